@@ -11,6 +11,7 @@
 #include "areas/custom_forms/custom_form_records.h"
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
+#include "models/roles.h"
 #include "models/call.h"
 #include "models/card_fields.h"
 #include "models/company_profile.h"
@@ -388,6 +389,15 @@ void doublingRows()
             if (const auto preview = supplier_import::ImportPreview::fromReply(reply))
                 (void)supplier_import::buildMapping(*preview);
         };
+    });
+    // Up to the cap: at 2n the catalogue still reads every permission.
+    doubling("role permission catalogue", "n permissions as one category's JSON text", int(roles::kMaxCatalogue / 2), [](int n) {
+        Json permissions = Json::array();
+        for (int i = 0; i < n; ++i)
+            permissions.push_back(Json::object({{"id", i}, {"key", "users.view"}, {"sort_order", n - i}}));
+        const Json category = Json::object({{"category", "users"}, {"permissions", permissions.dump()}});
+        const Json reply = Json::object({{"data", Json::array({category})}});
+        return [reply] { (void)roles::catalogueOf(reply); };
     });
     // Up to the cap: at 2n the templates are still all read.
     doubling("website templates", "n templates under data, names localized", website::kMaxTemplates / 2, [](int n) {

@@ -32,6 +32,7 @@
 #include "models/social_account.h"
 #include "models/social_inbox.h"
 #include "models/task.h"
+#include "models/roles.h"
 #include "models/team.h"
 #include "models/team_chat.h"
 #include "models/warehouse.h"
@@ -170,6 +171,11 @@ void readAll(const Json &value)
     read<SeedResult>(value);
     read<TeamUser>(value);
     read<UserTeam>(value);
+    read<RoleRow>(value);
+    read<RoleTemplate>(value);
+    read<PermissionCategory>(value);
+    (void)roles::catalogueOf(value);
+    (void)roles::idsOf(value);
     read<RequestItem>(value);
     read<RequestRecord>(value);
     read<ArchivedContact>(value);

@@ -44,6 +44,10 @@
 #include "screens/company/company_settings_screen.h"
 #include "screens/company/free_settings_card.h"
 #include "screens/company_db/category_buy_dialog.h"
+#include "screens/team/role_form.h"
+#include "screens/team/team_form.h"
+#include "screens/team/team_screen.h"
+#include "screens/team/user_sheets.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
@@ -118,6 +122,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <functional>
@@ -459,6 +464,15 @@ QCoro::Task<> awaitDiscarding(auto task)
     co_await std::move(task);
 }
 
+// A sheet of the team pages in its modal, as their lists open it.
+QCoro::Task<> teamSheet(QWidget *context, responsive::ContentBuilder build)
+{
+    co_await responsive::showAppModal<bool>(context, std::move(build));
+}
+
+const char kTeamUser[] = R"({"id": 2, "email": "aram@kelo.am", "first_name": "Aram", "last_name": "Petrosyan",
+    "company_role_name": "Sales manager", "company_role_id": 1, "is_active": true, "phone": "+37477112233"})";
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -503,6 +517,20 @@ class TestAccessibility : public QObject, test::ScreenFixture
             // A closed route goes with its deferred delete.
             test::drainEvents();
         }
+    }
+
+    // The walk of a page's tab once it is shown: named controls, no filler stops, no stray stops in a choice.
+    void walkShownTab(QWidget *screen)
+    {
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const Walk walk = walkScreen(screen);
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList fillers = fillerTabStops(screen);
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(screen);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
 private Q_SLOTS:
@@ -706,6 +734,30 @@ private Q_SLOTS:
                 {FinanceCategory::fromJson(json::parse(R"({"id": 2, "name": "Rent", "kind": "expense"})"))}};
             return finance_ui::openRecurringForm(c, new RecurringArea(c), std::nullopt, lookups);
         });
+        add("user view", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * {
+                return new UserViewSheet(TeamUser::fromJson(json::parse(kTeamUser)), true, p);
+            });
+        });
+        add("user form", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * {
+                return new UserFormSheet(new UserFormArea(TeamUser::fromJson(json::parse(kTeamUser)), Json(), p), p);
+            });
+        });
+        add("user team form", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * {
+                return new UserTeamFormSheet(new TeamFormArea(std::nullopt, {}, p), p);
+            });
+        });
+        add("role form", [](QWidget *c) {
+            responsive::FormRouteOptions options;
+            options.maxWidth = 1200;
+            options.fitHeight = true;
+            const responsive::ContentBuilder build = [](QWidget *p) -> QWidget * {
+                return new RoleFormScreen(std::nullopt, std::nullopt, p);
+            };
+            return awaitDiscarding(responsive::openFormRoute<bool>(c, build, options));
+        });
         add("new tax", [](QWidget *c) {
             const QList<MoneyAccount> accounts{MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))};
             return finance_ui::openTaxForm(c, new TaxesArea(c), std::nullopt, accounts);
@@ -878,6 +930,17 @@ private Q_SLOTS:
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
+    // The teams tab of the team page, which the page walk does not open.
+    void teamsTab()
+    {
+        shell_->openPage(u"users"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *screen = qobject_cast<TeamScreen *>(shell_->page());
+        QVERIFY(screen && screen->tabs());
+        screen->tabs()->setCurrentIndex(1);
+        walkShownTab(screen);
+    }
+
     void companySettingsTabs_data()
     {
         QTest::addColumn<QString>("tab");
@@ -894,15 +957,7 @@ private Q_SLOTS:
         auto *screen = qobject_cast<CompanySettingsScreen *>(shell_->page());
         QVERIFY(screen);
         screen->selectTab(tab);
-        QVERIFY(taken->waitForIdle());
-        test::drainEvents();
-        const Walk walk = walkScreen(screen);
-        QVERIFY(walk.areaControls > 0);
-        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
-        const QStringList fillers = fillerTabStops(screen);
-        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
-        const QStringList stray = choicesWithStrayStops(screen);
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+        walkShownTab(screen);
     }
 
     void dynamicWebsiteTabs_data()

@@ -26,16 +26,6 @@ class TestCompanyDemo : public QObject
 
     Json data(const QString &path) { return demo->api(u"GET"_s, path).body["data"]; }
 
-    // A call as a seeded user other than the owner.
-    DemoReply as(qint64 userId, const QString &method, const QString &path, Json body)
-    {
-        DemoRequest request;
-        request.method = method;
-        request.path = u"/api/v1"_s + path;
-        request.body = std::move(body);
-        request.token = demo->data().issueTokens(userId).first;
-        return demo->server().answer(request);
-    }
 
 private Q_SLOTS:
     void init() { demo = std::make_unique<test::DemoFixture>(); }
@@ -79,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(asInt(member(merged, "frequency_cap_days")), 14);
         QCOMPARE(textAt(merged, "invoice_prefix"), u"AHG-"_s);
         // The support user may look but not change.
-        QCOMPARE(as(3, u"PUT"_s, u"/company/settings"_s, quoted("{'frequency_cap_days': 1}")).status, 403);
+        QCOMPARE(demo->as(3, u"PUT"_s, u"/company/settings"_s, quoted("{'frequency_cap_days': 1}")).status, 403);
         QCOMPARE(asInt(member(data(u"/company/settings"_s), "frequency_cap_days")), 14);
     }
 
@@ -99,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(demo->api(u"PATCH"_s, u"/company/ai-keys/gemini"_s, quoted("{'is_active': false}")).status, 200);
         QCOMPARE(demo->api(u"DELETE"_s, u"/company/ai-keys/openai"_s).status, 200);
         QCOMPARE(int(data(u"/company/ai-keys"_s).size()), 2);
-        QCOMPARE(as(3, u"GET"_s, u"/company/ai-keys"_s, nullptr).status, 403);
+        QCOMPARE(demo->as(3, u"GET"_s, u"/company/ai-keys"_s, nullptr).status, 403);
     }
 
     void attachableFormsAreFormsOfTheCompany()

@@ -331,7 +331,7 @@ bool isBareCode(const QString &text)
     return kStoredCodes.contains(t) || snake.match(t).hasMatch();
 }
 
-// What the demo stores as names of its own: field and form keys and account
+// What the demo stores as names of its own: field, form and role keys and account
 // handles ("birth_date", "ararat.home"), shown as data where they belong.
 QSet<QString> demoNames(DemoServer &demo, const QString &token)
 {
@@ -339,7 +339,8 @@ QSet<QString> demoNames(DemoServer &demo, const QString &token)
     const std::function<void(const Json &)> walk = [&](const Json &value) {
         if (value.is_object()) {
             for (auto it = value.begin(); it != value.end(); ++it) {
-                const bool name = it.key() == "field_name" || it.key() == "form_key" || it.key() == "account_name";
+                const bool name = it.key() == "field_name" || it.key() == "form_key" || it.key() == "account_name"
+                                  || it.key() == "role_key";
                 if (name && it.value().is_string())
                     names.insert(QString::fromStdString(it.value().get<std::string>()));
                 walk(it.value());
@@ -351,7 +352,7 @@ QSet<QString> demoNames(DemoServer &demo, const QString &token)
     };
     for (const QString &target : {u"/api/v1/custom-fields/all?entity_type=customer"_s,
                                   u"/api/v1/custom-fields/all?entity_type=product"_s, u"/api/v1/custom-forms"_s,
-                                  u"/api/v1/social-accounts"_s}) {
+                                  u"/api/v1/social-accounts"_s, u"/api/v1/roles"_s}) {
         DemoRequest request;
         request.method = u"GET"_s;
         request.path = target.section(u'?', 0, 0);

@@ -9,6 +9,7 @@
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
 #include "screens/company/company_screens.h"
+#include "screens/team/team_screen.h"
 #include "screens/team_chat/team_chat_screen.h"
 #include "screens/company_db/directory_screen.h"
 #include "screens/contacts/contact_form.h"
@@ -81,6 +82,7 @@ void registerScreens()
     registerMediaScreens();
     registerCustomFormsScreens();
     registerCompanyScreens();
+    registerTeamScreens();
     registerBillingScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);

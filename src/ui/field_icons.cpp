@@ -17,6 +17,21 @@ QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
     return action;
 }
 
+QAction *addRevealIcon(QLineEdit *edit)
+{
+    const QString show = i18n::tr("sa.showValue");
+    const QString hide = i18n::tr("sa.hideValue");
+    QAction *eye = addFieldIcon(edit, QStringLiteral("visibility"), show, QLineEdit::TrailingPosition);
+    QObject::connect(eye, &QAction::triggered, edit, [edit, eye, show, hide] {
+        const bool reveal = edit->echoMode() == QLineEdit::Password;
+        edit->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
+        eye->setIcon(icons::icon(reveal ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), &T::muted));
+        eye->setText(reveal ? hide : show);
+        eye->setToolTip(reveal ? hide : show);
+    });
+    return eye;
+}
+
 QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName)
 {
     // A magnifier makes a search box: its text is a query, not input a dialog's close would lose.

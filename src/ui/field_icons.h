@@ -20,6 +20,9 @@ QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fie
 QAction *addSearchIcon(QLineEdit *edit);
 // A search field of that name: "Search" as its hint and its name, the magnifier at its start.
 QLineEdit *searchField(const QString &objectName);
+// The eye at the end of a secret's field (a password, a key): a click shows
+// what is typed or hides it again, and the icon and its name follow.
+QAction *addRevealIcon(QLineEdit *edit);
 // The clear button of a field, shown while it has text, named for emptying it.
 void enableClearButton(QLineEdit *edit);
 

@@ -24,6 +24,12 @@ InitialsAvatar::InitialsAvatar(QString name, int size, std::optional<QColor> col
     setAccessibleName(name.trimmed());
 }
 
+void InitialsAvatar::setInitials(const QString &initials)
+{
+    initials_ = initials;
+    update();
+}
+
 QString InitialsAvatar::initials(const QString &name)
 {
     const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);

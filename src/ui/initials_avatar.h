@@ -21,6 +21,8 @@ public:
     static QColor colorFor(const QString &name);
 
     QString shownInitials() const { return initials_; }
+    // Letters chosen by the caller's own rule, in place of those of the name.
+    void setInitials(const QString &initials);
     QSize sizeHint() const override { return {size_, size_}; }
 
 protected:

@@ -31,6 +31,14 @@ RowsPage::RowsPage(const QString &prefix, QString title, std::function<void()> r
     page->addWidget(body_, 1);
 }
 
+void RowsPage::setSubtitle(const QString &text)
+{
+    QLabel *subtitle = mutedLabel(text, 13);
+    subtitle->setObjectName(QStringLiteral("listSubtitle"));
+    subtitle->setWordWrap(true);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, subtitle);
+}
+
 QPushButton *RowsPage::addAction(const QString &objectName, const QString &icon, const QString &text)
 {
     auto *button = new QPushButton(icons::icon(icon, QColor(Qt::white)), text);

@@ -23,6 +23,8 @@ public:
     RowsPage(const QString &prefix, QString title, std::function<void()> retry, QWidget *parent = nullptr);
 
     ResponsiveTable *table() const { return table_; }
+    // A muted line under the head ("listSubtitle"), for a page that explains itself.
+    void setSubtitle(const QString &text);
     // A primary button in the head, led by `icon` in white.
     QPushButton *addAction(const QString &objectName, const QString &icon, const QString &text);
     // The state of `list` and the count of its rows in the title.

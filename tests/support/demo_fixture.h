@@ -35,6 +35,17 @@ public:
         return server_.answer(request);
     }
 
+    // api() as another seeded user than the first.
+    DemoReply as(qint64 userId, const QString &method, const QString &target, Json body = nullptr)
+    {
+        DemoRequest request;
+        request.method = method;
+        request.path = QStringLiteral("/api/v1") + target;
+        request.body = std::move(body);
+        request.token = data_.issueTokens(userId).first;
+        return server_.answer(request);
+    }
+
     // call() with `target` below the API's root.
     DemoReply api(const QString &method, const QString &target, Json body = nullptr)
     {

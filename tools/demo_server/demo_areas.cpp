@@ -6,6 +6,7 @@ class DemoServer;
 
 void registerSessionRoutes(DemoServer &server);
 void registerCompanyRoutes(DemoServer &server);
+void registerTeamRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
 void registerCustomFormRecordsRoutes(DemoServer &server);
@@ -50,6 +51,7 @@ using AreaRoutes = void (*)(DemoServer &);
 
 const AreaRoutes kAreas[] = {
     registerSessionRoutes,       registerCompanyRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
+    registerTeamRoutes,
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,

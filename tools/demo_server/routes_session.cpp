@@ -14,22 +14,6 @@ DemoReply tokensReply(const std::pair<QString, QString> &tokens)
     return DemoReply::okWith(envelope);
 }
 
-const char *const kPhones[] = {"+37491234567", "+37477112233", "", "+37455998877", "+37493404040"};
-
-// The company's people, whom forms offer as assignees and recipients.
-Json usersList(const DemoData &data)
-{
-    Json list = Json::array();
-    int i = 0;
-    for (const DemoUser &user : data.users) {
-        Json u = user.toJson();
-        u["phone"] = kPhones[i++ % 5];
-        u["is_active"] = true;
-        list.push_back(u);
-    }
-    return list;
-}
-
 } // namespace
 
 void registerSessionRoutes(DemoServer &server)
@@ -37,8 +21,6 @@ void registerSessionRoutes(DemoServer &server)
     DemoData &data = server.data();
     const QString POST = QStringLiteral("POST");
     const QString GET = QStringLiteral("GET");
-
-    server.route(GET, QStringLiteral("/users"), [&data](const DemoRequest &) { return DemoReply::ok(usersList(data)); });
 
     server.route(POST, QStringLiteral("/auth/login"), [&data](const DemoRequest &r) {
         const DemoUser *user = data.userByEmail(textOf(r.body, "email"));

@@ -274,17 +274,7 @@ AiKeyForm::AiKeyForm(AiKeysArea *area, std::optional<AiKey> existing, QString pr
     key_->setCompleter(nullptr);
     key_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     key_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    const QString show = i18n::tr("sa.showValue");
-    const QString hide = i18n::tr("sa.hideValue");
-    QAction *eye = ui::addFieldIcon(key_, QStringLiteral("visibility"), show, QLineEdit::TrailingPosition);
-    eye->setObjectName(QStringLiteral("aikShowKey"));
-    connect(eye, &QAction::triggered, this, [this, eye, show, hide] {
-        const bool reveal = key_->echoMode() == QLineEdit::Password;
-        key_->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
-        eye->setIcon(icons::icon(reveal ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), &T::muted));
-        eye->setText(reveal ? hide : show);
-        eye->setToolTip(reveal ? hide : show);
-    });
+    ui::addRevealIcon(key_)->setObjectName(QStringLiteral("aikShowKey"));
     QLabel *keep = nullptr;
     if (existing_) {
         keep = mutedLabel(i18n::trv(QStringLiteral("aik.keyKeepHint"), {{QStringLiteral("last4"), existing_->keyLast4}}), 11.5);
