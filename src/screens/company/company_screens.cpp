@@ -3,6 +3,7 @@
 #include "nav/app_nav.h"
 #include "screens/company/company_profile_screen.h"
 #include "screens/company/company_settings_screen.h"
+#include "screens/company/translations_screen.h"
 
 void registerCompanyScreens()
 {
@@ -10,4 +11,6 @@ void registerCompanyScreens()
                           [](const auto &, QWidget *parent) -> QWidget * { return new CompanyProfileScreen(parent); });
     app_nav::registerPage(QStringLiteral("company-settings"),
                           [](const auto &, QWidget *parent) -> QWidget * { return new CompanySettingsScreen(parent); });
+    app_nav::registerPage(QStringLiteral("translations"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new TranslationsScreen(parent); });
 }
