@@ -4,6 +4,7 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "screens/company/ai_keys_section.h"
+#include "screens/company/autotranslate_card.h"
 #include "screens/company/company_settings_cards.h"
 #include "screens/company/free_settings_card.h"
 #include "screens/company/general_settings_card.h"
@@ -230,7 +231,7 @@ QList<QWidget *> CompanySettingsScreen::cardsOf(const QString &tab)
                 new CustomerTabsCard(area_, manage), new ContactToProductCard(area_, manage),
                 new ContactDeleteReasonCard(area_, manage)};
     if (tab == u"products")
-        return {new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit))};
+        return {new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new AutotranslateCard(area_, manage)};
     if (tab == u"tasks")
         return {};
     if (tab == u"marketing")
