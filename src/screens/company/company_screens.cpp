@@ -4,6 +4,7 @@
 #include "screens/company/change_batches_screen.h"
 #include "screens/company/company_profile_screen.h"
 #include "screens/company/company_settings_screen.h"
+#include "screens/company/integrations_screen.h"
 #include "screens/company/translations_screen.h"
 
 void registerCompanyScreens()
@@ -16,4 +17,6 @@ void registerCompanyScreens()
                           [](const auto &, QWidget *parent) -> QWidget * { return new TranslationsScreen(parent); });
     app_nav::registerPage(QStringLiteral("company-changes"),
                           [](const auto &, QWidget *parent) -> QWidget * { return new ChangeBatchesScreen(parent); });
+    app_nav::registerPage(QStringLiteral("integrations"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new IntegrationsScreen(parent); });
 }
