@@ -6,6 +6,8 @@ class DemoServer;
 
 void registerSessionRoutes(DemoServer &server);
 void registerCompanyRoutes(DemoServer &server);
+void registerCompanyTextsRoutes(DemoServer &server);
+void registerChangeBatchesRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
@@ -77,6 +79,9 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    // After the company's settings, whose auto-translation keys it seeds.
+    registerCompanyTextsRoutes,
+    registerChangeBatchesRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };
