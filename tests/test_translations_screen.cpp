@@ -188,7 +188,7 @@ private Q_SLOTS:
         server->onJson(GET, kTranslations, overridesReply("en", Json::object()));
         QList<QToolButton *> resets;
         for (QToolButton *reset : shownAll<QToolButton>(u"trpReset"_s)) {
-            if (reset->accessibleName().endsWith(u" title"_s))
+            if (reset->accessibleName().endsWith(u": Title"_s))
                 resets.append(reset);
         }
         QCOMPARE(resets.size(), 1);

@@ -228,17 +228,27 @@ QCoro::Task<> ChangeBatchesScreen::openDetail(change_history::ChangeBatch batch)
         SnackBar::enqueue(this, *detail->failure);
         co_return;
     }
-    const change_history::BatchDetail shown = detail->value;
-    const responsive::ContentBuilder build = [shown](QWidget *parent) -> QWidget * { return new BatchDetailSheet(shown, parent); };
+    co_await change_batches::showBatchSheet(this, detail->value);
+}
+
+namespace change_batches {
+
+QCoro::Task<> showBatchSheet(QWidget *context, change_history::BatchDetail detail)
+{
+    const responsive::ContentBuilder build = [detail](QWidget *parent) -> QWidget * { return new BatchDetailSheet(detail, parent); };
     responsive::AppModalOptions options;
     options.maxWidth = 760;
-    co_await responsive::showAppModal<bool>(this, build, options);
+    co_await responsive::showAppModal<bool>(context, build, options);
 }
+
+} // namespace change_batches
 
 BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chgSheet"));
     const change_history::ChangeBatch &batch = detail.batch;
+    const QString message = batch.aiMessage.trimmed();
+    setRouteTitle(this, message.isEmpty() ? historyText("nav.company.history") : message);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(0);
@@ -273,7 +283,6 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
         fact(QString(), historyText("chg.executedAt") + QStringLiteral(": ") + whenOf(batch.executedAt));
     column->addWidget(factsHolder);
 
-    const QString message = batch.aiMessage.trimmed();
     if (!message.isEmpty()) {
         column->addSpacing(10);
         QLabel *box = wrappedLabel(message, 12.5);

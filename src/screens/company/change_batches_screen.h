@@ -38,6 +38,13 @@ private:
     PagingBar *pager_ = nullptr;
 };
 
+namespace change_batches {
+
+// Shows the sheet of a batch's detail, 760 px at most; completes once closed.
+QCoro::Task<> showBatchSheet(QWidget *context, change_history::BatchDetail detail);
+
+} // namespace change_batches
+
 // The sheet of one batch: its outcome, who and when, the assistant's
 // message, the counters, and one closed section per item.
 class BatchDetailSheet final : public QWidget

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/text_overrides.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
@@ -17,6 +18,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/status_view.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -180,6 +182,8 @@ QWidget *TranslationsScreen::buildFilters()
     auto *tabsHolder = new QWidget;
     auto *tabs = new FlowLayout(tabsHolder, 8, 8);
     tabs->setContentsMargins(0, 0, 0, 0);
+    auto *choice = new QButtonGroup(tabsHolder);
+    choice->setExclusive(true);
     for (const TabLanguage &language : kTabLanguages) {
         auto *tab = new QPushButton;
         const QString code = QString::fromLatin1(language.code);
@@ -187,6 +191,8 @@ QWidget *TranslationsScreen::buildFilters()
         tab->setCheckable(true);
         tab->setCursor(Qt::PointingHandCursor);
         connect(tab, &QPushButton::clicked, this, [this, code] { utils::detached(switchLanguage(code), "language switch"); });
+        choice->addButton(tab);
+        AccessibleControl::attachChoice(tab);
         tabs->addWidget(tab);
         languageTabs_.append(tab);
     }
@@ -399,12 +405,14 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
     auto *field = new QLineEdit(area_->effectiveValue(key));
     field->setObjectName(QStringLiteral("trpField"));
     field->setPlaceholderText(defaultText);
-    field->setAccessibleName(key);
+    // Named by the text it replaces: a reader says the wording, not the key.
+    const QString shownAs = defaultText.isEmpty() ? trText("trp.col_custom") : defaultText;
+    field->setAccessibleName(trText("trp.col_custom") + QStringLiteral(": ") + shownAs);
     field->setEnabled(canManage);
     connect(field, &QLineEdit::textEdited, this, [this, key](const QString &text) { area_->type(key, text); });
     line->addWidget(field, 4);
     QToolButton *reset = ui::iconButton(QStringLiteral("trpReset"), QStringLiteral("rotate_left"), trText("trp.reset"));
-    reset->setAccessibleName(trText("trp.reset") + QStringLiteral(" ") + key);
+    reset->setAccessibleName(trText("trp.reset") + QStringLiteral(": ") + shownAs);
     connect(reset, &QToolButton::clicked, this, [this, key] { utils::detached(resetKey(key), "text override reset"); });
     auto *resetCell = new QWidget;
     resetCell->setFixedWidth(40);
