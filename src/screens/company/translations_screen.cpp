@@ -19,6 +19,7 @@
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -97,7 +98,11 @@ TranslationsScreen::TranslationsScreen(QWidget *parent) : QWidget(parent), area_
         connect(shortcut, &QShortcut::activated, this, [this] { utils::detached(save(), "text overrides save"); });
     }
     connect(area_, &TranslationsArea::changed, this, &TranslationsScreen::present);
+    // The page takes the keyboard once its texts are there, so its Ctrl+S works at once.
+    setFocusPolicy(Qt::ClickFocus);
     connect(area_, &TranslationsArea::textsReplaced, this, [this] {
+        if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         shownKeys_.clear();
         showSections();
         present();
