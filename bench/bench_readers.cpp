@@ -19,6 +19,7 @@
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
+#include "models/billing.h"
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "models/supplier_import.h"
@@ -27,6 +28,7 @@
 #include "models/suppliers_compare.h"
 #include "models/media.h"
 #include "models/page_editor.h"
+#include "models/dynamic_website.h"
 #include "models/website.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
@@ -187,6 +189,13 @@ void doublingRows()
         for (int i = 0; i < n; ++i)
             sql += QStringLiteral("json_extract(custom_fields, '$.f") + QString::number(i) + QStringLiteral("') = 'x' AND ");
         return [sql] { (void)automation_screens::describeAutCondition(sql); };
+    });
+    doubling("billing usage description", "a tag of n slashes and colons", 500000, [](int n) {
+        billing::CreditTransaction row;
+        row.type = QStringLiteral("usage");
+        for (int i = 0; i < n; ++i)
+            row.description += i % 2 ? u'/' : u':';
+        return [row] { (void)row.shownDescription(); };
     });
     doubling("finance refusal text", "a reply of n error codes", 200000, [](int n) {
         Json errors = Json::array();
@@ -386,6 +395,21 @@ void doublingRows()
             list.push_back(Json::object({{"id", i}, {"category", "shop"}, {"name_hy", "T"}, {"preview_color", "#10B981"}}));
         const Json reply = Json::object({{"data", list}});
         return [reply] { (void)website::readTemplates(reply, QStringLiteral("fr")); };
+    });
+    doubling("dynamic website form", "a config whose language list has n entries", 200000, [](int n) {
+        Json langs = Json::array();
+        for (int i = 0; i < n; ++i)
+            langs.push_back(i % 2 ? "de" : "en");
+        Json config = Json::object({{"languages", langs}, {"default_language", "fr"}});
+        return [config] {
+            Json copy = config;
+            const QString lang = dynamic_website::startLanguage(copy);
+            (void)dynamic_website::collect(copy, dynamic_website::readForm(Json::object(), copy, lang), SiteChoices(), lang);
+        };
+    });
+    doubling("dynamic website domain", "n letters without a scheme's end (cut at the cap)", 1000000, [](int n) {
+        const QString typed(n, u'a');
+        return [typed] { (void)dynamic_website::normalizeDomain(typed); };
     });
     doubling("website localized text", "a record of n keys, none in the language", 100000, [](int n) {
         Json record = Json::object();

@@ -30,6 +30,7 @@
 #include "areas/media/media_categories_area.h"
 #include "areas/media/media_library_area.h"
 #include "areas/message_templates/message_templates_area.h"
+#include "areas/dynamic_website/dynamic_website_area.h"
 #include "areas/website/website_pages_area.h"
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
@@ -43,6 +44,9 @@
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
+#include "screens/billing/cancel_dialog.h"
+#include "screens/billing/ticket_dialogs.h"
+#include "areas/billing/support_area.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
@@ -78,6 +82,7 @@
 #include "widgets/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "screens/website/domain_modal.h"
+#include "screens/website/site_pickers.h"
 #include "screens/website/media_library_modal.h"
 #include "screens/website/page_editor_screen.h"
 #include "screens/website/templates_browser.h"
@@ -96,6 +101,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QTabBar>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -544,7 +550,9 @@ private Q_SLOTS:
             QSKIP("no screen of its own in this build");
         QVERIFY(taken->waitForIdle());   // its loads are in, and what their replies started
         const Walk walk = walkScreen(shell_->page());
-        QVERIFY(walk.areaControls > 0);
+        // A page of read-only records has no control of its own: a reader goes through its tables.
+        static const QStringList readOnlyPages{u"billing-invoices"_s};
+        QVERIFY(walk.areaControls > 0 || readOnlyPages.contains(pageId));
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         const QStringList deaf = buttonsIgnoringEnter(shell_);
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
@@ -732,6 +740,14 @@ private Q_SLOTS:
             return awaitDiscarding(domain_modal::open(c, new WebsitePagesArea(c), address));
         });
         add("website templates", [](QWidget *c) { return awaitDiscarding(templates_browser::open(c)); });
+        add("site colour", [](QWidget *c) {
+            return awaitDiscarding(site_pickers::pickColour(c, i18n::tr("dw.primary_color"), u"#2563eb"_s));
+        });
+        add("site image picker", [](QWidget *c) {
+            auto *area = new DynamicWebsiteArea(c);
+            area->start();
+            return awaitDiscarding(site_pickers::pickStockImage(c, area));
+        });
         // The seeded home page, with its products display, and a new page.
         add("page editor", [](QWidget *c) { return awaitDiscarding(page_editor::open(c, 1)); });
         add("new page editor", [](QWidget *c) { return awaitDiscarding(page_editor::open(c, std::nullopt)); });
@@ -803,6 +819,13 @@ private Q_SLOTS:
                 {"item_index": 1, "action": "delete_contact", "status": "failed", "result_message": "Refused"}]})");
             return change_batches::showBatchSheet(c, change_history::BatchDetail::fromReply(reply, {}));
         });
+        add("subscription cancel", [](QWidget *c) { return awaitDiscarding(cancel_dialog::ask(c)); });
+        add("new support ticket", [](QWidget *c) {
+            return awaitDiscarding(ticket_dialogs::openNewTicket(c, QPointer<SupportArea>(new SupportArea(c))));
+        });
+        add("support ticket thread", [](QWidget *c) {
+            return ticket_dialogs::openThread(c, QPointer<SupportArea>(new SupportArea(c)), 1);
+        });
         add("custom field definition", [](QWidget *c) {
             return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),
                                                                                std::nullopt, u"product"_s));
@@ -858,6 +881,33 @@ private Q_SLOTS:
         const QStringList fillers = fillerTabStops(screen);
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
         const QStringList stray = choicesWithStrayStops(screen);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
+    void dynamicWebsiteTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        for (int tab = 0; tab < 6; ++tab)
+            QTest::addRow("tab %d", tab + 1) << tab;
+    }
+
+    // Every tab of the ready-made website's editor, its rows and image inputs included.
+    void dynamicWebsiteTabs()
+    {
+        QFETCH(int, tab);
+        shell_->openPage(u"dynamic-website"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *tabs = test::shownChild<QTabBar>(shell_->page(), u"dwTabs"_s);
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(tab);
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const Walk walk = walkScreen(shell_->page());
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList fillers = fillerTabStops(shell_->page());
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(shell_->page());
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 

@@ -137,7 +137,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rewritten");
         QTest::newRow("only whole references")
             << u"c.name = 'a' or c.name_full like 'c.name%' or C.Name is null"_s << u"column:name"_s << u"column:status"_s
-            << u"c.status = 'a' or c.name_full like 'c.status%' or c.status is null"_s;
+            << u"c.status = 'a' or c.name_full like 'c.name%' or c.status is null"_s;
+        QTest::newRow("quoted text is no reference")
+            << u"c.note = 'it''s c.name' or c.tag = 'a\\'c.name' or c.name <> ''"_s << u"column:name"_s
+            << u"column:status"_s << u"c.note = 'it''s c.name' or c.tag = 'a\\'c.name' or c.status <> ''"_s;
         QTest::newRow("both custom forms")
             << u"json_extract(custom_fields, '$.budget') > 1 and custom_fields->'$.budget' < 5"_s << u"custom:budget"_s
             << u"column:state"_s << u"c.state > 1 and c.state < 5"_s;

@@ -251,7 +251,8 @@ private Q_SLOTS:
         QStringList subtitles;
         for (ElidedLabel *label : shownAll<ElidedLabel>(u"automationCardSubtitle"_s))
             subtitles.append(label->text());
-        QCOMPARE(subtitles, (QStringList{u"event · contact.created · 4 ×"_s, u"schedule · 0 ×"_s}));
+        QCOMPARE(subtitles, (QStringList{i18n::tr("a2.event") + u" · "_s + i18n::tr("a2.ev.contact_created") + u" · 4 ×"_s,
+                                         i18n::tr("a2.schedule") + u" · 0 ×"_s}));
     }
 
     void runningFromTheList()

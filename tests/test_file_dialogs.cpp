@@ -5,7 +5,10 @@
 
 #include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
+#include "ui/modal_route.h"
+#include "widgets/app_dialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -180,6 +183,68 @@ private Q_SLOTS:
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QCOMPARE(*outcome.value, expected);
         QTRY_VERIFY(!shownFileDialog());
+    }
+
+    // After a real dialog, answered or cancelled, the window it came from still
+    // works: a confirmation opened in it takes a click, and the next one Escape.
+    void windowStillWorksAfterADialog_data()
+    {
+        QTest::addColumn<Ask>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("open, chosen") << Ask::open << at(u"people.csv"_s) << Qt::Key_Return;
+        QTest::newRow("open, cancelled") << Ask::open << at(u"people.csv"_s) << Qt::Key_Escape;
+        QTest::newRow("save, chosen") << Ask::save << at(u"saved.csv"_s) << Qt::Key_Return;
+        QTest::newRow("save, cancelled") << Ask::save << at(u"saved.csv"_s) << Qt::Key_Escape;
+    }
+
+    void windowStillWorksAfterADialog()
+    {
+        QFETCH(Ask, kind);
+        QFETCH(QString, typed);
+        QFETCH(Qt::Key, key);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCoro::Task<QStringList> answer = ask(kind, &window);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownFileDialog()));
+        QPointer<QLineEdit> name = nameFieldOf(dialog);
+        QVERIFY(name);
+        const test::Outcome<QStringList> outcome = awaitAfter(std::move(answer), [name, typed, key] {
+            if (!name)
+                return;
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, key);
+        });
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QTRY_VERIFY(!shownFileDialog());
+
+        for (const bool byKey : {false, true}) {
+            bool answered = false;
+            test::Outcome<bool> confirmed = awaitAfter(
+                app_dialog::showAppConfirm(&window, u"Discard the import?"_s, u"Discard"_s),
+                [&window, byKey, &answered] {
+                    auto *cancel = window.findChild<QAbstractButton *>(u"appDialogCancel"_s);
+                    if (!cancel)
+                        return;
+                    answered = true;
+                    // Through the window, as the platform delivers them: a blocked window drops both.
+                    if (byKey) {
+                        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+                    } else {
+                        const QPoint centre = cancel->mapTo(&window, cancel->rect().center());
+                        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+                    }
+                });
+            QVERIFY2(confirmed.ok(), qPrintable(QString(byKey ? u"Escape: "_s : u"click: "_s) + confirmed.failure()));
+            QVERIFY(answered);
+            QCOMPARE(*confirmed.value, false);
+            QTRY_VERIFY(!window.findChild<ModalRoute *>());
+        }
     }
 
     // A file chosen in the list by a double click, or by a click and the open button.

@@ -158,7 +158,8 @@ private Q_SLOTS:
     {
         openScreen();
         openForm(false);
-        QCOMPARE(inRoute<QComboBox>(u"locationType"_s)->currentText(), u"branch"_s);
+        QCOMPARE(inRoute<QComboBox>(u"locationType"_s)->currentData(), QVariant(u"branch"_s));
+        QCOMPARE(inRoute<QComboBox>(u"locationType"_s)->currentText(), i18n::tr("loc.kind.branch"));
         save();   // no name yet
         QCOMPARE(faultShown(field("locationNameField")), i18n::tr("common.required"));
         field("locationNameField")->setText(u" Gyumri store "_s);
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         openScreen();
         openForm(true);
-        QCOMPARE(inRoute<QComboBox>(u"locationType"_s)->currentText(), u"kiosk"_s);   // an unknown type stays
+        QCOMPARE(inRoute<QComboBox>(u"locationType"_s)->currentData(), QVariant(u"kiosk"_s));   // an unknown type stays
         if (touchPhones) {
             route()->findChildren<QToolButton *>(u"phoneRemove"_s).at(1)->click();
             addPhone(u"+374 10 333333"_s, u""_s, 2);

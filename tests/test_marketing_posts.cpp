@@ -574,11 +574,11 @@ private slots:
         QTest::addColumn<QStringList>("chips");
         QTest::newRow("no times, no content, no hashtags")
             << QByteArray(R"({"id": 5, "title": "Lamps", "post_type": "reel", "total_reach": 1200, "publications_count": 2})")
-            << QStringList{u"Lamps"_s, u"reel"_s, i18n::tr("post.draft"), u"—"_s, u"N/A"_s, u"2"_s, u"1200"_s, u"0"_s, u"0"_s}
+            << QStringList{u"Lamps"_s, i18n::tr("post.type.reel"), i18n::tr("post.draft"), u"—"_s, u"N/A"_s, u"2"_s, u"1200"_s, u"0"_s, u"0"_s}
             << QStringList{i18n::tr("mkt2.postInfo"), i18n::tr("mkt2.performance")} << QStringList{};
         QTest::newRow("content and hashtags")
             << QByteArray("{\"id\": 5, \"title\": \"Lamps\", \"content\": \"Warm\", \"hashtags\": [\"a\", \"#b\"]}")
-            << QStringList{u"Lamps"_s, u"text"_s, i18n::tr("post.draft"), u"—"_s, u"N/A"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
+            << QStringList{u"Lamps"_s, i18n::tr("post.type.text"), i18n::tr("post.draft"), u"—"_s, u"N/A"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
             << QStringList{i18n::tr("mkt2.postInfo"), i18n::tr("mkt2.performance"), i18n::tr("mkt2.content"), i18n::tr("mkt2.hashtags")}
             << QStringList{u"#a"_s, u"#b"_s};
     }

@@ -2,18 +2,24 @@
 // ("contacts.email") or a stored code ("bank_transfer"). The server's free
 // texts (names, subjects, notes) are chosen so that none looks like either,
 // while its codes are the real ones the screens must turn into labels.
+#include "await.h"
+#include "demo_areas.h"
+#include "demo_server.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/lead_card.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/record_detail.h"
+#include "screens/shell/shell.h"
+#include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "widgets/clamp_text.h"
@@ -27,8 +33,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QUrlQuery>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -208,10 +217,11 @@ bool looksLikeKey(const QString &token)
     return dotted.match(token).hasMatch() || snake.match(token).hasMatch();
 }
 
-// The words of a text that look like keys. Addresses are data, never keys.
+// The words of a text that look like keys. Addresses (web, e-mail, a path on
+// the server such as "/uploads/logo.png") are data, never keys.
 QStringList keyLikeWords(const QString &text)
 {
-    static const QRegularExpression addresses(u"\\S+://\\S+|\\S+@\\S+"_s);
+    static const QRegularExpression addresses(u"\\S+://\\S+|\\S+@\\S+|(?<!\\S)/\\S+"_s);
     static const QRegularExpression separators(u"[\\s,;:()\\[\\]{}\"'«»·•|/—–!?]+"_s);
     QStringList found;
     for (QString word : QString(text).remove(addresses).split(separators, Qt::SkipEmptyParts)) {
@@ -313,6 +323,86 @@ QStringList keyLikeTexts(QWidget *root)
     return faults;
 }
 
+// A stored code shown as it is stored, as the whole text of a label, cell,
+// pill or menu entry: a snake_case name ("viber_business") or one of the codes
+// the demo stores ("completed", "receive"). An English label starts with a
+// capital; the other languages use no Latin words for these.
+const QSet<QString> kStoredCodes{
+    u"receive"_s, u"issue"_s, u"adjustment"_s, u"return"_s, u"damage"_s, u"image"_s, u"video"_s, u"carousel"_s,
+    u"reel"_s, u"story"_s, u"link"_s, u"text"_s, u"social"_s, u"email"_s, u"sms"_s, u"viber"_s, u"draft"_s,
+    u"schedule"_s, u"manual"_s, u"scheduler"_s, u"event"_s, u"both"_s, u"completed"_s, u"missed"_s, u"meeting"_s,
+    u"facebook"_s, u"instagram"_s, u"tiktok"_s, u"twitter"_s, u"youtube"_s, u"linkedin"_s, u"pinterest"_s,
+    u"telegram"_s, u"whatsapp"_s, u"discord"_s, u"threads"_s, u"autonumber"_s, u"decimal"_s, u"number"_s,
+    u"select"_s, u"color"_s, u"headquarters"_s, u"branch"_s, u"warehouse"_s, u"store"_s, u"office"_s};
+
+bool isBareCode(const QString &text)
+{
+    static const QRegularExpression snake(u"^[a-z][a-z0-9]*(_[a-z0-9]+)+$"_s);
+    const QString t = text.trimmed();
+    return kStoredCodes.contains(t) || snake.match(t).hasMatch();
+}
+
+// What the demo stores as names of its own: field and form keys and account
+// handles ("birth_date", "ararat.home"), shown as data where they belong.
+QSet<QString> demoNames(DemoServer &demo, const QString &token)
+{
+    QSet<QString> names;
+    const std::function<void(const Json &)> walk = [&](const Json &value) {
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const bool name = it.key() == "field_name" || it.key() == "form_key" || it.key() == "account_name";
+                if (name && it.value().is_string())
+                    names.insert(QString::fromStdString(it.value().get<std::string>()));
+                walk(it.value());
+            }
+        } else if (value.is_array()) {
+            for (const Json &item : value)
+                walk(item);
+        }
+    };
+    for (const QString &target : {u"/api/v1/custom-fields/all?entity_type=customer"_s,
+                                  u"/api/v1/custom-fields/all?entity_type=product"_s, u"/api/v1/custom-forms"_s,
+                                  u"/api/v1/social-accounts"_s}) {
+        DemoRequest request;
+        request.method = u"GET"_s;
+        request.path = target.section(u'?', 0, 0);
+        request.query = QUrlQuery(target.section(u'?', 1));
+        request.token = token;
+        walk(demo.answer(request).body);
+    }
+    return names;
+}
+
+// The codes shown bare, and key-like words inside texts, under `root`; the
+// demo's own names, message placeholders ("{first_name}") and host names are data.
+QStringList codeLikeTexts(QWidget *root, const QSet<QString> &dataNames)
+{
+    static const QRegularExpression placeholders(u"\\{[^}]*\\}"_s);
+    static const QRegularExpression host(u"^[a-z0-9-]+\\.(am|com|ru)$"_s);
+    QStringList faults;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (showsKeysAsData(w))
+            continue;
+        for (const QString &text : textsOf(w)) {
+            QStringList found;
+            if (isBareCode(text) && !dataNames.contains(text.trimmed()))
+                found.append(text.trimmed());
+            for (const QString &word : keyLikeWords(QString(text).remove(placeholders))) {
+                if (!dataNames.contains(word) && !host.match(word).hasMatch() && !found.contains(word))
+                    found.append(word);
+            }
+            for (const QString &word : found) {
+                const QString fault = describe(w) + u": " + word + u" in \""_s + text.left(80) + u'"';
+                if (!faults.contains(fault))
+                    faults.append(fault);
+            }
+        }
+    }
+    return faults;
+}
+
 // ---- The screens ---------------------------------------------------------------
 
 using Build = std::function<QWidget *(QWidget *parent)>;
@@ -340,6 +430,12 @@ class TestNoRawKeys : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    // Seeded once: the walk only reads.
+    std::unique_ptr<DemoData> demoData_;
+    std::unique_ptr<DemoServer> demo_;
+    QString demoOrigin_;
+    QSet<QString> demoNames_;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -355,6 +451,12 @@ private Q_SLOTS:
     }
 
     void cleanup() { endClient(); }
+
+    void cleanupTestCase()
+    {
+        demo_.reset();
+        demoData_.reset();
+    }
 
     void everyScreenInEveryLanguage_data()
     {
@@ -382,6 +484,46 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // Every page of the shell over the seeded demo data, whose codes are the
+    // real ones: none reaches the screen as it is stored.
+    void demoPagesInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("pageId");
+        for (const QString lang : {u"hy"_s, u"en"_s}) {
+            for (const QString &id : app_nav::pageIds())
+                QTest::newRow(qPrintable(lang + u' ' + id)) << lang << id;
+        }
+    }
+
+    void demoPagesInEveryLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, pageId);
+        if (!demo_) {
+            demoData_ = std::make_unique<DemoData>();
+            demo_ = std::make_unique<DemoServer>(*demoData_);
+            registerDemoAreas(*demo_);
+            const quint16 port = demo_->listen(0);
+            QVERIFY(port);
+            demoOrigin_ = u"http://127.0.0.1:"_s + QString::number(port);
+            demoNames_ = demoNames(*demo_, demoData_->issueTokens(demoData_->users.first().id).first);
+        }
+        L10n::instance()->setLanguage(lang);
+        ApiClient::instance().setBaseUrl(demoOrigin_);
+        qputenv("KELO_API_URL", demoOrigin_.toUtf8());
+        test::storeToken(demoData_->issueTokens(demoData_->users.first().id).first);
+        state = std::make_unique<AppState>(&services);
+        const auto started = test::await(state->init());
+        QVERIFY(started.ok() && state->status() == AuthStatus::signedIn);
+        QVERIFY(showWindow(QSize(1440, 900)));
+        AppShell *shell = place(new AppShell);
+        shell->openPage(pageId);
+        QVERIFY(taken->waitForIdle());
+        const QStringList faults = codeLikeTexts(shell->page(), demoNames_);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     // The rule itself: keys and codes are caught, data and prose are not.
     void keyLikeWords_data()
     {
@@ -395,6 +537,8 @@ private Q_SLOTS:
         QTest::newRow("a label") << u"Bank transfer"_s << QStringList();
         QTest::newRow("an e-mail") << u"ani.h@ararat.am"_s << QStringList();
         QTest::newRow("an address") << u"https://www.example.am/a_b"_s << QStringList();
+        QTest::newRow("a server path") << u"/stock/storefront.jpg"_s << QStringList();
+        QTest::newRow("a key after a slash") << u"Saved/contacts.email"_s << QStringList{u"contacts.email"_s};
         QTest::newRow("a sentence") << u"Saved. Next one."_s << QStringList();
         QTest::newRow("money and dates") << u"1,240,000.00 AMD · 15.12.2026"_s << QStringList();
         QTest::newRow("Armenian") << u"Էլ. փոստ"_s << QStringList();

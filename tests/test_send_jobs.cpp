@@ -20,6 +20,7 @@
 #include "utils/detached.h"
 #include "widgets/pill.h"
 
+#include <QSet>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -82,7 +83,7 @@ class TestSendJobs : public QObject, test::ScreenFixture
                 continue;
             QStringList names;
             for (QWidget *icon : row->findChildren<QWidget *>())
-                if (icon->objectName().startsWith(u"job") && icon->objectName().endsWith(u"Icon"))
+                if (icon->objectName().startsWith(u"job") && icon->objectName().endsWith(u"Icon") && icon->isVisibleTo(row))
                     names.append(icon->objectName());
             return names;
         }
@@ -218,6 +219,13 @@ private Q_SLOTS:
         QCOMPARE(iconsOf(u"Old"_s), all);
         QCOMPARE(iconsOf(u"Bad"_s), all);
         QCOMPARE(iconsOf(u"No status"_s), resendOnly);
+        // The icons stand in the same places whether a job still runs or has ended.
+        QSet<int> viewPlaces;
+        for (QWidget *row : shownAll(u"jobRow"_s)) {
+            const QWidget *view = row->findChild<QWidget *>(u"jobView"_s);
+            viewPlaces.insert(view->mapTo(row, QPoint()).x());
+        }
+        QCOMPARE(viewPlaces.size(), 1);
         // A job without status shows as pending.
         QStringList statuses;
         for (Pill *pill : shownAll<Pill>(u"jobStatus"_s))

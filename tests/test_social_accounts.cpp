@@ -9,7 +9,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/social_accounts/social_accounts_screen.h"
-#include "screens/social_accounts/social_platforms.h"
+#include "widgets/social_platforms.h"
 #include "screens/shell/shell.h"
 #include "ui/elided_label.h"
 #include "widgets/entity_list.h"
@@ -81,7 +81,7 @@ private Q_SLOTS:
     void platformTable()
     {
         QStringList keys;
-        for (const PlatConfig &p : social_accounts_screen::platformConfig())
+        for (const PlatConfig &p : social_platforms::platformConfig())
             keys.append(p.key);
         QCOMPARE(keys, (QStringList{u"facebook"_s, u"instagram"_s, u"twitter"_s, u"youtube"_s, u"tiktok"_s, u"pinterest"_s,
                                     u"whatsapp"_s, u"telegram"_s, u"viber"_s, u"viber_business"_s, u"discord"_s,
@@ -94,37 +94,37 @@ private Q_SLOTS:
             }
             return QString();
         };
-        const PlatConfig instagram = *social_accounts_screen::platformEntry(u"instagram"_s);
+        const PlatConfig instagram = *social_platforms::platformEntry(u"instagram"_s);
         QCOMPARE(labelOf(instagram.extra, u"page_id"_s), u"Instagram Business Account ID"_s);
         QCOMPARE(labelOf(instagram.extra, u"business_account_id"_s), u"Facebook Page ID"_s);
-        QCOMPARE(labelOf(social_accounts_screen::platformEntry(u"twitter"_s)->fields, u"refresh_token"_s),
+        QCOMPARE(labelOf(social_platforms::platformEntry(u"twitter"_s)->fields, u"refresh_token"_s),
                  u"Access Token (OAuth)"_s);
-        const PlatConfig viber = *social_accounts_screen::platformEntry(u"viber_business"_s);
+        const PlatConfig viber = *social_platforms::platformEntry(u"viber_business"_s);
         QCOMPARE(viber.fields.last().key, u"access_token"_s);
         QCOMPARE(viber.fields.last().label, u"Sender ID"_s);
         QVERIFY(viber.fields.last().required && !viber.fields.last().secret);
         QCOMPARE(viber.extra.first().key, u"base_url"_s);
-        const PlatConfig facebook = social_accounts_screen::platformConfig().first();
+        const PlatConfig facebook = social_platforms::platformConfig().first();
         QVERIFY(facebook.extra.first().required && facebook.extra.first().secret);
 
         // Unknown keys: the wizard takes "other", the cards the raw key and the globe.
-        QVERIFY(!social_accounts_screen::platformEntry(u"mastodon"_s));
-        QCOMPARE(social_accounts_screen::platformOrOther(u"mastodon"_s).key, u"other"_s);
-        QCOMPARE(social_accounts_screen::platformLabel(u"mastodon"_s), u"mastodon"_s);
-        QCOMPARE(social_accounts_screen::cardIcon(u"mastodon"_s), u"public"_s);
-        QCOMPARE(social_accounts_screen::cardIcon(u"messenger"_s), u"facebook"_s);
-        QCOMPARE(social_accounts_screen::gridIcon(u"threads"_s), u"tag"_s);
-        QCOMPARE(social_accounts_screen::cardIcon(u"threads"_s), u"facebook"_s);
+        QVERIFY(!social_platforms::platformEntry(u"mastodon"_s));
+        QCOMPARE(social_platforms::platformOrOther(u"mastodon"_s).key, u"other"_s);
+        QCOMPARE(social_platforms::platformLabel(u"mastodon"_s), u"mastodon"_s);
+        QCOMPARE(social_platforms::cardIcon(u"mastodon"_s), u"public"_s);
+        QCOMPARE(social_platforms::cardIcon(u"messenger"_s), u"facebook"_s);
+        QCOMPARE(social_platforms::gridIcon(u"threads"_s), u"tag"_s);
+        QCOMPARE(social_platforms::cardIcon(u"threads"_s), u"facebook"_s);
 
         // Instructions follow the language of the moment; whatsapp and other have none.
         L10n::instance()->setLanguage(u"ru"_s);
-        const std::optional<QString> russian = social_accounts_screen::platformConfig().first().instructions;
+        const std::optional<QString> russian = social_platforms::platformConfig().first().instructions;
         L10n::instance()->setLanguage(u"en"_s);
-        const std::optional<QString> english = social_accounts_screen::platformConfig().first().instructions;
+        const std::optional<QString> english = social_platforms::platformConfig().first().instructions;
         QVERIFY(russian && english && *russian != *english);
         QCOMPARE(*english, i18n::tr("socacc.instr.facebook"));
-        QVERIFY(!social_accounts_screen::platformEntry(u"whatsapp"_s)->instructions);
-        QVERIFY(!social_accounts_screen::platformEntry(u"other"_s)->instructions);
+        QVERIFY(!social_platforms::platformEntry(u"whatsapp"_s)->instructions);
+        QVERIFY(!social_platforms::platformEntry(u"other"_s)->instructions);
     }
 
     // ---- The list -------------------------------------------------------------------

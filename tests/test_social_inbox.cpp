@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(1));
         QTRY_VERIFY(shown(u"socialChat"_s));
         QCOMPARE(shown<ElidedLabel>(u"socialChatTitle"_s)->text(), u"Ani Petrosyan"_s);
-        QCOMPARE(shown<QLabel>(u"socialChatSubtitle"_s)->text(), u"facebook · Ararat Home"_s);
+        QCOMPARE(shown<QLabel>(u"socialChatSubtitle"_s)->text(), u"Facebook · Ararat Home"_s);
         QCOMPARE(row(u"fb-1"_s)->property("selected").toBool(), true);
         QCOMPARE(row(u"a/b c"_s)->property("selected").toBool(), false);
         // While the messages load the badge stays.

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), u"Not enough stock"_s);
         QVERIFY(route());
         QCOMPARE(lastBody(POST, kMovements)["movement_type"], Json("issue"));
-        QCOMPARE(inRoute<QComboBox>(u"adjustKind"_s)->currentText(), u"issue"_s);
+        QCOMPARE(inRoute<QComboBox>(u"adjustKind"_s)->currentData(), QVariant(u"issue"_s));
     }
 };
 

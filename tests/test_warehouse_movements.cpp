@@ -140,9 +140,9 @@ private Q_SLOTS:
         const QAbstractItemModel *model = screen->table()->middlePart()->model();
         const QString dash = u"—"_s;
         QCOMPARE(test::rowTexts(model, 0),
-                 (QStringList{u"Chair / Oak"_s, u"issue"_s, u"Main"_s, dash, dash, dash, u"-3"_s, u"10 → 7"_s}));
+                 (QStringList{u"Chair / Oak"_s, i18n::tr("wh.mv.issue"), u"Main"_s, dash, dash, dash, u"-3"_s, u"10 → 7"_s}));
         QCOMPARE(test::rowTexts(model, 1),
-                 (QStringList{u"Chair"_s, u"transfer in"_s, dash, dash, dash, dash, u"+0"_s, u"0 → 0"_s}));
+                 (QStringList{u"Chair"_s, i18n::tr("wh.mv.transfer_in"), dash, dash, dash, dash, u"+0"_s, u"0 → 0"_s}));
     }
 };
 

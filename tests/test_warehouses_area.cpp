@@ -445,6 +445,39 @@ private Q_SLOTS:
         QCOMPARE(changes(), (QStringList{u"DELETE "_s + kLocation + u"/phones/5"_s, u"POST "_s + kLocation + u"/phones"_s}));
         QCOMPARE(lastBody(POST, kLocation + u"/phones"_s)["is_primary"], Json(false));
     }
+
+    // The first new phone is taken, the second refused; the user then drops
+    // the first: the retry deletes it from the server before sending the second.
+    void aPhoneTakenThenDroppedIsDeletedOnRetry()
+    {
+        int posts = 0;
+        server->onJson(PUT, kLocation, test::envelope(Json::object()));
+        server->onJson(DELETE, kLocation + u"/phones/5"_s, test::envelope(Json::object()));
+        server->onJson(DELETE, kLocation + u"/phones/6"_s, test::envelope(Json::object()));
+        server->respond(POST, kLocation + u"/phones"_s, [&posts](const test::RecordedRequest &) {
+            return ++posts == 2 ? test::ScriptedReply::json(test::failure("Too many phones"), 422)
+                                : test::ScriptedReply::json(test::envelope(test::quoted("{'id': 6}")));
+        });
+        LocationArea area(LocationItem::fromJson(storedLocation()));
+        const qsizetype storedCount = area.phones().size();
+        for (const QString &number : {u"+374 10 333333"_s, u"+374 10 444444"_s}) {
+            LocationPhone added;
+            added.phoneNumber = number;
+            area.addPhone(added);
+        }
+        LocationInput input;
+        input.locationName = u"Head office"_s;
+        test::Outcome<std::optional<QString>> ended = test::await(area.save(input));
+        QVERIFY2(ended.ok(), qPrintable(ended.failure()));
+        QCOMPARE(*ended.value, std::optional<QString>(u"Too many phones"_s));
+        area.removePhone(storedCount);
+        server->clearRequests();
+        ended = test::await(area.save(input));
+        QVERIFY2(ended.ok(), qPrintable(ended.failure()));
+        QCOMPARE(*ended.value, std::optional<QString>());
+        QCOMPARE(changes(), (QStringList{u"DELETE "_s + kLocation + u"/phones/6"_s, u"POST "_s + kLocation + u"/phones"_s}));
+        QCOMPARE(lastBody(POST, kLocation + u"/phones"_s)["phone_number"], Json("+374 10 444444"));
+    }
 };
 
 KELO_TEST_MAIN(TestWarehousesArea)

@@ -198,11 +198,11 @@ private Q_SLOTS:
             QVERIFY(card->width() <= 460);
     }
 
-    // Until their pages are built the hub offers the builder alone.
-    void theBuiltHubOffersTheBuilder()
+    // Until their page is built the hub offers no business cards.
+    void theBuiltHubOffersTheBuiltTools()
     {
         auto *hub = place(new WebsiteHubScreen(website_hub::builtTools(), window.get()));
-        QCOMPARE(pagesOf(hub->cards()), QStringList{u"website-pages"_s});
+        QCOMPARE(pagesOf(hub->cards()), (QStringList{u"dynamic-website"_s, u"website-pages"_s}));
     }
 
     void hubColumns_data()

@@ -3,6 +3,7 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
+#include "screens/billing/billing_screens.h"
 #include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
@@ -81,6 +82,7 @@ void registerScreens()
     registerMediaScreens();
     registerCustomFormsScreens();
     registerCompanyScreens();
+    registerBillingScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
     // The shell and settings meet the call overlay and the sign-out question through these.

@@ -615,7 +615,12 @@ QCoro::Task<std::optional<QVariant>> presentRoute(ModalRoute *route)
     // A route destroyed with its window still ends the wait, once its
     // destruction is over.
     QObject::connect(dlg.data(), &QObject::destroyed, &end, &RouteEnd::ended, Qt::QueuedConnection);
-    dlg->open();
+    // Shown, not open()ed: open() makes the dialog window-modal, and a route is
+    // a child of the window it covers. Once such a child has a native window
+    // of its own (after a platform file dialog it gets one), a window-modal
+    // child blocks its own window: no click or key reaches the route.
+    dlg->setResult(0);
+    dlg->show();
     co_await qCoro(&end, &RouteEnd::ended);
     if (!dlg)
         co_return std::nullopt;

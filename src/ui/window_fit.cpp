@@ -1,5 +1,6 @@
 #include "ui/window_fit.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -35,6 +36,11 @@ void place(QWidget *window, QSize preferred)
     QRect area = screen->availableGeometry();
     if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         // A framed window's frame must fit too; it is known once the native window exists.
+        // Asking for it marks the window native, and without the attribute a native window
+        // makes its parent (the main window, for a file dialog) give every child it shows
+        // from then on a native window of its own: overlays that no longer blend in and
+        // that block their own window while modal.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         window->winId();
         if (const QWindow *handle = window->windowHandle())
             area = area.marginsRemoved(handle->frameMargins());

@@ -163,6 +163,7 @@ void ColorPickerField::pick(const QString &preset)
 {
     hexCtrl_->setText(preset);
     Q_EMIT changed(preset);
+    Q_EMIT presetPicked(preset);
 }
 
 void ColorPickerField::typed(const QString &text)

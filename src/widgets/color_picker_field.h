@@ -41,6 +41,8 @@ public:
 
 Q_SIGNALS:
     void changed(const QString &color);
+    // A preset swatch was clicked (after changed): a picker may close on it.
+    void presetPicked(const QString &color);
 
 private:
     void pick(const QString &preset);

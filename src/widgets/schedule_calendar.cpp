@@ -253,6 +253,7 @@ QString channelLabel(const QString &channel)
         {QStringLiteral("instagram"), QStringLiteral("Instagram")},
         {QStringLiteral("twitter"), QStringLiteral("Twitter")},
         {QStringLiteral("linkedin"), QStringLiteral("LinkedIn")},
+        {QStringLiteral("viber"), QStringLiteral("Viber")},
     };
     return names.value(channel, channel);
 }

@@ -17,6 +17,7 @@ void registerProductListsRoutes(DemoServer &server);
 void registerCatalogRoutes(DemoServer &server);
 void registerNotificationsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
+void registerBillingRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
@@ -40,6 +41,7 @@ void registerTaxesRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
+void registerDynamicWebsiteRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
 
 namespace {
@@ -51,9 +53,12 @@ const AreaRoutes kAreas[] = {
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
+    // Before the company database, which checks the purchase requests of its categories.
+    registerBillingRoutes,
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
+    // After the records, whose payments its payments report sums.
     registerReportsRoutes,
     // Before the inbox, which reads its mailboxes.
     registerEmailAccountsRoutes,
@@ -82,6 +87,8 @@ const AreaRoutes kAreas[] = {
     // After the company's settings, whose auto-translation keys it seeds.
     registerCompanyTextsRoutes,
     registerChangeBatchesRoutes,
+    // Before the hand-built site: its free images are paths of their own.
+    registerDynamicWebsiteRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

@@ -277,7 +277,13 @@ void DemoServer::acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>
     });
 }
 
-quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }
+quint16 DemoServer::listen(quint16 port)
+{
+    port_ = http_.listen(QHostAddress::LocalHost, port);
+    return port_;
+}
+
+QString DemoServer::origin() const { return QStringLiteral("http://127.0.0.1:") + QString::number(port_); }
 
 const DemoServer::Route *DemoServer::match(DemoRequest &request) const
 {

@@ -99,6 +99,8 @@ public:
     DemoCollection *findCollection(const QString &path) const;
 
     quint16 listen(quint16 port);
+    // "http://127.0.0.1:<port>" once listening: where the demo's own pages are.
+    QString origin() const;
     // Answers a request the way the HTTP side does, for the routes' own tests.
     DemoReply answer(DemoRequest request);
 
@@ -128,6 +130,7 @@ private:
     std::deque<std::unique_ptr<DemoCollection>> collections_;
     QHash<QString, QList<QPointer<QTcpSocket>>> streams_;
     QTimer heartbeat_;
+    quint16 port_ = 0;
 };
 
 // The row of `list` whose "id" is `id`, or null.

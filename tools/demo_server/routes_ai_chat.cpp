@@ -42,9 +42,9 @@ void seedConversations(Assistant &assistant)
                                 "{{product:111}}</li><li><b>Handwoven cushion cover</b> — 4 left</li><li><b>Lori "
                                 "cheese, 1 kg</b> — out of stock</li></ul><p>Shall I draft a purchase order?</p>")));
     Conversation orders{QStringLiteral("c7a1e0f2-1002"), Json::array(), daysAgo(1, 15)};
-    orders.messages.push_back(stored("user", QStringLiteral("Mark order <b>#1045</b> as paid")));
-    orders.messages.push_back(stored("model", QStringLiteral("<p>Order #1045 is now marked as paid (42,000 AMD by card)."
-                                                             "</p> [Executed actions: update_order #1045]")));
+    orders.messages.push_back(stored("user", QStringLiteral("Mark order <b>ORD-2026-0107</b> as paid")));
+    orders.messages.push_back(stored("model", QStringLiteral("<p>Order ORD-2026-0107 is now marked as paid (45,000 AMD by Idram)."
+                                                             "</p> [Executed actions: update_order ORD-2026-0107]")));
     orders.messages.push_back(stored("model", QStringLiteral("[Executed actions: notify_customer]")));
     Conversation welcome{QStringLiteral("c7a1e0f2-1003"), Json::array(), daysAgo(6, 11)};
     welcome.messages.push_back(stored("user", QStringLiteral("Բարև, ինչպե՞ս ավելացնել նոր աշխատակից")));
@@ -166,8 +166,8 @@ Json answer(Assistant &assistant, const Json &body)
     } else if (has({"paid", "done", "mark", "remind"})) {
         envelope["reply"] = QStringLiteral("<p>Done. I updated the order and set a reminder for tomorrow.</p>");
         envelope["action_results"] = Json::array({
-            actionResult(0, "update_order", "success", QStringLiteral("Order #1048 marked as paid"), QString()),
-            actionResult(1, "create_task", "success", QStringLiteral("Reminder: call Lilit Hakobyan"),
+            actionResult(0, "update_order", "success", QStringLiteral("Order ORD-2026-0112 marked as paid"), QString()),
+            actionResult(1, "create_task", "success", QStringLiteral("Reminder: call Gayane Sahakyan"),
                          QStringLiteral("due tomorrow at 10:00")),
         });
     } else if (has({"sell", "table", "product", "stock", "ապրանք"})) {

@@ -191,23 +191,43 @@ bool matchesSearch(const Json &company, const QString &search)
     return false;
 }
 
-DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)
+// A purchase request for a category names one of ours and waits alone; other keys are billing's to judge.
+std::optional<DemoReply> refuseCategoryPurchase(CompanyDbState &state, const DemoRequest &r)
 {
     const QString key = asString(member(r.body, "limit_key"));
     const QString prefix = QStringLiteral("cdb_category_");
-    Json *category = key.startsWith(prefix) ? categoryById(state, key.mid(prefix.size()).toLongLong()) : nullptr;
+    if (!key.startsWith(prefix))
+        return std::nullopt;
+    const Json *category = categoryById(state, key.mid(prefix.size()).toLongLong());
     if (!category)
         return DemoReply::fail(400, QStringLiteral("Unknown limit"));
-    if (asInt(member(r.body, "quantity")) < 1)
-        return DemoReply::fail(400, QStringLiteral("Quantity must be at least 1"));
     if (asBool(member(*category, "pending_request")))
         return DemoReply::fail(409, QStringLiteral("A request for this category is already waiting for approval"));
-    (*category)["pending_request"] = true;
-    Json request = Json::object();
-    request["id"] = 900 + asInt(member(*category, "id"));
-    request["limit_key"] = key;
-    request["status"] = "pending";
-    return DemoReply::ok(request);
+    return std::nullopt;
+}
+
+// The limit purchase requests are billing's (routes_billing.cpp, registered
+// first); a request for a category is checked here and marks it pending.
+void checkCategoryPurchases(DemoServer &server, std::shared_ptr<CompanyDbState> state)
+{
+    DemoCollection *requests = server.findCollection(QStringLiteral("/billing/limit-purchase-requests"));
+    if (!requests)
+        return;
+    auto billingCheck = requests->refuse;
+    requests->refuse = [state, billingCheck](const DemoRequest &r, DemoVerb verb, const Json *row) -> std::optional<DemoReply> {
+        if (std::optional<DemoReply> refusal = refuseCategoryPurchase(*state, r))
+            return refusal;
+        return billingCheck ? billingCheck(r, verb, row) : std::nullopt;
+    };
+    auto billingWrite = requests->write;
+    requests->write = [state, billingWrite](Json &row, const DemoRequest &r, bool creating) {
+        if (billingWrite)
+            billingWrite(row, r, creating);
+        const QString key = asString(member(r.body, "limit_key"));
+        if (Json *category = categoryById(*state, key.mid(QStringLiteral("cdb_category_").size()).toLongLong());
+            category && key.startsWith(QStringLiteral("cdb_category_")))
+            (*category)["pending_request"] = true;
+    };
 }
 
 } // namespace
@@ -247,8 +267,7 @@ void registerCompanyDatabaseRoutes(DemoServer &server)
             data.push_back(city);
         return DemoReply::ok(data);
     });
-    server.route(QStringLiteral("POST"), QStringLiteral("/billing/limit-purchase-requests"),
-                 [state](const DemoRequest &r) { return requestPurchase(*state, r); });
+    checkCategoryPurchases(server, state);
     server.file(QStringLiteral("/uploads/cdb-companies/(\\d+)-([12])\\.png"), [&companies](const DemoRequest &r) {
         const Json *company = companies.find(r.capturedId());
         const Json &images = company ? member(*company, "images") : Json::array();

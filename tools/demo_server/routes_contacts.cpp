@@ -548,8 +548,9 @@ Json summaryOf(const DemoServer &server, qint64 contactId)
         }) : DemoCollection::Rows();
     };
     double debit = 0;
+    // A cancelled order and one whose money went back owe nothing.
     for (const Json &order : rowsOf("orders")) {
-        if (asString(member(order, "status")) != u"canceled")
+        if (asString(member(order, "status")) != u"canceled" && asString(member(order, "payment_status")) != u"refunded")
             debit += asDouble(member(order, "total_amount"));
     }
     double paid = 0;

@@ -4,6 +4,7 @@
 // editor's picker list, uploads (served back from where they were stored) and
 // AI pictures, which are painted in the colours of the chosen style.
 #include "demo_collection.h"
+#include "demo_pictures.h"
 #include "demo_seed.h"
 
 #include <QBuffer>

@@ -59,7 +59,7 @@ Json monthRow(const char *month, qint64 revenue, qint64 cost)
     return row;
 }
 
-Json salesBlocks()
+Json salesBlocks(const DemoServer &)
 {
     Json metric = Json::object();
     metric["total_revenue"] = 48250000;
@@ -96,7 +96,7 @@ Json salesBlocks()
                    block("Revenue trend", "line_chart", trend), block("Top products", "list", top)});
 }
 
-Json customerBlocks()
+Json customerBlocks(const DemoServer &)
 {
     Json statuses = Json::array();
     const char *names[] = {"New", "Contacted", "Qualified", "Proposal sent", "Negotiation", "Won", "Lost", "On hold"};
@@ -121,7 +121,7 @@ Json customerBlocks()
                    block("Customers by city", "list", cities)});
 }
 
-Json leadBlocks()
+Json leadBlocks(const DemoServer &)
 {
     Json stages = rowsOf({pair("stage", "New", "leads", 42), pair("stage", "Contacted", "leads", 35),
                           pair("stage", "Qualified", "leads", 28), pair("stage", "Proposal", "leads", 19),
@@ -140,7 +140,7 @@ Json leadBlocks()
                    failed});
 }
 
-Json teamBlocks()
+Json teamBlocks(const DemoServer &)
 {
     Json people = Json::array();
     const char *names[] = {"Anahit Sargsyan", "Aram Petrosyan", "Lilit Hakobyan", "Davit Grigoryan"};
@@ -158,14 +158,45 @@ Json teamBlocks()
     return rowsOf({block("Activity by employee", "bar_chart", people), block("Team table", "list", people)});
 }
 
-Json financeBlocks()
+// The payments report as of the seeded records: what the transactions and
+// orders lists show, in drams.
+Json financeBlocks(const DemoServer &server)
 {
-    Json payments = rowsOf({pair("state", "Paid", "amount", 31400000), pair("state", "Pending", "amount", 6200000),
-                            pair("state", "Overdue", "amount", 2150000), pair("state", "Refunded", "amount", 480000)});
+    const auto recordsOf = [&server](const char *kind) {
+        const DemoCollection *records = server.findCollection(QStringLiteral("/customer-interactions/") + QLatin1String(kind));
+        return records ? records->where([](const Json &row) { return models::asString(row["currency"]) == u"AMD"; })
+                       : DemoCollection::Rows();
+    };
+    double paid = 0;
+    double pending = 0;
+    double refunded = 0;
+    for (const Json &t : recordsOf("transactions")) {
+        const QString type = models::asString(t["transaction_type"]);
+        const QString status = models::asString(t["status"]);
+        const double amount = models::asDouble(t["amount"]);
+        if (type == u"payment" && status == u"completed")
+            paid += amount;
+        else if (type == u"payment" && status == u"pending")
+            pending += amount;
+        else if (type == u"refund" && status == u"completed")
+            refunded += amount;
+    }
+    double outstanding = 0;
+    qint64 invoices = 0;
+    for (const Json &order : recordsOf("orders")) {
+        if (models::asString(order["status"]) == u"canceled")
+            continue;
+        ++invoices;
+        if (models::asString(order["payment_status"]) != u"refunded")
+            outstanding += models::asDouble(order["amount_due"]);
+    }
+    Json payments = rowsOf({pair("state", "Paid", "amount", paid), pair("state", "Pending", "amount", pending),
+                            pair("state", "Outstanding", "amount", outstanding),
+                            pair("state", "Refunded", "amount", refunded)});
     Json totals = Json::object();
-    totals["received_amd"] = 31400000;
-    totals["outstanding_amd"] = 8350000;
-    totals["invoices"] = 128;
+    totals["received_amd"] = paid;
+    totals["outstanding_amd"] = outstanding;
+    totals["invoices"] = invoices;
     Json weeks = Json::array();
     for (int w = 1; w <= 10; ++w) {
         Json row = Json::object();
@@ -184,7 +215,7 @@ struct ReportSeed {
     const char *status;
     const char *hash;
     qint64 creator;
-    Json (*blocks)();
+    Json (*blocks)(const DemoServer &);
 };
 
 const ReportSeed kReports[] = {
@@ -250,7 +281,7 @@ void registerReportsRoutes(DemoServer &server)
     for (const ReportSeed &seed : kReports) {
         Json &row = reports.add(reportRow(seed.name, seed.description, seed.status, seed.hash, seed.creator));
         const qint64 id = models::asInt(row["id"]);
-        state->blocks.insert(id, seed.blocks());
+        state->blocks.insert(id, seed.blocks(server));
         row["block_count"] = state->blocks.value(id).size();
         state->history.insert(id, Json::array());
     }
@@ -276,7 +307,7 @@ void registerReportsRoutes(DemoServer &server)
         shown["last_name"] = last;
         return shown;
     };
-    reports.write = [state](Json &row, const DemoRequest &r, bool creating) {
+    reports.write = [state, &server](Json &row, const DemoRequest &r, bool creating) {
         if (!creating)
             return;
         const QString message = textOf(r.body, "message").trimmed();
@@ -287,7 +318,7 @@ void registerReportsRoutes(DemoServer &server)
         row["access_hash"] = newHash();
         row["created_by"] = r.user ? r.user->id : 1;
         row["schedule_count"] = 0;
-        Json made = salesBlocks();
+        Json made = salesBlocks(server);
         state->blocks.insert(id, made);
         row["block_count"] = made.size();
         state->history.insert(id, rowsOf({turn("user", message), turn("assistant", QStringLiteral("Report created."))}));

@@ -329,8 +329,16 @@ std::optional<DemoReply> refusedAddress(const QString &domain, const QString &co
         return DemoReply::fail(422, QStringLiteral("The domain name is not valid"), QStringLiteral("DOMAIN_INVALID"));
     if (!context.isEmpty() && !contextPattern.match(context).hasMatch())
         return DemoReply::fail(422, QStringLiteral("A context name is made of small letters, digits and dashes"));
-    if (domain.endsWith(QStringLiteral("kelo.am")))
-        return DemoReply::fail(422, QStringLiteral("This domain belongs to the service"), QStringLiteral("DOMAIN_RESERVED"));
+    const QString lower = domain.toLower();
+    for (const QString &own : {QStringLiteral("kelo.am"), QStringLiteral("kelo.example")}) {
+        if (lower == own || lower.endsWith(u'.' + own))
+            return DemoReply::fail(422, QStringLiteral("This domain belongs to the service"), QStringLiteral("DOMAIN_RESERVED"));
+    }
+    // Sites of other companies on the service.
+    for (const QString &other : {QStringLiteral("yerevan-rugs.am"), QStringLiteral("shop.am")}) {
+        if (lower == other)
+            return DemoReply::fail(409, QStringLiteral("This domain is used by another company"), QStringLiteral("DOMAIN_TAKEN"));
+    }
     return std::nullopt;
 }
 
@@ -488,12 +496,14 @@ void registerWebsiteRoutes(DemoServer &server)
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("/website/domain"), [state](const DemoRequest &r) {
-        if (!r.allows(QStringLiteral("pages.view")) && !r.allows(QStringLiteral("pages.edit")))
+        if (!r.allows(QStringLiteral("pages.view")) && !r.allows(QStringLiteral("pages.edit"))
+            && !r.allows(QStringLiteral("dynamic_website.view")) && !r.allows(QStringLiteral("dynamic_website.edit")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view the website"));
         return DemoReply::ok(state->domain);
     });
     server.route(QStringLiteral("PUT"), QStringLiteral("/website/domain"), [state](const DemoRequest &r) {
-        if (!r.allows(QStringLiteral("pages.edit")))
+        // The ready-made site's editor keeps the same address.
+        if (!r.allows(QStringLiteral("pages.edit")) && !r.allows(QStringLiteral("dynamic_website.edit")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to edit the website"));
         const QString domain = textOf(r.body, "domain_name").trimmed();
         const QString context = textOf(r.body, "context_name").trimmed();

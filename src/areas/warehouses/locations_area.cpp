@@ -63,8 +63,11 @@ QCoro::Task<std::optional<QString>> LocationsArea::deleteLocation(qint64 id)
 LocationArea::LocationArea(std::optional<LocationItem> stored, QObject *parent) : QObject(parent), stored_(std::move(stored))
 {
     if (stored_) {
-        for (const LocationPhone &phone : stored_->phones)
+        for (const LocationPhone &phone : stored_->phones) {
             phones_.append({phone, false});
+            if (phone.id)
+                onServer_.append(*phone.id);
+        }
     }
 }
 
@@ -122,7 +125,7 @@ QCoro::Task<std::optional<QString>> LocationArea::save(LocationInput input)
 
 bool LocationArea::partlySaved() const
 {
-    bool someDone = putDone_.has_value() || !removedDone_.isEmpty();
+    bool someDone = putDone_.has_value() || removedSome_;
     for (const WorkingPhone &phone : phones_)
         someDone = someDone || phone.sent;
     return someDone;
@@ -147,26 +150,30 @@ QCoro::Task<> LocationArea::sendSteps(Json fields)
             co_return;
         putDone_ = fields;
     }
-    for (const LocationPhone &old : stored_->phones) {
-        if (!old.id || removedDone_.contains(*old.id))
-            continue;
+    // A phone taken by an earlier, stopped save and removed since is on the
+    // server too, so it goes the same way as a stored one.
+    for (const qint64 id : QList<qint64>(onServer_)) {
         bool kept = false;
         for (const WorkingPhone &phone : phones_)
-            kept = kept || phone.phone.id == old.id;
+            kept = kept || phone.phone.id == id;
         if (kept)
             continue;
-        co_await ApiClient::instance().del(path + QStringLiteral("/phones/") + QString::number(*old.id));
+        co_await ApiClient::instance().del(path + QStringLiteral("/phones/") + QString::number(id));
         if (!self)
             co_return;
-        removedDone_.insert(*old.id);
+        onServer_.removeOne(id);
+        removedSome_ = true;
     }
     for (qsizetype i = 0; i < phones_.size(); ++i) {
         if (phones_.at(i).phone.id || phones_.at(i).sent)
             continue;
         const Json phone = phones_.at(i).phone.toJson();
-        co_await ApiClient::instance().post(path + QStringLiteral("/phones"), phone);
+        const Json taken = co_await ApiClient::instance().post(path + QStringLiteral("/phones"), phone);
         if (!self)
             co_return;
         phones_[i].sent = true;
+        phones_[i].phone.id = LocationPhone::fromJson(models::member(taken, "data")).id;
+        if (phones_.at(i).phone.id)
+            onServer_.append(*phones_.at(i).phone.id);
     }
 }

@@ -12,7 +12,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -75,6 +75,7 @@ private:
 
     std::optional<LocationItem> stored_;
     QList<WorkingPhone> phones_;
-    QSet<qint64> removedDone_;
+    QList<qint64> onServer_;   // the ids of the phones the server holds for this location
+    bool removedSome_ = false;
     std::optional<Json> putDone_;   // the body the server has taken
 };

@@ -73,11 +73,14 @@ QString actionsHeading(const AutomationItem &automation)
     return i18n::tr("auto.actions") + QStringLiteral(" (") + QString::number(automation.actionCount) + u')';
 }
 
+// The server's event names are dotted ("lead.created"); their labels are keyed with "_" for ".".
+QString eventLabel(const QString &event) { return i18n::codeLabel(QStringLiteral("a2.ev."), QString(event).replace(u'.', u'_')); }
+
 QString triggerText(const AutomationItem &automation)
 {
     if (automation.triggerType == u"event")
         return i18n::tr("a2.event") + QStringLiteral(": ")
-               + (automation.triggerEvent.isEmpty() ? entity_list::kDash : automation.triggerEvent);
+               + (automation.triggerEvent.isEmpty() ? entity_list::kDash : eventLabel(automation.triggerEvent));
     return i18n::tr("a2.schedule") + QStringLiteral(": ") + automation_screens::autScheduleLabel(automation);
 }
 
@@ -168,7 +171,10 @@ TableColumnDef<AutomationItem> listColumn(const char *labelKey, std::function<Ta
 QStringList typeParts(const AutomationItem &row)
 {
     QStringList parts;
-    for (const QString &part : {row.triggerType, row.triggerEvent}) {
+    const QString type = row.triggerType == u"event" ? i18n::tr("a2.event")
+                         : row.triggerType == u"schedule" ? i18n::tr("a2.schedule")
+                                                          : i18n::readableCode(row.triggerType);
+    for (const QString &part : {type, eventLabel(row.triggerEvent)}) {
         if (!part.isEmpty())
             parts.append(part);
     }

@@ -61,13 +61,45 @@ const QList<RefScan> &refScans()
     return scans;
 }
 
-// Every match of the three scans, scan by scan, each left to right.
+// Where each quoted literal of the condition sits: a name inside one is text, not a reference.
+// A doubled quote or a backslash escapes a quote inside a literal.
+QList<std::pair<qsizetype, qsizetype>> quotedLiterals(const QString &sql)
+{
+    QList<std::pair<qsizetype, qsizetype>> literals;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (open >= 0 && sql.at(i) == u'\\') {
+            ++i;
+        } else if (sql.at(i) == u'\'') {
+            if (open < 0) {
+                open = i;
+            } else if (i + 1 < sql.size() && sql.at(i + 1) == u'\'') {
+                ++i;
+            } else {
+                literals.append({open, i + 1});
+                open = -1;
+            }
+        }
+    }
+    if (open >= 0)
+        literals.append({open, sql.size()});
+    return literals;
+}
+
+// Every match of the three scans outside quoted literals, scan by scan, each left to right.
 template <typename Visit>
 void eachReference(const QString &sql, Visit visit)
 {
+    const auto literals = quotedLiterals(sql);
+    const auto quoted = [&literals](qsizetype at) {
+        return std::any_of(literals.begin(), literals.end(),
+                           [at](const auto &range) { return at > range.first && at < range.second; });
+    };
     for (const RefScan &scan : refScans()) {
         for (auto it = scan.pattern.globalMatch(sql); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
+            if (quoted(m.capturedStart(0)))
+                continue;
             const QString key = m.captured(1).toLower();
             if (QLatin1String(scan.kind) == u"column" && kSkippedColumns.contains(key))
                 continue;

@@ -30,6 +30,9 @@
 
 namespace {
 
+// What started a run ("scheduler", "event", "manual"), as the source filter names it.
+QString sourceLabel(const QString &source) { return i18n::codeLabel(QStringLiteral("recf.tb."), source); }
+
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 
@@ -272,7 +275,7 @@ void AutomationRunsScreen::present()
     setup.cardBuilder = [this](const AutomationRun &row) { return card(row); };
     setup.columns = {
         runColumn("common.name", [](const AutomationRun &row) { return TableCell::of(automationName(row)); }),
-        runColumn("common.type", [](const AutomationRun &row) { return TableCell::of(row.triggeredBy); }),
+        runColumn("common.type", [](const AutomationRun &row) { return TableCell::of(sourceLabel(row.triggeredBy)); }),
         runColumn("common.status", [](const AutomationRun &row) { return TableCell::of(countText(row)); }),
         runColumn("common.date", [](const AutomationRun &row) { return TableCell::of(runTime(row)); }, true),
     };
@@ -400,7 +403,7 @@ QWidget *AutomationRunsScreen::card(const AutomationRun &row)
     auto *title = new ElidedLabel(automationName(row));
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
-    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + row.triggeredBy);
+    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + sourceLabel(row.triggeredBy));
     subtitle->setObjectName(QStringLiteral("autRunCardSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);

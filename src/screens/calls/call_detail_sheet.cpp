@@ -2,6 +2,7 @@
 
 #include "areas/calls/call_area.h"
 #include "i18n/i18n.h"
+#include "screens/calls/call_rows.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -274,7 +275,7 @@ QWidget *CallDetailSheet::buildFields()
     flow->addWidget(textField(QStringLiteral("calls.phone"), call_.otherParty(), true));
     flow->addWidget(textField(QStringLiteral("calls.direction"),
                               i18n::tr(call_.direction == u"inbound" ? "calls.inbound" : "calls.outbound")));
-    auto *status = new Pill(call_.callStatus, call_.isMissed() ? palette::red : palette::green, true);
+    auto *status = new Pill(call_rows::statusLabel(call_.callStatus), call_.isMissed() ? palette::red : palette::green, true);
     status->setObjectName(QStringLiteral("callStatusPill"));
     flow->addWidget(field(i18n::tr("common.status"), status));
     flow->addWidget(textField(QStringLiteral("calls.start"), call_.createdAt ? i18n::fmtDateTime(*call_.createdAt) : QString()));

@@ -28,6 +28,8 @@ namespace {
 
 bool mayEdit() { return AppState::userCan(QStringLiteral("company.edit")); }
 
+QString typeLabel(const QString &type) { return i18n::codeLabel(QStringLiteral("cf.typeShort."), type); }
+
 // A flag of a definition: a mark in `on` colour when set, a dash in the `off` colour when not.
 TableCell markCell(bool set, const QColor &on, const QColor &off)
 {
@@ -38,7 +40,7 @@ TableCell markCell(bool set, const QColor &on, const QColor &off)
 
 QString rowSummary(const CustomFieldRow &row)
 {
-    QStringList parts{QStringLiteral("#") + QString::number(row.sortOrder), row.name, row.type};
+    QStringList parts{QStringLiteral("#") + QString::number(row.sortOrder), row.name, typeLabel(row.type)};
     if (row.isRequired)
         parts.append(i18n::tr(QStringLiteral("cf.required")));
     if (row.isReadonly)
@@ -130,7 +132,7 @@ void CustomFieldSettingsScreen::present()
              cell.color = T::muted;
              return cell;
          }},
-        {i18n::tr(QStringLiteral("cf.fieldType")), [](const CustomFieldRow &row) { return TableCell::of(row.type); }},
+        {i18n::tr(QStringLiteral("cf.fieldType")), [](const CustomFieldRow &row) { return TableCell::of(typeLabel(row.type)); }},
         {i18n::tr(QStringLiteral("cf.showInList")),
          [](const CustomFieldRow &row) { return markCell(row.showInList, palette::green, T::muted); }},
         {i18n::tr(QStringLiteral("cf.required")),

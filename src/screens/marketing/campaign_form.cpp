@@ -4,7 +4,9 @@
 #include "i18n/i18n.h"
 #include "models/campaign.h"
 #include "models/readers.h"
+#include "screens/marketing/campaigns_screen.h"
 #include "theme.h"
+#include "ui/code_choice.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/form/date_time_field.h"
@@ -119,10 +121,12 @@ public:
         desc_->setFixedHeight(QFontMetrics(desc_->font()).lineSpacing() * 2 + 20);
         column->addWidget(ui::labeled(i18n::tr("common.description"), desc_));
 
-        type_ = choiceBox("campType", i18n::tr("common.type"), types,
-                          models::asString(models::member(c, "campaign_type"), QStringLiteral("email")));
-        status_ = choiceBox("campStatus", i18n::tr("common.status"), statuses,
-                            models::asString(models::member(c, "status"), QStringLiteral("draft")));
+        type_ = ui::codeChoice(QStringLiteral("campType"), i18n::tr("common.type"), types,
+                          models::asString(models::member(c, "campaign_type"), QStringLiteral("email")),
+                          &campaigns_screen::typeLabel);
+        status_ = ui::codeChoice(QStringLiteral("campStatus"), i18n::tr("common.status"), statuses,
+                            models::asString(models::member(c, "status"), QStringLiteral("draft")),
+                            &campaigns_screen::statusLabel);
         column->addWidget(pair(ui::labeled(i18n::tr("common.type"), type_), ui::labeled(i18n::tr("common.status"), status_)));
 
         const double budget = models::asDouble(models::member(c, "budget"));
@@ -179,19 +183,6 @@ private:
         return ui::labeled(field.percent ? label + QStringLiteral(" %") : label, edit);
     }
 
-    // The choices as their keys; a stored value that is none of them stays as its own entry.
-    static QComboBox *choiceBox(const char *name, const QString &label, const QStringList &values, const QString &current)
-    {
-        auto *box = new QComboBox;
-        box->setObjectName(QString::fromLatin1(name));
-        box->setAccessibleName(label);
-        box->addItems(values);
-        if (!values.contains(current))
-            box->addItem(current);
-        box->setCurrentText(current);
-        return box;
-    }
-
     bool readyToSave() override
     {
         if (name_->text().trimmed().isEmpty())
@@ -209,8 +200,8 @@ private:
         CampaignInput input;
         input.name = name_->text();
         input.description = desc_->toPlainText();
-        input.type = type_->currentText();
-        input.status = status_->currentText();
+        input.type = type_->currentData().toString();
+        input.status = status_->currentData().toString();
         input.budget = finiteNumber(budget_->text().trimmed()).value_or(0.0);
         input.start = start_->value();
         input.end = end_->value();

@@ -104,7 +104,7 @@ public:
         column_->addLayout(head);
 
         section(i18n::tr("mkt2.campInfo"));
-        kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? entity_list::kDash : campaign.type);
+        kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? entity_list::kDash : campaigns_screen::typeLabel(campaign.type));
         const QString budget = campaignBudget(campaign);
         kvText(i18n::tr("camp.budget"), budget.isEmpty() ? entity_list::kDash : budget);
 
@@ -222,6 +222,10 @@ const QStringList &campaignStatuses()
                                          QStringLiteral("completed"), QStringLiteral("cancelled")};
     return statuses;
 }
+
+QString typeLabel(const QString &type) { return i18n::codeLabel(QStringLiteral("camp.type."), type); }
+
+QString statusLabel(const QString &status) { return i18n::codeLabel(QStringLiteral("rec."), status); }
 
 QString fmtNum(const Json &value)
 {
@@ -381,7 +385,7 @@ void CampaignsScreen::present()
     setup.rows = area_->rows();
     setup.columns = {
         {i18n::tr("common.name"), text([](const CampaignRow &r) { return campaignName(r); })},
-        {i18n::tr("common.type"), text([](const CampaignRow &r) { return r.type; })},
+        {i18n::tr("common.type"), text([](const CampaignRow &r) { return campaigns_screen::typeLabel(r.type); })},
         {i18n::tr("common.date"), text([](const CampaignRow &r) {
              return r.startDate ? i18n::fmtShortDateTime(*r.startDate) : QString();
          })},
@@ -421,7 +425,8 @@ QWidget *CampaignsScreen::buildHeader()
     typeBox_->setAccessibleName(i18n::tr("common.type"));
     typeBox_->setFixedWidth(240);
     typeBox_->addItem(i18n::tr("common.all"));
-    typeBox_->addItems(campaigns_screen::campaignTypes());
+    for (const QString &type : campaigns_screen::campaignTypes())
+        typeBox_->addItem(campaigns_screen::typeLabel(type), type);
     connect(typeBox_, &QComboBox::activated, this, &CampaignsScreen::chooseType);
     column->addWidget(ui::labeled(i18n::tr("common.type"), typeBox_), 0, Qt::AlignLeft);
     return header;
@@ -429,7 +434,7 @@ QWidget *CampaignsScreen::buildHeader()
 
 void CampaignsScreen::chooseType(int index)
 {
-    area_->setTypeFilter(index <= 0 ? std::nullopt : std::optional<QString>(typeBox_->itemText(index)));
+    area_->setTypeFilter(index <= 0 ? std::nullopt : std::optional<QString>(typeBox_->itemData(index).toString()));
 }
 
 void CampaignsScreen::showStats()
@@ -484,7 +489,7 @@ QWidget *CampaignsScreen::card(const CampaignRow &row)
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
     QStringList parts;
-    parts.append(row.type);
+    parts.append(campaigns_screen::typeLabel(row.type));
     if (row.startDate)
         parts.append(i18n::fmtShortDate(*row.startDate));
     parts.append(campaignBudget(row));

@@ -30,6 +30,8 @@ namespace campaigns_screen {
 
 const QStringList &campaignTypes();
 const QStringList &campaignStatuses();
+QString typeLabel(const QString &type);
+QString statusLabel(const QString &status);
 // A goal value: whole numbers without decimals, others with two, "," between thousands.
 QString fmtNum(const Json &value);
 // The campaign categories the AI can create a campaign for, in display order.

@@ -140,7 +140,7 @@ public:
         const QColor color = marketing_posts::statusColor(post.status);
         auto *info = new DetailSection(i18n::tr("mkt2.postInfo"),
                                        {{i18n::tr("mkt2.fTitle"), post.title},
-                                        {i18n::tr("mkt2.fType"), post.postType},
+                                        {i18n::tr("mkt2.fType"), marketing_posts::typeLabel(post.postType)},
                                         {i18n::tr("mkt2.fStatus"), marketing_posts::statusLabel(post.status)},
                                         {i18n::tr("mkt2.fCreated"), dateTimeOr(post.createdAt, entity_list::kDash)},
                                         {i18n::tr("marketing.scheduledAt"), dateTimeOr(post.scheduledAt, QStringLiteral("N/A"))}},

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/marketing/post_rows.h"
 #include "theme.h"
+#include "ui/code_choice.h"
 #include "ui/date_time_pickers.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
@@ -33,23 +34,6 @@ QLineEdit *postLine(const char *name, const QString &label, const QString &text)
     return edit;
 }
 
-// The choices with their labels; a stored value that is none of them stays as
-// its own entry, so what is sent is what is shown.
-QComboBox *postChoice(const char *name, const QString &label, const QStringList &values, const QString &current,
-                      const std::function<QString(const QString &)> &labelOf)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(label);
-    QStringList all = values;
-    if (!all.contains(current))
-        all.append(current);
-    for (const QString &value : all)
-        box->addItem(labelOf(value), value);
-    box->setCurrentIndex(int(all.indexOf(current)));
-    return box;
-}
-
 class PostFormDialog final : public FormFrame
 {
 public:
@@ -72,10 +56,9 @@ public:
 
         title_ = postLine("postTitleInput", i18n::tr("tasks.title"), post.title);
         column->addWidget(ui::labeled(i18n::tr("tasks.title") + QStringLiteral(" *"), title_));
-        const auto same = [](const QString &value) { return value; };
-        type_ = postChoice("postType", i18n::tr("common.type"), marketing_posts::postTypes(),
-                           detail ? post.postType : QStringLiteral("text"), same);
-        status_ = postChoice("postStatusInput", i18n::tr("common.status"),
+        type_ = ui::codeChoice(QStringLiteral("postType"), i18n::tr("common.type"), marketing_posts::postTypes(),
+                           detail ? post.postType : QStringLiteral("text"), &marketing_posts::typeLabel);
+        status_ = ui::codeChoice(QStringLiteral("postStatusInput"), i18n::tr("common.status"),
                              {QStringLiteral("draft"), QStringLiteral("scheduled")},
                              detail ? post.status : QStringLiteral("draft"), &marketing_posts::statusLabel);
         column->addWidget(form::sideBySide({ui::labeled(i18n::tr("common.type"), type_),

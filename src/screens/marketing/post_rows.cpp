@@ -12,6 +12,7 @@
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
+#include "widgets/social_platforms.h"
 
 #include <QFrame>
 #include <QHash>
@@ -184,6 +185,8 @@ QColor statusColor(const QString &status)
 
 QString statusLabel(const QString &status) { return i18n::codeLabel(QStringLiteral("post."), status); }
 
+QString typeLabel(const QString &type) { return i18n::codeLabel(QStringLiteral("post.type."), type); }
+
 QString platformIcon(const QString &platform)
 {
     static const QHash<QString, QString> glyphs = {
@@ -204,8 +207,9 @@ QWidget *platformIcons(const QStringList &platforms)
     for (const QString &platform : platforms.mid(0, kMaxPlatformIcons)) {
         QLabel *icon = iconLabel(platformIcon(platform), T::muted, 16);
         icon->setObjectName(QStringLiteral("postPlatform"));
-        icon->setToolTip(ui::plainToolTip(platform));
-        icon->setAccessibleName(platform);
+        const QString label = social_platforms::platformLabel(platform);
+        icon->setToolTip(ui::plainToolTip(label));
+        icon->setAccessibleName(label);
         row->addWidget(icon);
     }
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -244,7 +248,7 @@ QWidget *wideRow(const MarketingPost &post, const QStringList &platforms, int in
     row->setSpacing(0);
     auto *title = new ClampText(post.title, 46);
     title->setObjectName(QStringLiteral("postTitle"));
-    ElidedLabel *type = elidedLine(post.postType, 13, T::muted);
+    ElidedLabel *type = elidedLine(typeLabel(post.postType), 13, T::muted);
     auto *status = new Pill(statusLabel(post.status), statusColor(post.status), true);
     status->setObjectName(QStringLiteral("postStatus"));
     ElidedLabel *scheduled = elidedLine(shortDateOr(post.scheduledAt, post.publishedAt), 13, T::text);

@@ -24,6 +24,7 @@ const QStringList &postStatuses();
 const QStringList &postTypes();
 QColor statusColor(const QString &status);
 QString statusLabel(const QString &status);
+QString typeLabel(const QString &type);
 
 // The categories the AI writes posts for, in the order of the modal's tiles.
 const QList<marketing_screens::AiTileDef> &aiCategories();

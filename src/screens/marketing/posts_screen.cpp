@@ -397,7 +397,7 @@ QToolButton *MarketingScreen::buildTypeMenu()
         };
         add(i18n::tr("common.all"), std::nullopt);
         for (const QString &type : marketing_posts::postTypes())
-            add(type, type);
+            add(marketing_posts::typeLabel(type), type);
     });
     // popup(), not exec(): no nested event loop.
     connect(button, &QToolButton::clicked, menu, [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });

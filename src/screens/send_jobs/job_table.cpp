@@ -242,11 +242,18 @@ QWidget *JobTable::actionCell(const SendJob &job, bool canManage) const
         resend->setObjectName(QStringLiteral("jobResendIcon"));
         line->addWidget(resend);
     }
-    if (canManage && job.hasEnded()) {
+    if (canManage) {
         auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), palette::red, [remove = actions_.remove, job] { remove(job); },
                                          i18n::tr("common.delete"), title);
         remove->setObjectName(QStringLiteral("jobDeleteIcon"));
+        // A running job keeps the delete slot empty, so the other icons do not
+        // move under the pointer when it ends and its row is rebuilt.
+        QSizePolicy keepSlot = remove->sizePolicy();
+        keepSlot.setRetainSizeWhenHidden(true);
+        remove->setSizePolicy(keepSlot);
         line->addWidget(remove);
+        if (!job.hasEnded())
+            remove->hide();
     }
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return box;

@@ -307,7 +307,7 @@ QCoro::Task<> AccountFormDialog::loadCredentials()
 
 // ---- Derived values ------------------------------------------------------------------------
 
-PlatConfig AccountFormDialog::config() const { return social_accounts_screen::platformOrOther(platform_); }
+PlatConfig AccountFormDialog::config() const { return social_platforms::platformOrOther(platform_); }
 
 bool AccountFormDialog::fbCentralAccount() const
 {
@@ -357,7 +357,7 @@ void AccountFormDialog::rebuildFieldControllers()
         if (stored.is_object())
             extraSource = stored;
         else if (stored.is_string()) {
-            const Json decoded = social_accounts_screen::jsonDecodeSafe(models::asString(stored));
+            const Json decoded = social_platforms::jsonDecodeSafe(models::asString(stored));
             if (decoded.is_object())
                 extraSource = decoded;
         }
@@ -505,7 +505,7 @@ QWidget *AccountFormDialog::buildPlatformGrid()
     grid->setObjectName(QStringLiteral("saPlatformGrid"));
     auto *flow = new FlowLayout(grid, 10, 10);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const PlatConfig &platform : social_accounts_screen::platformConfig()) {
+    for (const PlatConfig &platform : social_platforms::platformConfig()) {
         auto *tile = new QFrame;
         tile->setObjectName(QStringLiteral("saTile_") + platform.key);
         tile->setProperty("platform", platform.key);
@@ -514,7 +514,7 @@ QWidget *AccountFormDialog::buildPlatformGrid()
         auto *column = new QVBoxLayout(tile);
         column->setContentsMargins(6, 10, 6, 8);
         column->setSpacing(6);
-        column->addWidget(brandTile(social_accounts_screen::gridIcon(platform.key), platform.brand), 0, Qt::AlignHCenter);
+        column->addWidget(brandTile(social_platforms::gridIcon(platform.key), platform.brand), 0, Qt::AlignHCenter);
         QLabel *label = wrappedLabel(platform.label, 12);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);

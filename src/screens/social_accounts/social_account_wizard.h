@@ -11,7 +11,7 @@
 // it; a refusal shows in the dialog with everything entered still there.
 
 #include "models/social_account.h"
-#include "screens/social_accounts/social_platforms.h"
+#include "widgets/social_platforms.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 

@@ -3,7 +3,7 @@
 #include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
 #include "screens/social_accounts/social_account_wizard.h"
-#include "screens/social_accounts/social_platforms.h"
+#include "widgets/social_platforms.h"
 #include "screens/social_accounts/social_rules.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -289,7 +289,7 @@ QWidget *SocialAccountsScreen::statCol(const QString &value, const QString &labe
 QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool canManage)
 {
     const QString platform = account.platform;
-    const QString platformLabel = social_accounts_screen::platformLabel(platform);
+    const QString platformLabel = social_platforms::platformLabel(platform);
     const QString name = account.accountName;
     const QString title = name.isEmpty() ? platformLabel : name;
 
@@ -304,7 +304,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     const bool active = account.isActive;
-    QLabel *icon = iconLabel(social_accounts_screen::cardIcon(platform), active ? T::accent : T::muted, 26);
+    QLabel *icon = iconLabel(social_platforms::cardIcon(platform), active ? T::accent : T::muted, 26);
     icon->setObjectName(QStringLiteral("saCardIcon"));
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);

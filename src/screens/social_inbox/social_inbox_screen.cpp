@@ -25,6 +25,7 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/keyed_rows.h"
 #include "widgets/pill.h"
+#include "widgets/social_platforms.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -518,7 +519,7 @@ QWidget *SocialMessagesScreen::buildConversationRow(const SocialConversationRow 
         titleRow->addWidget(linked);
     }
     QStringList parts;
-    for (const QString &part : {conversation.platform, conversation.lastMessage}) {
+    for (const QString &part : {social_platforms::platformLabel(conversation.platform), conversation.lastMessage}) {
         if (!part.isEmpty())
             parts << part;
     }
@@ -878,7 +879,7 @@ QWidget *SocialMessagesScreen::buildFilters(bool stacked)
 {
     ChoiceEntries entries;
     for (const QString &key : social_inbox::platforms())
-        entries.append({key, key});
+        entries.append({key, social_platforms::platformLabel(key)});
     QComboBox *platform = socialChoice(QStringLiteral("socialPlatform"), i18n::tr("nav.comms.social"), entries,
                                        area_->platform(),
                                        [this](std::optional<QString> value) { area_->setPlatform(std::move(value)); });
@@ -1068,7 +1069,8 @@ QWidget *SocialMessagesScreen::buildChatHeader(const SocialConversation &convers
     title->setObjectName(QStringLiteral("socialChatTitle"));
     title->setFont(theme::font(14.5, QFont::Bold));
     texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(conversation.platform + QStringLiteral(" · ") + conversation.accountName, 11.5);
+    QLabel *subtitle =
+        mutedLabel(social_platforms::platformLabel(conversation.platform) + QStringLiteral(" · ") + conversation.accountName, 11.5);
     subtitle->setObjectName(QStringLiteral("socialChatSubtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -6,6 +6,7 @@
 #include "screens/warehouses/warehouse_screens.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/code_choice.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -252,8 +253,8 @@ QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
     const auto field = [](const char *key, QWidget *input) { return ui::labeled(i18n::tr(key), input); };
     name_ = textInput("locationNameField", l.locationName);
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), name_));
-    type_ = codeChoice("locationType", i18n::tr("loc.type"), kLocationTypes,
-                       location ? l.locationType : QStringLiteral("branch"));
+    type_ = ui::codeChoice(QStringLiteral("locationType"), i18n::tr("loc.type"), kLocationTypes,
+                       location ? l.locationType : QStringLiteral("branch"), QStringLiteral("loc.kind."));
     column->addWidget(field("loc.type", type_));
     line1_ = textInput("locationLine1", l.addressLine1);
     column->addWidget(field("loc.address", line1_));
@@ -321,7 +322,7 @@ void LocationForm::showPhones()
         texts->setSpacing(0);
         texts->addWidget(plainLabel(phone.phoneNumber, 13));
         const QString extension = phone.extension.value_or(QString());
-        texts->addWidget(mutedLabel(phone.phoneType + (extension.isEmpty() ? QString() : QStringLiteral(" · ext ") + extension), 11));
+        texts->addWidget(mutedLabel(i18n::codeLabel(QStringLiteral("loc.phone."), phone.phoneType) + (extension.isEmpty() ? QString() : QStringLiteral(" · ext ") + extension), 11));
         row->addLayout(texts, 1);
         QToolButton *remove = ui::iconButton(QStringLiteral("phoneRemove"), QStringLiteral("close"),
                                              i18n::tr("common.delete"), &T::muted);
@@ -416,7 +417,7 @@ PhoneDialog::PhoneDialog(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
     column->addWidget(plainLabel(title, 16, QFont::Bold));
-    type_ = codeChoice("phoneType", i18n::tr("loc.type"), kPhoneTypes, QStringLiteral("main"));
+    type_ = ui::codeChoice(QStringLiteral("phoneType"), i18n::tr("loc.type"), kPhoneTypes, QStringLiteral("main"), QStringLiteral("loc.phone."));
     column->addWidget(ui::labeled(i18n::tr("loc.type"), type_));
     number_ = new QLineEdit;
     number_->setObjectName(QStringLiteral("phoneNumber"));

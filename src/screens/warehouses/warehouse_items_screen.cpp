@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/code_choice.h"
 #include "ui/chips.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -273,7 +274,8 @@ AdjustmentForm::AdjustmentForm(StockItemsArea *area, const QList<PickOption> &wa
 {
     warehouse_ = idChoice("adjustWarehouse", i18n::tr("wh.warehouse"), warehouses, std::nullopt, std::nullopt);
     product_ = idChoice("adjustProduct", i18n::tr("wh.product"), products, std::nullopt, std::nullopt);
-    kind_ = codeChoice("adjustKind", i18n::tr("wh.movementType"), kMovementKinds, QStringLiteral("receive"));
+    kind_ = ui::codeChoice(QStringLiteral("adjustKind"), i18n::tr("wh.movementType"), kMovementKinds, QStringLiteral("receive"),
+                       QStringLiteral("wh.mv."));
     quantity_ = numberInput("adjustQuantity", QStringLiteral("1"));
     cost_ = numberInput("adjustCost", QString());
     notes_ = notesInput("adjustNotes", QString());

@@ -39,11 +39,7 @@ QString beforeAfter(const StockMovement &row)
 
 // A movement kind as words ("transfer_in" reads "transfer in"): the codes are
 // shown as themselves, but a stored code is never put on screen as is.
-QString kindText(const QString &code)
-{
-    QString text = code;
-    return text.replace(u'_', u' ');
-}
+QString kindText(const QString &code) { return i18n::codeLabel(QStringLiteral("wh.mv."), code); }
 
 QString dashIfEmpty(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
 

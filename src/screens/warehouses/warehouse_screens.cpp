@@ -72,19 +72,6 @@ std::optional<qint64> chosenId(const QComboBox *box)
     return value.toLongLong();
 }
 
-QComboBox *codeChoice(const char *name, const QString &caption, const QStringList &codes, const QString &current)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(caption);
-    for (const QString &code : codes)
-        box->addItem(code, code);
-    if (!codes.contains(current) && !current.isEmpty())
-        box->addItem(current, current);
-    box->setCurrentIndex(box->findData(current));
-    return box;
-}
-
 QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
                  QWidget *trailing)
 {

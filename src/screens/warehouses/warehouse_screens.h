@@ -34,8 +34,6 @@ QComboBox *idChoice(const char *name, const QString &caption, const QList<PickOp
                     const std::optional<QString> &noneLabel, std::optional<qint64> current);
 // The chosen id of an idChoice; none for its first, valueless item.
 std::optional<qint64> chosenId(const QComboBox *box);
-// A drop-down of codes shown as they are, `current` selected.
-QComboBox *codeChoice(const char *name, const QString &caption, const QStringList &codes, const QString &current);
 
 // The card of a row in the narrow layout: an icon, a title over a muted
 // subtitle (one line each), and what stands at its end.

@@ -115,8 +115,8 @@ namespace website_hub {
 
 QList<WebTool> builtTools()
 {
-    // The dynamic website and the business cards join here once their pages are built.
-    return {WebTool::pageBuilder};
+    // The business cards join here once their page is built.
+    return {WebTool::dynamicWebsite, WebTool::pageBuilder};
 }
 
 QString pageOf(WebTool tool)

@@ -33,7 +33,7 @@ struct PlatConfig {
     QString cardIcon;
 };
 
-namespace social_accounts_screen {
+namespace social_platforms {
 
 // The fifteen platforms in the order of the wizard's grid ("facebook" first,
 // "other" last), made anew at each call so the instructions follow the UI language.
@@ -53,4 +53,4 @@ QString gridIcon(const QString &key);
 // The decoded JSON value of a text, or null when the text is not valid JSON.
 Json jsonDecodeSafe(const QString &text);
 
-} // namespace social_accounts_screen
+} // namespace social_platforms

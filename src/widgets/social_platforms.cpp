@@ -1,4 +1,4 @@
-#include "screens/social_accounts/social_platforms.h"
+#include "widgets/social_platforms.h"
 
 #include "i18n/i18n.h"
 
@@ -145,7 +145,7 @@ const PlatformSeed *seedOf(const QString &key)
 
 } // namespace
 
-namespace social_accounts_screen {
+namespace social_platforms {
 
 QList<PlatConfig> platformConfig()
 {
@@ -193,4 +193,4 @@ Json jsonDecodeSafe(const QString &text)
     return value.is_discarded() ? Json() : value;
 }
 
-} // namespace social_accounts_screen
+} // namespace social_platforms

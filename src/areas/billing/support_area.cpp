@@ -1,0 +1,135 @@
+#include "areas/billing/support_area.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kTickets = QStringLiteral("/billing/support/tickets");
+
+} // namespace
+
+SupportArea::SupportArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+
+const QStringList &SupportArea::categories()
+{
+    static const QStringList values = {QStringLiteral("billing"), QStringLiteral("payment"), QStringLiteral("refund"),
+                                       QStringLiteral("technical"), QStringLiteral("general")};
+    return values;
+}
+
+const QStringList &SupportArea::priorities()
+{
+    static const QStringList values = {QStringLiteral("normal"), QStringLiteral("high"), QStringLiteral("urgent"),
+                                       QStringLiteral("low")};
+    return values;
+}
+
+QString SupportArea::ticketPath(qint64 id) { return kTickets + u'/' + QString::number(id); }
+
+void SupportArea::reload()
+{
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "support tickets");
+}
+
+QCoro::Task<> SupportArea::load()
+{
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+}
+
+QCoro::Task<> SupportArea::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    loading_ = true;
+    error_.reset();
+    Q_EMIT changed();
+    Json reply;
+    std::optional<QString> failure;
+    try {
+        reply = co_await ApiClient::instance().get(kTickets);
+    } catch (const std::exception &e) {
+        failure = api::failureText(e);
+    }
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
+    error_ = failure;
+    tickets_.clear();
+    if (failure)
+        co_return;
+    for (const Json &row : billing::objectsAt(reply, "tickets"))
+        tickets_.append(billing::Ticket::fromJson(row));
+}
+
+QCoro::Task<> SupportArea::loadThread(qint64 id)
+{
+    return threadLoads_.run([this, id](utils::LatestLoad::Ticket ticket) { return fetchThread(std::move(ticket), id); });
+}
+
+QCoro::Task<> SupportArea::fetchThread(utils::LatestLoad::Ticket ticket, qint64 id)
+{
+    QPointer self(this);
+    Json reply;
+    std::optional<QString> failure;
+    try {
+        const QString path = ticketPath(id);
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const std::exception &e) {
+        failure = api::failureText(e);
+    }
+    if (!self || !ticket.current())
+        co_return;
+    threadError_ = failure;
+    if (!failure) {
+        thread_ = billing::TicketThread::fromJson(reply);
+        threadId_ = id;
+    }
+    Q_EMIT threadChanged();
+}
+
+Json SupportArea::ticketBody(const TicketInput &input)
+{
+    Json body = Json::object();
+    body["subject"] = input.subject.trimmed();
+    body["body"] = input.body.trimmed();
+    body["category"] = input.category;
+    body["priority"] = input.priority;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> SupportArea::post(QString path, Json body)
+{
+    // One send at a time, whatever the buttons show: a double click makes one ticket or reply.
+    if (sending_)
+        co_return QString();
+    QPointer self(this);
+    sending_ = true;
+    Q_EMIT changed();
+    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().post(path, std::move(body)));
+    if (self) {
+        sending_ = false;
+        Q_EMIT changed();
+    }
+    co_return refusal;
+}
+
+QCoro::Task<std::optional<QString>> SupportArea::createTicket(TicketInput input)
+{
+    if (input.subject.trimmed().isEmpty() || input.body.trimmed().isEmpty())
+        co_return i18n::tr(QStringLiteral("support.subjectBodyRequired"));
+    Json body = ticketBody(input);
+    co_return co_await post(kTickets, std::move(body));
+}
+
+QCoro::Task<std::optional<QString>> SupportArea::sendReply(qint64 ticketId, QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return QString();
+    Json body = Json::object();
+    body["body"] = trimmed;
+    const QString path = ticketPath(ticketId) + QStringLiteral("/messages");
+    co_return co_await post(path, std::move(body));
+}
