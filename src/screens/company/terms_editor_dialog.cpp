@@ -124,9 +124,14 @@ public:
         if (!index.isValid() || index.row() >= lines_.size())
             return {};
         const Line &line = lines_.at(index.row());
-        if (line.term < 0)
+        if (line.term < 0) {
+            if (role == Qt::FontRole)
+                return theme::font(12, QFont::Bold);
+            if (role == Qt::BackgroundRole)
+                return T::bg;
             return index.column() == 0 && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) ? QVariant(groupLabel(line.group))
                                                                                                       : QVariant();
+        }
         const autotranslate::Term &term = area_->list().terms.at(line.term);
         if (index.column() == 0) {
             if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
@@ -190,6 +195,7 @@ QCoro::Task<bool> showTermsEditorDialog(QWidget *context)
     const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * { return new TermsEditor(parent); };
     responsive::AppModalOptions options;
     options.maxWidth = 1100;
+    options.fillHeight = true;
     options.scrollsItself = true;
     options.showCloseButton = false;
     const std::optional<bool> saved = co_await responsive::showAppModal<bool>(context, build, options);
