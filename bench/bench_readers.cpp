@@ -8,13 +8,17 @@
 #include "api/api_exception.h"
 #include "areas/custom_fields/custom_field_definition.h"
 #include "areas/custom_forms/custom_form_inputs.h"
+#include "areas/custom_forms/custom_form_records.h"
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
+#include "models/card_fields.h"
 #include "models/company_profile.h"
 #include "models/autotranslate.h"
 #include "models/change_history.h"
 #include "models/company_settings.h"
+#include "models/logo_stamp.h"
+#include "models/task_settings.h"
 #include "models/text_overrides.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
@@ -460,6 +464,42 @@ void doublingRows()
         const Json value = Json(text.toStdString());
         return [value] { (void)website::readProductSettings(value); };
     });
+    doubling("card fields", "n unclosed <title <script <a tags", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<title<script <a href='x").repeated(n), {}, {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n url( and attributes without their ends", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<b a=\"url(x ").repeated(n), QStringLiteral("url(url(").repeated(n), {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n nested objects, a string in each", 50000, [](int n) {
+        const card_fields::CardCode code{{}, {}, QStringLiteral("{key: 'value 1', k: {").repeated(n)};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card substitution", "n places of 50 changed values", 20000, [](int n) {
+        QString html;
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < 50; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QStringLiteral("Value number %1").arg(i);
+            field.value = QStringLiteral("Changed <%1>").arg(i);
+            fields.append(field);
+        }
+        for (int i = 0; i < n; ++i)
+            html += QStringLiteral("<p>Value number %1</p>").arg(i % 50);
+        return [fields, html] { (void)card_fields::Subst::apply(fields, html, card_fields::Subst::kHtml); };
+    });
+    doubling("card substitution", "n characters against 400 values of one first letter", 100000, [](int n) {
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < card_fields::kMaxFields; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QString(2 + i % 200, u'a') + (i < 200 ? QString() : QStringLiteral(" b"));
+            field.value = i == 0 ? QStringLiteral("x") : field.initial;
+            fields.append(field);
+        }
+        const QString code = QString(n, u'a');
+        return [fields, code] { (void)card_fields::Subst::apply(fields, code, card_fields::Subst::kHtml); };
+    });
     // Up to the cap: at 2n the categories are still all read.
     doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {
         Json list = Json::array();
@@ -487,6 +527,15 @@ void doublingRows()
         return [map] {
             (void)company_settings::freeKeys(map);
             (void)company_settings::GeneralSettings::fromMap(map);
+        };
+    });
+    doubling("logo stamps and id lists", "a list of n elements that are no stamps", 1000000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"position", "middle"}}));
+        return [list] {
+            (void)logo_stamp::parseExtras(list);
+            (void)task_settings::positiveIds(list);
         };
     });
     doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
@@ -537,6 +586,21 @@ void doublingRows()
         return [text] {
             (void)custom_forms::choiceLines(text);
             (void)CustomFieldDefinitionInput::commaChoices(QString(text).replace(u'\n', u','));
+        };
+    });
+    doubling("custom form record cells", "a record of n keys, its last a list of n ids", 200000, [](int n) {
+        Json data = Json::object();
+        for (int i = 0; i < n; ++i)
+            data["k" + std::to_string(i)] = i;
+        data["last"] = Json(std::vector<int>(size_t(n), 7));
+        const Json field = Json::object({{"id", 1}, {"field_key", "last"}, {"field_type", "relation"}});
+        const Json reply = Json::object({{"fields", Json::array({field})},
+                                         {"records", Json::array({Json::object({{"id", 1}, {"data", data}})})}});
+        return [reply] {
+            const CustomFormRecordsPage page = CustomFormRecordsPage::fromJson(reply);
+            const Json &value = custom_form_records::valueAt(page.records.first().data, QStringLiteral("last"));
+            (void)custom_form_records::relationText(page.relationLabels, value);
+            (void)custom_form_records::galleryCell(value);
         };
     });
     doubling("custom form texts per language", "a form of n fields, each translated", 10000, [](int n) {

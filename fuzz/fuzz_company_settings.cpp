@@ -1,20 +1,73 @@
 // Company administration readers, any bytes: the settings map and its values
 // as the cards and the general form read them, the free keys and what an
 // edited one is sent as, the attachable forms, the knowledge base's counter
-// and limits, the AI keys' rows, the sections and reply of the interface
-// texts, AI translation's languages, status, run and terms, and the change
-// history's batches and items.
+// and limits, the AI keys' rows, the stored forms of the logo stamp, the
+// phone countries and currencies, the help desk and the task approval, the
+// sections and reply of the interface texts, AI translation's languages,
+// status, run and terms, and the change history's batches and items.
 #include "models/ai_key.h"
 #include "models/autotranslate.h"
 #include "models/change_history.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
+#include "models/country_choices.h"
+#include "models/logo_stamp.h"
 #include "models/readers.h"
+#include "models/task_settings.h"
 #include "models/text_overrides.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+bool stampInRange(const logo_stamp::Stamp &stamp)
+{
+    return logo_stamp::positions().contains(stamp.position) && logo_stamp::backdrops().contains(stamp.backdrop)
+           && stamp.size >= logo_stamp::kMinSize && stamp.size <= logo_stamp::kMaxSize
+           && stamp.opacity >= logo_stamp::kMinOpacity && stamp.opacity <= logo_stamp::kMaxOpacity;
+}
+
+bool extrasInRange(const QList<logo_stamp::Stamp> &extras)
+{
+    return extras.size() <= logo_stamp::kMaxExtras && std::all_of(extras.cbegin(), extras.cend(), stampInRange);
+}
+
+bool positive(const QList<qint64> &ids)
+{
+    return std::all_of(ids.cbegin(), ids.cend(), [](qint64 id) { return id > 0; });
+}
+
+// The readers of the stamp, countries, currencies, help desk and approval
+// cards over one stored value and over the whole map.
+void cardReaders(const Json &value, const Json &map)
+{
+    const int size = logo_stamp::clampInt(value, logo_stamp::kMinSize, logo_stamp::kMaxSize, -1);
+    if (size != -1 && (size < logo_stamp::kMinSize || size > logo_stamp::kMaxSize))
+        __builtin_trap();
+    if (!extrasInRange(logo_stamp::parseExtras(value)))
+        __builtin_trap();
+    const logo_stamp::Settings stamps = logo_stamp::Settings::fromMap(map);
+    if (!stampInRange(stamps.main) || !extrasInRange(stamps.extras))
+        __builtin_trap();
+    const QStringList countries = country_choices::allowedCountries(map);
+    const QStringList currencies = country_choices::allowedCurrencies(map);
+    if (countries.isEmpty() || !countries.contains(country_choices::defaultCountry(map)) || currencies.isEmpty()
+        || !currencies.contains(country_choices::defaultCurrency(map)) || countries.size() > 69
+        || currencies.size() > country_choices::currencies().size())
+        __builtin_trap();
+    if (!helpdesk::objectOf(value).is_object() || !positive(task_settings::positiveIds(value)))
+        __builtin_trap();
+    const helpdesk::Settings desk = helpdesk::Settings::fromMap(map);
+    if (!positive(desk.autoAssignees()) || !positive(desk.missedAssignees()) || desk.shownMinutes() == 0
+        || !helpdesk::priorities().contains(desk.autoPriority()))
+        __builtin_trap();
+    if (!positive(task_approval::chainOf(models::member(map, "tasks_default_approvers"))))
+        __builtin_trap();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -34,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
 
     const Json reply = json::parse(bytes);
-    if (reply.is_discarded())
+    if (reply.is_discarded()) {
+        cardReaders(Json(text), Json::object());
         return 0;
+    }
     const KbLimits limits = KbLimits::read(reply, KbLimits());
     if (limits.maxBytes < 0 || limits.recommendedChars < 0)
         __builtin_trap();
@@ -63,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
     }
+    cardReaders(reply, map);
+    for (const helpdesk::Form &form : helpdesk::activeForms(reply))
+        (void)form;
+    if (helpdesk::assignees(reply).size() > company_settings::kMaxListItems
+        || task_approval::approvers(reply).size() > company_settings::kMaxListItems)
+        __builtin_trap();
     const text_overrides::OverridesReply overrides = text_overrides::OverridesReply::read(reply);
     if (overrides.overrides.size() > text_overrides::kMaxEntries || text_overrides::savedCount(reply) < 0)
         __builtin_trap();

@@ -1,15 +1,66 @@
 // Custom form readers, any bytes: the choice, bound and comma boxes as typed,
-// and as a reply: a form with its fields read into the designer's dialogs and
-// written back as their bodies, its texts per language, the sum of an AI
-// build, and a custom field definition read into its dialog.
+// a colour text, and as a reply: a form with its fields read into the
+// designer's dialogs and written back as their bodies, its texts per language,
+// the sum of an AI build, a custom field definition read into its dialog, and
+// a page of records with every cell, record label, filter and map address.
 #include "areas/custom_fields/custom_field_definition.h"
 #include "areas/custom_forms/custom_form_inputs.h"
+#include "areas/custom_forms/custom_form_records.h"
 #include "models/custom_form.h"
 #include "models/readers.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Every cell of a page of records, within the caps of a joined list.
+void readRecords(const Json &reply)
+{
+    namespace rules = custom_form_records;
+    CustomFormRecordsPage page;
+    try {
+        page = CustomFormRecordsPage::fromJson(models::member(reply, "data"));
+    } catch (const models::FormatError &) {
+        return;
+    }
+    for (const CustomFormRecord &record : page.records) {
+        (void)rules::recordLabel(page, record);
+        for (const CustomFormField &field : page.fields) {
+            const Json &value = rules::valueAt(record.data, field.fieldKey);
+            if (rules::listOf(value).size() > rules::kMaxJoined)
+                __builtin_trap();
+            (void)rules::choiceText(field, value);
+            (void)rules::relationText(page.relationLabels, value);
+            (void)rules::galleryCell(value);
+            (void)rules::fileOf(value);
+            if (const std::optional<rules::GeoPoint> point = rules::gpsOf(value))
+                (void)rules::gpsText(*point);
+            (void)rules::textareaText(models::textForm(value));
+            const int stars = rules::starCount(field.options);
+            if (stars < 1 || stars > 10)
+                __builtin_trap();
+        }
+        Json values = rules::initialValues(page.fields, record);
+        for (const CustomFormField &field : page.fields)
+            rules::setValue(values, field.fieldKey, rules::valueAt(values, field.fieldKey));
+    }
+    (void)rules::filterableFields(page.fields);
+    (void)rules::listFields(page.fields);
+    (void)rules::activeFilters(models::member(reply, "filters"));
+    (void)rules::referencedBy(reply);
+    (void)rules::relationOptionsOf(reply);
+    try {
+        const QList<CustomFormMapPoint> points = rules::mapPointsOf(reply);
+        const QString url = rules::staticMapUrl(points, 640);
+        if (url.count(QStringLiteral("red-pushpin")) > rules::kMaxMarkers)
+            __builtin_trap();
+    } catch (const models::FormatError &) {
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -32,9 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     (void)CustomFieldDefinitionInput::sortOrderOf(text);
 
+    (void)custom_form_records::parseColor(text);
+    (void)custom_form_records::gpsValue(text, text);
+    (void)custom_form_records::dateTimeParts(text);
+    (void)custom_form_records::pickerStart(text);
+
     const Json reply = json::parse(bytes);
     if (reply.is_discarded())
         return 0;
+    readRecords(reply);
     const Json payload = reply.is_object() && reply.contains("data") ? reply["data"] : reply;
     const CustomForm form = CustomForm::fromJson(payload);
     const CustomFormInput header = CustomFormInput::of(form);

@@ -5,10 +5,12 @@
 // choice reads as the kind of choice it is, buttons take Enter as they take
 // Space, and what a dialog or a pushed page covers is out of reach.
 #include "await.h"
+#include "custom_form_fixtures.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
 #include "demo_areas.h"
+#include "demo_collection.h"
 #include "demo_server.h"
 
 #include "i18n/i18n.h"
@@ -19,6 +21,7 @@
 #include "areas/company/company_settings_area.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/custom_fields/custom_fields_area.h"
+#include "areas/custom_forms/custom_form_records_area.h"
 #include "areas/custom_forms/custom_forms_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/payroll_employees_area.h"
@@ -35,6 +38,8 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/business_cards/card_code_editor.h"
+#include "screens/business_cards/card_fields_dialog.h"
 #include "screens/company/ai_keys_section.h"
 #include "screens/company/change_batches_screen.h"
 #include "screens/company/company_settings_screen.h"
@@ -44,6 +49,7 @@
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
+#include "screens/custom_forms/record_modal.h"
 #include "screens/billing/cancel_dialog.h"
 #include "screens/billing/ticket_dialogs.h"
 #include "areas/billing/support_area.h"
@@ -483,6 +489,15 @@ class TestAccessibility : public QObject, test::ScreenFixture
         return started.ok() && state->status() == AuthStatus::signedIn;
     }
 
+    qint64 demoFormId(const QString &formKey) const
+    {
+        for (const Json &form : demo_->findCollection(u"/custom-forms"_s)->rows()) {
+            if (models::asString(models::member(form, "form_key")) == formKey)
+                return models::asInt(models::member(form, "id"));
+        }
+        return 0;
+    }
+
     void closeRoutes()
     {
         for (int i = 0; i < 6 && route(); ++i) {
@@ -537,6 +552,10 @@ private Q_SLOTS:
             // Narrow: the drawer, and lists as cards instead of tables.
             QTest::addRow("%s narrow", qPrintable(id)) << id << 800;
         }
+        // The records view of a form, which the fixed pages lack: the demo's properties, with their map.
+        const QString records = u"custom-form-"_s + QString::number(demoFormId(u"properties"_s));
+        QTest::addRow("custom form records wide") << records << 1440;
+        QTest::addRow("custom form records narrow") << records << 800;
     }
 
     // Each page of the shell, with the shell around it.
@@ -724,6 +743,13 @@ private Q_SLOTS:
             };
             return responsive::pushPage(c, page);
         });
+        add("new business card", [](QWidget *c) {
+            return awaitDiscarding(card_code_editor::open(c, u"/c/"_s, std::nullopt, std::nullopt));
+        });
+        // The seeded first card, Anahit's.
+        add("business card fields", [](QWidget *c) {
+            return awaitDiscarding(card_fields_dialog::open(c, 1, FieldsMode::edit, u"/c/"_s, {u"anahit"_s}));
+        });
         add("new share link", [](QWidget *c) {
             const QList<PriceList> lists{PriceList::fromJson(json::parse(R"({"id": 11, "name": "Retail 2026", "currency": "AMD"})"))};
             return supplier_shares::openCreateSheet(c, new SupplierArea(1, c), lists);
@@ -805,6 +831,12 @@ private Q_SLOTS:
         });
         add("custom form translations", [designedForm](QWidget *c) {
             return awaitDiscarding(custom_forms_dialogs::openTranslations(c, new CustomFormsArea(c), designedForm()));
+        });
+        // A record of a form with a field of every type.
+        add("custom form record", [](QWidget *c) {
+            const CustomFormRecordsPage page = CustomFormRecordsPage::fromJson(test::custom_forms::sitesReply(Json::array())["data"]);
+            return awaitDiscarding(record_modal::open(c, new CustomFormRecordsArea(8, c), page.fields, std::nullopt,
+                                                      page.relationLabels));
         });
         add("AI key", [](QWidget *c) { return (new AiKeysSection(true, c))->openForm(std::nullopt); });
         add("company setting", [](QWidget *c) {

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
@@ -251,6 +252,15 @@ private Q_SLOTS:
         say(u"first"_s);
         QTRY_VERIFY(overlay->isBusy());
         QTRY_VERIFY(find(u"aiTypingDots"_s));
+        // The dots pulse while on screen, and not once hidden.
+        QWidget *dots = find(u"aiTypingDots"_s);
+        auto *pulse = dots->findChild<QVariantAnimation *>();
+        QVERIFY(pulse);
+        QTRY_COMPARE(pulse->state(), QAbstractAnimation::Running);
+        dots->hide();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+        dots->show();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
         auto *input = find<QPlainTextEdit>(u"aiChatInput"_s);
         QVERIFY(input && !input->isEnabled());
         say(u"second"_s);

@@ -223,6 +223,15 @@ private Q_SLOTS:
         QTRY_VERIFY(log.paintsOf(dot) >= 6);
         QVERIFY2(log.paintsOf(band) <= log.paintsOf(dot) / 3,
                  qPrintable(QStringLiteral("band %1, dot %2").arg(log.paintsOf(band)).arg(log.paintsOf(dot))));
+        // A tick of the duration paints the duration alone: not the box, the
+        // card and the page under it.
+        const QWidget *stats = inCard<QWidget>("activeCallStats");
+        QVERIFY(stats);
+        log.clear();
+        const QString ticked = duration->text();
+        QTRY_VERIFY_WITH_TIMEOUT(duration->text() != ticked && log.paintsOf(duration) >= 1, 2500);
+        QCOMPARE(log.paintsOf(stats), 0);
+        QCOMPARE(log.paintsOf(overlay_), 0);
     }
 
     void theStreamNeedsAViewRight_data()

@@ -8,6 +8,9 @@
 #include "test_main.h"
 
 #include "models/company_profile.h"
+#include "models/country_choices.h"
+#include "models/logo_stamp.h"
+#include "models/task_settings.h"
 #include "models/readers.h"
 
 #include <QImage>
@@ -107,6 +110,43 @@ private Q_SLOTS:
             QCOMPARE(demo->api(u"GET"_s, u"/custom-forms/"_s + QString::number(asInt(member(form, "id")))).status, 200);
             QVERIFY(!textAt(form, "name").isEmpty());
         }
+    }
+
+    // Every setting card finds its keys, the help desk its form and users, the approval its users.
+    void theSettingCardsHaveTheirData()
+    {
+        const Json settings = data(u"/company/settings"_s);
+        const logo_stamp::Settings stamps = logo_stamp::Settings::fromMap(settings);
+        QVERIFY(stamps.enabled && !stamps.extras.isEmpty());
+        QVERIFY(country_choices::allowedCountries(settings).size() > 1);
+        QVERIFY(country_choices::allowedCurrencies(settings).contains(country_choices::defaultCurrency(settings)));
+        const helpdesk::Settings desk = helpdesk::Settings::fromMap(settings);
+        const QList<helpdesk::Form> forms = helpdesk::activeForms(demo->api(u"GET"_s, u"/custom-forms"_s).body);
+        QVERIFY(std::any_of(forms.cbegin(), forms.cend(), [&desk](const helpdesk::Form &f) { return f.id == desk.formId; }));
+        const QList<task_settings::Person> assignees = helpdesk::assignees(demo->api(u"GET"_s, u"/calls/assignees"_s).body);
+        QCOMPARE(assignees.size(), demo->data().users.size());
+        QVERIFY(!assignees.constFirst().name.isEmpty() && !desk.autoAssignees().isEmpty());
+        const QList<task_settings::Person> approvers = task_approval::approvers(demo->api(u"GET"_s, u"/tasks/meta"_s).body);
+        for (const qint64 id : task_approval::chainOf(member(settings, "tasks_default_approvers")))
+            QVERIFY(!task_approval::nameOf(approvers, id).startsWith(u'#'));
+    }
+
+    void flagsOfTheListedCodesOnly_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a phone country") << u"AM"_s << 200;
+        QTest::newRow("the euro's flag") << u"EU"_s << 200;
+        QTest::newRow("a code no card lists") << u"ZZ"_s << 404;
+    }
+    void flagsOfTheListedCodesOnly()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        const DemoReply flag = demo->call(u"GET"_s, u"/images/flags/"_s + code + u".svg"_s);
+        QCOMPARE(flag.status, status);
+        if (status == 200)
+            QVERIFY(!QImage::fromData(flag.bytes, "SVG").isNull());
     }
 };
 

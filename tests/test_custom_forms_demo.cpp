@@ -1,14 +1,17 @@
 // The demo server's custom forms, for trying the designer by hand: the seeded
 // forms (one with nearly every field type, its map on a GPS field, a relation
 // to another form, translations and records), the menu that follows the
-// forms, field changes and their order, and the canned AI answers.
+// forms, field changes and their order, the canned AI answers, and the
+// records' query, map, relation options, delete with references and uploads.
 #include "demo_fixture.h"
 #include "test_main.h"
 
 #include "areas/custom_forms/custom_form_inputs.h"
+#include "areas/custom_forms/custom_form_records.h"
 #include "models/custom_form.h"
 #include "models/readers.h"
 
+#include <QImage>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +68,73 @@ private Q_SLOTS:
         QVERIFY(properties.titleFieldId);
         for (const CustomForm &listed : forms())
             QVERIFY2(listed.fields.isEmpty() && listed.fieldCount > 0, qPrintable(listed.name));
+    }
+
+    void theRecordsAnswerTheirQueries_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("first page") << u"page=1&limit=25"_s << 39 << 25;
+        QTest::newRow("last page") << u"page=2&limit=25"_s << 39 << 14;
+        QTest::newRow("search") << u"page=1&limit=25&search=%D4%B1%D5%A2%D5%B8%D5%BE%D5%B5%D5%A1%D5%B6"_s << 3 << 3;
+        QTest::newRow("a choice") << u"page=1&limit=50&filters=%7B%22kind%22%3A%22%D4%B3%D6%80%D5%A1%D5%BD%D5%A5%D5%B6%D5%B5%D5%A1%D5%AF%22%7D"_s
+                                  << 13 << 13;
+        QTest::newRow("a lower bound") << u"page=1&limit=50&filters=%7B%22rooms%22%3A%7B%22min%22%3A%226%22%2C%22max%22%3A%22%22%7D%7D"_s
+                                       << 7 << 7;
+    }
+
+    void theRecordsAnswerTheirQueries()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, total);
+        QFETCH(int, shown);
+        const qint64 id = idOf(u"properties"_s);
+        const DemoReply reply = demo->api(u"GET"_s, u"/custom-forms/%1/records?"_s.arg(id) + query);
+        QCOMPARE(reply.status, 200);
+        const CustomFormRecordsPage page = CustomFormRecordsPage::fromJson(reply.body["data"]);
+        QCOMPARE(page.total, total);
+        QCOMPARE(page.records.size(), shown);
+        QVERIFY(page.mapEnabled());
+        const DemoReply map = demo->api(u"GET"_s, u"/custom-forms/%1/records?forMap=1&"_s.arg(id) + query);
+        QCOMPARE(custom_form_records::mapPointsOf(map.body).size(), shown);
+        QVERIFY(!page.relationLabels.isEmpty());
+    }
+
+    void aReferencedRecordNeedsForce()
+    {
+        const qint64 builders = idOf(u"builders"_s);
+        QCOMPARE(custom_form_records::relationOptionsOf(demo->api(u"GET"_s, u"/custom-forms/%1/records?forRelation=1"_s.arg(builders)).body)
+                     .size(),
+                 3);
+        const DemoReply refused = demo->api(u"DELETE"_s, u"/custom-forms/%1/records/1"_s.arg(builders));
+        QCOMPARE(refused.status, 409);
+        QCOMPARE(asString(member(refused.body, "code")), u"RECORD_REFERENCED"_s);
+        QVERIFY(custom_form_records::referencedBy(refused.body).startsWith(u"Անշարժ գույք ("_s));
+        QCOMPARE(demo->api(u"DELETE"_s, u"/custom-forms/%1/records/1?force=1"_s.arg(builders)).status, 200);
+        QCOMPARE(demo->api(u"DELETE"_s, u"/custom-forms/%1/records/2"_s.arg(builders)).status, 409);
+        QVERIFY(demo->api(u"GET"_s, u"/custom-forms/%1/records/1"_s.arg(builders)).status == 404);
+    }
+
+    void uploadsAreServedBack()
+    {
+        DemoRequest request;
+        request.method = u"POST"_s;
+        request.path = u"/api/v1/custom-forms/upload"_s;
+        request.token = demo->token();
+        request.files.append(DemoFile{u"file"_s, u"plan 1.png"_s, "image/png", "png-bytes"});
+        const DemoReply stored = demo->server().answer(request);
+        QCOMPARE(stored.status, 200);
+        const QString url = asString(member(stored.body["data"], "url"));
+        QCOMPARE(asString(member(stored.body["data"], "name")), u"plan 1.png"_s);
+        const DemoReply served = demo->call(u"GET"_s, url);
+        QCOMPARE(served.bytes, QByteArray("png-bytes"));
+        // The seeded pictures and the painted map are served too.
+        const DemoReply photo = demo->call(u"GET"_s, u"/uploads/custom-forms/seed-5-0.png"_s);
+        QCOMPARE(photo.contentType, QByteArray("image/png"));
+        const DemoReply map = demo->call(u"GET"_s, u"/staticmap.php?center=40.18,44.51&zoom=13&size=640x260&maptype=mapnik"
+                                                   "&markers=40.18,44.51,red-pushpin"_s);
+        QVERIFY(QImage::fromData(map.bytes).size() == QSize(640, 260));
     }
 
     void theMenuFollowsTheForms()

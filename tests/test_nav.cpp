@@ -344,6 +344,10 @@ private Q_SLOTS:
         QTest::newRow("custom form not in the menu") << true << QStringList{u"custom_forms.view"_s}
                                                      << u"custom-form-6"_s << false;
         QTest::newRow("custom form without permission") << true << leads << u"custom-form-5"_s << false;
+        QTest::newRow("custom form not in the menu, its designer") << true << QStringList{u"custom_forms.manage"_s}
+                                                                   << u"custom-form-6"_s << true;
+        QTest::newRow("not a form id, its designer") << true << QStringList{u"custom_forms.manage"_s}
+                                                     << u"custom-form-x"_s << false;
     }
 
     void outsideRequestsNeedTheEntry()

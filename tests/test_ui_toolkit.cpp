@@ -948,7 +948,7 @@ private Q_SLOTS:
     {
         QCOMPARE(icons::codepoint(QStringLiteral("close")), std::optional<char32_t>(0xe5cd));
         QCOMPARE(icons::codepoint(QStringLiteral("no_such_icon")), std::nullopt);
-        QCOMPARE(QFontInfo(icons::font(24)).family(), QStringLiteral("Material Icons"));
+        QCOMPARE(icons::font(24).familyName(), QStringLiteral("Material Icons"));
         // The glyph draws, in the colour asked for.
         const QPixmap pm = icons::icon(QStringLiteral("close"), &T::accent).pixmap(24, 24);
         const QImage img = pm.toImage();

@@ -198,11 +198,11 @@ private Q_SLOTS:
             QVERIFY(card->width() <= 460);
     }
 
-    // Until their page is built the hub offers no business cards.
+    // The hub offers every tool whose page is built.
     void theBuiltHubOffersTheBuiltTools()
     {
         auto *hub = place(new WebsiteHubScreen(website_hub::builtTools(), window.get()));
-        QCOMPARE(pagesOf(hub->cards()), (QStringList{u"dynamic-website"_s, u"website-pages"_s}));
+        QCOMPARE(pagesOf(hub->cards()), (QStringList{u"dynamic-website"_s, u"website-pages"_s, u"employee-cards"_s}));
     }
 
     void hubColumns_data()

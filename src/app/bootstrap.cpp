@@ -7,7 +7,6 @@
 #include "app/screen_registry.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
-#include "ui/icons.h"
 #include "utils/detached.h"
 #include "utils/log_redaction.h"
 #include "utils/startup_log.h"
@@ -36,7 +35,6 @@ int run(int argc, char *argv[])
     parser.process(application);
 
     registerScreens();
-    icons::registerFont();
 
     // The stored language and the company's text overrides come first: every
     // screen is built in them.

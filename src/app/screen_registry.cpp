@@ -4,6 +4,7 @@
 #include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
 #include "screens/billing/billing_screens.h"
+#include "screens/business_cards/business_cards_screens.h"
 #include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
@@ -79,6 +80,7 @@ void registerScreens()
     registerNotificationsScreens();
     registerSettingsScreens();
     registerWebsiteScreens();
+    registerBusinessCardsScreens();
     registerMediaScreens();
     registerCustomFormsScreens();
     registerCompanyScreens();

@@ -167,7 +167,12 @@ private:
 
     void indexRows() const
     {
-        rows_.reserve(size_t(tsv_.count('\n')));
+        // Lines counted by searching for each end: a byte-by-byte count of
+        // every dictionary costs more than indexing them.
+        size_t lines = 0;
+        for (qsizetype at = tsv_.indexOf('\n'); at >= 0; at = tsv_.indexOf('\n', at + 1))
+            ++lines;
+        rows_.reserve(lines);
         forEachRow([this](QByteArrayView line, qsizetype keyEnd) {
             rows_.insert_or_assign(std::string_view(line.data(), size_t(keyEnd)), line);
         });

@@ -441,6 +441,9 @@ bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu,
     const auto governing = governedBy.constFind(pageId);
     if (governing != governedBy.cend() && governing->isEmpty())
         return true;
+    // The designer opens the records of a form that is not (yet) in the menu.
+    if (customFormId(pageId) && bootstrap && bootstrap->can(QStringLiteral("custom_forms.manage")))
+        return true;
     const QString entryPage = governing != governedBy.cend() ? *governing : pageId;
     return containsPage(visibleTree(navFor(menu), bootstrap), entryPage);
 }

@@ -3,12 +3,13 @@
 #include "theme.h"
 
 #include <QFile>
-#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 namespace {
 
 const QString kFontFile = QStringLiteral(":/icons/MaterialIcons-Regular.ttf");
+constexpr int kFirstSize = 24;
 // The codepoint map of the font package: lines of `"name": hex,`.
 const QString kCodepointsFile = QStringLiteral(":/icons/codepoints.scss");
 
@@ -69,14 +71,24 @@ const QHash<QString, char32_t> &codepoints()
     return map;
 }
 
-QString family()
+// The icon font at a pixel size, read from the application's own copy and
+// not looked up by family: the system's package installs the same family as
+// WOFF2, which Qt would pick and FreeType would have to unpack, and a font
+// added to Qt's database empties its font cache. Each size shares the one face.
+QRawFont fontAt(int pixelSize)
 {
-    static const QString name = [] {
-        const int id = QFontDatabase::addApplicationFont(kFontFile);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.front();
+    static const QRawFont first = [] {
+        QFile file(kFontFile);
+        return file.open(QIODevice::ReadOnly) ? QRawFont(file.readAll(), kFirstSize) : QRawFont();
     }();
-    return name;
+    static QHash<int, QRawFont> sizes;
+    auto it = sizes.find(pixelSize);
+    if (it == sizes.end()) {
+        QRawFont sized = first;
+        sized.setPixelSize(pixelSize);
+        it = sizes.insert(pixelSize, sized);
+    }
+    return *it;
 }
 
 // Draws the glyph at paint time in a colour asked for at paint time.
@@ -132,27 +144,29 @@ std::optional<char32_t> codepoint(const QString &name)
     return *it;
 }
 
-void registerFont() { (void)family(); }
-
-QFont font(int pixelSize)
-{
-    QFont f(family());
-    f.setPixelSize(qMax(1, pixelSize));
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
-    return f;
-}
+QRawFont font(int pixelSize) { return fontAt(qMax(1, pixelSize)); }
 
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
 {
     const auto cp = codepoint(name);
     if (!cp)
         return;
+    const QRawFont glyphs = font(int(qMin(rect.width(), rect.height())));
+    const char32_t glyph = *cp;
+    QGlyphRun run;
+    run.setRawFont(glyphs);
+    run.setGlyphIndexes(glyphs.glyphIndexesForString(QString::fromUcs4(&glyph, 1)));
+    if (run.glyphIndexes().isEmpty())
+        return;
+    run.setPositions({QPointF()});
+    // Centred as one line of text is: its advance across, its ascent and descent down.
+    const qreal advance = glyphs.advancesForGlyphIndexes(run.glyphIndexes()).value(0).x();
+    const QPointF baseline(rect.x() + (rect.width() - advance) / 2,
+                           rect.y() + (rect.height() - glyphs.ascent() - glyphs.descent()) / 2 + glyphs.ascent());
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font(int(qMin(rect.width(), rect.height()))));
     painter.setPen(color);
-    const char32_t glyph = *cp;
-    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+    painter.drawGlyphRun(baseline, run);
     painter.restore();
 }
 

@@ -3,7 +3,7 @@
 // Icons font that is compiled into the application.
 
 #include <QColor>
-#include <QFont>
+#include <QRawFont>
 #include <QIcon>
 #include <QString>
 #include <optional>
@@ -13,14 +13,9 @@ class QRectF;
 
 namespace icons {
 
-// Adds the icon font to the application's fonts. Adding a font empties Qt's
-// font cache, so the start does it before any text is measured or drawn;
-// otherwise the first icon drawn has every font loaded so far loaded again.
-void registerFont();
-
 // The font's character for a name, or none when the font has no such icon.
 std::optional<char32_t> codepoint(const QString &name);
-QFont font(int pixelSize);
+QRawFont font(int pixelSize);
 
 // Draws the icon centred in `rect`, as large as the rect's shorter side.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);

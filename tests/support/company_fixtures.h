@@ -3,10 +3,12 @@
 // settings map with keys of every kind, a profile with its story texts, and
 // a key list of the AI providers.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace test::company {
 
@@ -73,6 +75,21 @@ inline Json oneSetting(const char *key, Json value)
     Json body = Json::object();
     body[key] = std::move(value);
     return body;
+}
+
+// The server refusing a save of the settings.
+inline Json settingsRefusal() { return quoted("{'success': false, 'error': 'Settings are locked'}"); }
+
+// A body written with single quotes, as the JSON text it is sent as.
+inline QString bodyText(const char *text) { return dumped(quoted(text)); }
+
+// The JSON texts of the requests' bodies, in order.
+inline QStringList bodyTexts(const QList<RecordedRequest> &requests)
+{
+    QStringList bodies;
+    for (const RecordedRequest &request : requests)
+        bodies.append(dumped(request.json.value_or(Json())));
+    return bodies;
 }
 
 } // namespace test::company

@@ -6,7 +6,9 @@
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace test::custom_forms {
 
@@ -50,5 +52,80 @@ inline Json properties()
 
 // A form's reply of one GET.
 inline Json formReply(const Json &form) { return envelope(form); }
+
+// The records of Properties (id 7) and of Builders (id 4).
+inline QString recordsPath(qint64 formId) { return formPath(formId) + QStringLiteral("/records"); }
+inline QString recordPath(qint64 formId, qint64 recordId) { return recordsPath(formId) + u'/' + QString::number(recordId); }
+inline const QString kUpload = QStringLiteral("/api/v1/custom-forms/upload");
+
+// A record of Properties: its title and builders.
+inline Json propertyRecord(qint64 id, const QString &title, const Json &builders = Json::array())
+{
+    Json record = quoted("{'created_at': '2026-03-02 10:20:00', 'data': {'kind': 'Flat', 'spot': {'lat': 40.18, 'lng': 44.51}}}");
+    record["id"] = id;
+    record["data"]["title"] = title;
+    record["data"]["builder"] = builders;
+    return record;
+}
+
+// One page of Properties' records: its header with the map on, its fields and
+// the labels of two builders.
+inline Json recordsReply(const Json &records, qint64 total, bool mapOn = true)
+{
+    Json data = quoted("{'relation_labels': {'1': 'Ararat Shin'}}");
+    Json form = properties();
+    data["fields"] = form["fields"];
+    form.erase("fields");
+    form["settings"]["map"] = quoted("{'enabled': true, 'field_id': 75}");
+    form["settings"]["map"]["enabled"] = mapOn;
+    data["form"] = form;
+    data["records"] = records;
+    data["total"] = total;
+    return envelope(data);
+}
+
+// Sites (id 8): a field of every type, keyed by its type, with a single
+// relation to Builders and a five-star rating; a half-width pair. The map on.
+inline Json sitesReply(const Json &records, qint64 total = 1)
+{
+    Json fields = Json::array();
+    qint64 id = 80;
+    for (const char *type : {"text", "textarea", "number", "decimal", "money", "date", "datetime", "time", "email", "phone",
+                             "url", "select", "multiselect", "radio", "checkbox", "gps", "image", "gallery", "file",
+                             "relation", "rating", "color"}) {
+        Json field = Json::object();
+        field["id"] = ++id;
+        field["field_key"] = type;
+        field["label"] = QString::fromLatin1(type).toUpper();
+        field["field_type"] = type;
+        field["show_in_list"] = true;
+        fields.push_back(field);
+    }
+    fields[11]["options"] = quoted("{'choices': ['Alpha', 'Beta']}");
+    fields[12]["options"] = quoted("{'choices': ['Alpha', 'Beta', 'Gamma']}");
+    fields[13]["options"] = quoted("{'choices': ['Alpha', 'Beta']}");
+    fields[19]["relation_form_id"] = 4;
+    fields[0]["width"] = "half";
+    fields[1]["width"] = "half";
+    Json data = quoted("{'form': {'id': 8, 'name': 'Sites', 'icon': 'fa-city', 'title_field_id': 81,"
+                       " 'settings': {'map': {'enabled': true}}}, 'relation_labels': {'1': 'Ararat Shin'}}");
+    data["fields"] = fields;
+    data["records"] = records;
+    data["total"] = total;
+    return envelope(data);
+}
+
+// The records of a related form as a relation asks for them.
+inline Json relationReply(const QList<std::pair<qint64, QString>> &rows)
+{
+    Json list = Json::array();
+    for (const auto &[id, label] : rows) {
+        Json row = Json::object();
+        row["id"] = id;
+        row["label"] = label;
+        list.push_back(row);
+    }
+    return envelope(list);
+}
 
 } // namespace test::custom_forms

@@ -10,6 +10,7 @@ void registerCompanyTextsRoutes(DemoServer &server);
 void registerChangeBatchesRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
+void registerCustomFormRecordsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -43,6 +44,7 @@ void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
 void registerDynamicWebsiteRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
+void registerBusinessCardsRoutes(DemoServer &server);
 
 namespace {
 
@@ -87,8 +89,10 @@ const AreaRoutes kAreas[] = {
     // After the company's settings, whose auto-translation keys it seeds.
     registerCompanyTextsRoutes,
     registerChangeBatchesRoutes,
+    registerCustomFormRecordsRoutes,
     // Before the hand-built site: its free images are paths of their own.
     registerDynamicWebsiteRoutes,
+    registerBusinessCardsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

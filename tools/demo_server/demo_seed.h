@@ -5,10 +5,23 @@
 #include "models/readers.h"
 #include "utils/json.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <initializer_list>
+
+// A picture as the bytes of a PNG file.
+inline QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A moment `days` before today at `hour` (a few minutes apart by day), UTC in ISO form.
 inline QString daysAgo(int days, int hour = 11)

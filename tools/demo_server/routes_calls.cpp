@@ -546,6 +546,17 @@ void registerCallsRoutes(DemoServer &server)
     const QString get = QStringLiteral("GET"), post = QStringLiteral("POST");
 
     server.route(get, QStringLiteral("/calls"), [store](const DemoRequest &r) { return DemoReply::page(r, store->filtered(r), 25, 100); });
+    // The users a call's task or callback can go to, as the help-desk settings offer them.
+    server.route(get, QStringLiteral("/calls/assignees"), [&server](const DemoRequest &) {
+        Json people = Json::array();
+        for (const DemoUser &user : server.data().users) {
+            Json person = Json::object();
+            person["id"] = user.id;
+            person["label"] = QString(user.firstName + u' ' + user.lastName).trimmed();
+            people.push_back(person);
+        }
+        return DemoReply::ok(people);
+    });
     server.route(get, QStringLiteral("/calls/stats"), [store](const DemoRequest &r) { return DemoReply::ok(store->stats(r)); });
     server.route(get, QStringLiteral("/calls/export"), [store](const DemoRequest &r) {
         return DemoReply::raw(store->exportCsv(r), "text/csv", QStringLiteral("calls-export.csv"));

@@ -38,15 +38,6 @@ struct CatalogState {
     int nextUpload = 1;
 };
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A product picture: a coloured ground with a lighter rounded shape on it.
 QByteArray productPicture(qint64 id, int n)
 {
@@ -58,7 +49,7 @@ QByteArray productPicture(qint64 id, int n)
     painter.setBrush(QColor::fromHsv(int((id * 53 + n * 70 + 160) % 360), 45, 250));
     painter.drawRoundedRect(QRectF(70 + n * 12, 70, 180 - n * 24, 180), 36, 36);
     painter.end();
-    return png(image);
+    return pngBytes(image);
 }
 
 // A stand-in of a marketplace listing page, for the import from a listing:

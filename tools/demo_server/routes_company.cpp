@@ -1,10 +1,15 @@
 // Company administration: the company's profile with its logo, story texts
-// and knowledge-base limits, the settings map every screen reads, and the
+// and knowledge-base limits, the settings map every screen reads (seeded for
+// every setting card), the country flags those cards show, and the
 // company's own AI provider keys, kept by their last four characters only.
 #include "demo_server.h"
 #include "demo_seed.h"
 
+#include "models/country_choices.h"
+
 #include <QBuffer>
+#include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,6 +99,26 @@ void seedSettings(Json &settings)
     seed["contact_to_product_enabled"] = false;
     seed["contact_to_product_hide"] = false;
     seed["frequency_cap_days"] = 7;
+    // The typed cards of the settings page.
+    seed["customer_hidden_fields"] = Json::array({"date_of_birth"});
+    seed["customer_list_hidden_fields"] = Json::array({"source", "date_of_birth", "address", "notes"});
+    seed["lead_hidden_fields"] = Json::array({"lead_score"});
+    seed["lead_list_hidden_fields"] = Json::array({"job_title", "notes"});
+    seed["phone_allowed_countries"] = Json::array({"AM", "GE", "RU", "US", "FR"});
+    seed["phone_default_country"] = "AM";
+    seed["allowed_currencies"] = Json::array({"AMD", "USD", "EUR", "RUB"});
+    seed["product_image_logo_enabled"] = true;
+    seed["product_image_logo_position"] = "bottom-right";
+    seed["product_image_logo_size"] = 18;
+    seed["product_image_logo_opacity"] = 85;
+    seed["product_image_logo_backdrop"] = "light";
+    seed["product_image_logo_extra"] = Json::parse(R"([{"position": "top-left", "size": 12, "opacity": 60, "backdrop": "blur"}])");
+    seed["helpdesk_form_id"] = 1;
+    seed["helpdesk_popup"] = Json::object({{"task", true}, {"form", true}});
+    seed["helpdesk_auto_task"] = Json::parse(R"({"enabled": true, "mode": "ai", "priority": "high", "assignees": [3]})");
+    seed["helpdesk_missed_callback"] = Json::parse(R"({"enabled": true, "minutes": 30, "assignees": [2, 3]})");
+    seed["tasks_approvals_enabled"] = true;
+    seed["tasks_default_approvers"] = Json::array({2, 1});
     // Keys no card owns, which the "other" tab lists.
     seed["invoice_prefix"] = "AHG-";
     seed["loyalty_points_rate"] = 5;
@@ -143,6 +168,59 @@ QByteArray paintedLogo()
     return bytes;
 }
 
+// A simple flag for every code the settings cards show: a few in their own
+// colours, the others in three bands of colours taken from the code.
+QByteArray flagSvg(const QString &code)
+{
+    struct Bands {
+        const char *code;
+        bool vertical;
+        const char *colors[3];
+    };
+    static const Bands known[] = {
+        {"AM", false, {"#D90012", "#0033A0", "#F2A800"}}, {"RU", false, {"#FFFFFF", "#0039A6", "#D52B1E"}},
+        {"DE", false, {"#000000", "#DD0000", "#FFCE00"}}, {"FR", true, {"#0055A4", "#FFFFFF", "#EF4135"}},
+        {"IT", true, {"#009246", "#FFFFFF", "#CE2B37"}},  {"UA", false, {"#0057B7", "#0057B7", "#FFD700"}},
+        {"EU", false, {"#003399", "#003399", "#003399"}}, {"US", false, {"#B22234", "#FFFFFF", "#3C3B6E"}},
+        {"GE", false, {"#FFFFFF", "#FF0000", "#FFFFFF"}},
+    };
+    QStringList colors;
+    bool vertical = false;
+    for (const Bands &bands : known) {
+        if (code == QLatin1String(bands.code)) {
+            vertical = bands.vertical;
+            for (const char *color : bands.colors)
+                colors.append(QString::fromLatin1(color));
+        }
+    }
+    if (colors.isEmpty()) {
+        const size_t seed = qHash(code);
+        for (int band = 0; band < 3; ++band)
+            colors.append(QColor::fromHsv(int((seed >> (band * 8)) % 360), 150 + band * 30, 200 - band * 40).name());
+        vertical = seed % 2;
+    }
+    QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40' viewBox='0 0 60 40'>");
+    for (int band = 0; band < 3; ++band) {
+        svg += vertical ? QStringLiteral("<rect x='%1' y='0' width='20' height='40' fill='%2'/>").arg(band * 20).arg(colors.at(band))
+                        : QStringLiteral("<rect x='0' y='%1' width='60' height='14' fill='%2'/>").arg(band * 13).arg(colors.at(band));
+    }
+    return (svg + QStringLiteral("</svg>")).toUtf8();
+}
+
+// The codes of the phone countries and of the currencies' flags.
+bool hasFlag(const QString &code)
+{
+    for (const country_choices::Country &country : country_choices::countries()) {
+        if (code == QLatin1String(country.code))
+            return true;
+    }
+    for (const QString &currency : country_choices::currencies()) {
+        if (country_choices::currencyFlag(currency) == code)
+            return true;
+    }
+    return false;
+}
+
 // Copies the texts of `keys` that the body carries into `target`.
 void mergeTexts(Json &target, const Json &body, std::initializer_list<const char *> keys)
 {
@@ -173,6 +251,10 @@ void registerCompanyRoutes(DemoServer &server)
     const auto denied = [] { return DemoReply::fail(403, QStringLiteral("You do not have permission to change this")); };
 
     server.file(kLogoPath, [state](const DemoRequest &) { return DemoReply::raw(state->logo, "image/png"); });
+    server.file(QStringLiteral("/images/flags/([A-Z]{2})\\.svg"), [](const DemoRequest &r) {
+        const QString code = r.match.captured(1);
+        return hasFlag(code) ? DemoReply::raw(flagSvg(code), "image/svg+xml") : DemoReply::fail(404, QStringLiteral("Not found"));
+    });
 
     server.route(GET, QStringLiteral("/company/profile"), [state](const DemoRequest &) { return DemoReply::ok(state->profile); });
 

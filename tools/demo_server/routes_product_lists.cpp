@@ -65,15 +65,6 @@ void seedTags(DemoCollection &tags)
     }
 }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The "edited" picture: the original (when the demo serves it) warmed and
 // brightened, with a small sparkle in its corner.
 QByteArray editedCopy(DemoServer &server, const QString &imageUrl)
@@ -98,7 +89,7 @@ QByteArray editedCopy(DemoServer &server, const QString &imageUrl)
     const qreal side = qMax(16, image.width() / 10);
     painter.drawEllipse(QRectF(image.width() - side * 1.6, side * 0.6, side, side));
     painter.end();
-    return png(image);
+    return pngBytes(image);
 }
 
 void serveImageEdit(DemoServer &server)

@@ -183,4 +183,20 @@ void registerTasksRoutes(DemoServer &server)
         }
     };
     seedTasks(tasks, data);
+
+    // What a task can be given: its statuses, priorities and the users who can take or approve one.
+    server.route(QStringLiteral("GET"), QStringLiteral("/tasks/meta"), [&data](const DemoRequest &) {
+        Json users = Json::array();
+        for (const DemoUser &user : data.users) {
+            Json person = Json::object();
+            person["id"] = user.id;
+            person["name"] = QString(user.firstName + u' ' + user.lastName).trimmed();
+            users.push_back(person);
+        }
+        Json meta = Json::object();
+        meta["users"] = users;
+        meta["statuses"] = Json::array({"pending", "in_progress", "completed", "cancelled", "rejected"});
+        meta["priorities"] = Json::array({"low", "medium", "high", "urgent"});
+        return DemoReply::ok(meta);
+    });
 }

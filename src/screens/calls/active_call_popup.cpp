@@ -108,6 +108,30 @@ private:
     qreal opacity_ = 1;
 };
 
+// The call's running time, set once a second. It paints the colour of the
+// box it sits in under its text, so a tick repaints the label alone and not
+// the box, the card and the page under them.
+class TickingLabel final : public QLabel
+{
+public:
+    TickingLabel(const QString &text, QColor background) : background_(background)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(rect(), background_);
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor background_;   // the box's colour when the card was made, as its style sheet has it
+};
+
 bool mayComment() { return AppState::userCan(QStringLiteral("calls.comment")) || AppState::userCan(QStringLiteral("calls.link_contact")); }
 
 QWidget *stat(const QString &label, QLabel *value)
@@ -324,7 +348,8 @@ void ActiveCallOverlay::present()
     stats->setObjectName(QStringLiteral("activeCallStats"));
     stats->setStyleSheet(QStringLiteral("#activeCallStats { background: %1; border-radius: 8px; }").arg(theme::css(T::field)));
     auto *statRow = new QHBoxLayout(stats);
-    duration_ = plainLabel(data.elapsed(QDateTime::currentDateTime()), 14, QFont::DemiBold);
+    duration_ = new TickingLabel(data.elapsed(QDateTime::currentDateTime()), T::field);
+    duration_->setFont(theme::font(14, QFont::DemiBold));
     duration_->setObjectName(QStringLiteral("activeCallDuration"));
     statRow->addWidget(stat(i18n::tr("call.duration"), duration_), 1);
     QLabel *statusValue = plainLabel(ended ? active_call::statusText(data.callStatus) : i18n::tr("call.inProgress"), 14, QFont::DemiBold);

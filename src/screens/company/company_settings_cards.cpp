@@ -59,9 +59,7 @@ Json textList(const QStringList &texts)
 // refused value comes back through the card's binding.
 void startSave(const SettingsBinding *settings, const char *key, Json value)
 {
-    QCoro::Task<bool> save = settings->save(QString::fromLatin1(key), std::move(value));
-    utils::detached([](QCoro::Task<bool> running) -> QCoro::Task<> { co_await std::move(running); }(std::move(save)),
-                    "company setting");
+    settings->startSave(QString::fromLatin1(key), std::move(value));
 }
 
 } // namespace

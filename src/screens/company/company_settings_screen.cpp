@@ -4,12 +4,17 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "screens/company/ai_keys_section.h"
+#include "screens/company/allowed_codes_cards.h"
 #include "screens/company/autotranslate_card.h"
+#include "screens/company/builtin_fields_card.h"
 #include "screens/company/company_settings_cards.h"
 #include "screens/company/free_settings_card.h"
 #include "screens/company/general_settings_card.h"
+#include "screens/company/helpdesk_card.h"
+#include "screens/company/image_logo_card.h"
 #include "screens/company/nav_icons_card.h"
 #include "screens/company/section_tab.h"
+#include "screens/company/tasks_approval_card.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -227,19 +232,22 @@ QList<QWidget *> CompanySettingsScreen::cardsOf(const QString &tab)
     const bool manage = can("company.settings.manage");
     const bool edit = can("company.edit");
     if (tab == u"customers")
-        return {new CustomFieldsInlineSection(CustomFieldsInlineConfig::customers(edit)),
+        return {new BuiltinFieldsCard(area_, manage, QStringLiteral("customer")),
+                new CustomFieldsInlineSection(CustomFieldsInlineConfig::customers(edit)),
                 new CustomerTabsCard(area_, manage), new ContactToProductCard(area_, manage),
-                new ContactDeleteReasonCard(area_, manage)};
+                new ContactDeleteReasonCard(area_, manage), new BuiltinFieldsCard(area_, manage, QStringLiteral("lead"))};
     if (tab == u"products")
-        return {new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new AutotranslateCard(area_, manage)};
+        return {new BuiltinFieldsCard(area_, manage, QStringLiteral("product")),
+                new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new AutotranslateCard(area_, manage),
+                new ImageLogoCard(area_, manage)};
     if (tab == u"tasks")
-        return {};
+        return {new HelpdeskCard(area_, manage), new TasksApprovalCard(area_, manage)};
     if (tab == u"marketing")
         return {new MarketingSettingsCard(area_, manage)};
     if (tab == u"other")
         return {new FreeSettingsCard(area_)};
-    return {new GeneralSettingsCard(edits_, currencyChosen_), new NavIconsCard(edits_.navIcons),
-            new AiKeysSection(manage)};
+    return {new GeneralSettingsCard(edits_, currencyChosen_), new PhoneCountriesCard(area_, manage),
+            new CurrenciesCard(area_, manage), new NavIconsCard(edits_.navIcons), new AiKeysSection(manage)};
 }
 
 QCoro::Task<> CompanySettingsScreen::save()

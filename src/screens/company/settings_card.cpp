@@ -8,6 +8,7 @@
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
+#include "utils/detached.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -111,6 +112,7 @@ SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, co
     QLabel *hint = mutedLabel(description, 11.5);
     hint->setObjectName(objectName + QStringLiteral("Description"));
     hint->setWordWrap(true);
+    hint->setVisible(!description.isEmpty());
     texts->addWidget(hint);
     line->addLayout(texts, 1);
     toggle_->setObjectName(objectName + QStringLiteral("Switch"));
@@ -158,4 +160,11 @@ const Json &SettingsBinding::at(const char *key) const { return models::member(*
 QCoro::Task<bool> SettingsBinding::save(QString key, Json value) const
 {
     return company_settings_cards::saveCompanySetting(card_, area_.data(), std::move(key), std::move(value));
+}
+
+void SettingsBinding::startSave(QString key, Json value) const
+{
+    QCoro::Task<bool> running = save(std::move(key), std::move(value));
+    utils::detached([](QCoro::Task<bool> saving) -> QCoro::Task<> { co_await std::move(saving); }(std::move(running)),
+                    "company setting");
 }

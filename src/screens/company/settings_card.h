@@ -117,7 +117,11 @@ public:
     bool canManage() const { return canManage_; }
     // The map's value of `key`; null when it has none.
     const Json &at(const char *key) const;
+    // The whole map, for readers of several keys.
+    const Json &map() const { return *settings_; }
     QCoro::Task<bool> save(QString key, Json value) const;
+    // A save nobody awaits: its refusal shows itself and comes back through `reread`.
+    void startSave(QString key, Json value) const;
 
 private:
     QPointer<CompanySettingsArea> area_;

@@ -4,6 +4,9 @@
 #include "nav/nav_icons.h"
 #include "services/desktop_events.h"
 #include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -15,15 +18,83 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// The head of a page: the title block at the left, the buttons at the right,
+// or below it (left-aligned) when the head is narrower than its breakpoint.
+class PageHead final : public QWidget
+{
+public:
+    PageHead(QWidget *titleBlock, const QList<QWidget *> &actions, int breakpoint) : breakpoint_(breakpoint)
+    {
+        setObjectName(QStringLiteral("cfPageHead"));
+        row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        row_->setContentsMargins(20, 18, 20, 0);
+        row_->setSpacing(12);
+        row_->addWidget(titleBlock, 1);
+        actions_ = new QWidget;
+        auto *flow = new FlowLayout(actions_, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *action : actions)
+            flow->addWidget(action);
+        row_->addWidget(actions_, 0, Qt::AlignTop | Qt::AlignRight);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool narrow = event->size().width() < breakpoint_;
+        row_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        row_->setSpacing(narrow ? 10 : 12);
+        row_->setAlignment(actions_, narrow ? Qt::AlignLeft : Qt::AlignTop | Qt::AlignRight);
+    }
+
+private:
+    int breakpoint_;
+    QBoxLayout *row_;
+    QWidget *actions_;
+};
+
+class ListCard final : public QFrame
+{
+public:
+    ListCard(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+             const std::function<void()> &onTap)
+    {
+        setObjectName(QStringLiteral("cfCard"));
+        setAccessibleName(title);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 8, 10);
+        row->setSpacing(12);
+        if (leading)
+            row->addWidget(leading);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        ElidedLabel *titleLine = elidedLine(title, 14, T::text, QFont::DemiBold);
+        titleLine->setObjectName(QStringLiteral("cfCardTitle"));
+        texts->addWidget(titleLine);
+        ElidedLabel *subtitleLine = elidedLine(subtitle, 12, T::muted);
+        subtitleLine->setObjectName(QStringLiteral("cfCardSubtitle"));
+        texts->addWidget(subtitleLine);
+        row->addLayout(texts, 1);
+        for (QWidget *piece : trailing)
+            row->addWidget(piece);
+        if (onTap)
+            connect(HoverFeedback::attach(this, 10), &HoverFeedback::clicked, this, onTap);
+    }
+};
 
 struct FormIcon {
     const char *name;
@@ -284,6 +355,32 @@ QComboBox *cfDropdown(const QString &objectName, const QList<CfItem> &items, con
             onChange(box->itemData(index));
     });
     return box;
+}
+
+QWidget *cfPageHead(QWidget *titleBlock, const QList<QWidget *> &actions, int breakpoint)
+{
+    return new PageHead(titleBlock, actions, breakpoint);
+}
+
+QWidget *cfPageCard(QWidget *content)
+{
+    auto *card = new QFrame;
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    inner->addWidget(content);
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(card);
+    return holder;
+}
+
+QFrame *cfListCard(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+                   const std::function<void()> &onTap)
+{
+    return new ListCard(leading, title, subtitle, trailing, onTap);
 }
 
 } // namespace custom_forms_common

@@ -22,6 +22,7 @@
 class Pill;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -106,6 +107,16 @@ QCheckBox *cfCheck(const QString &objectName, const QString &label, bool value, 
 QWidget *cfPair(const QList<QWidget *> &cells, int gap = 14);
 // The frame's body padding of every custom-forms dialog.
 QMargins cfBodyPadding();
+
+// The head of a page: the title block with its buttons at the right, or
+// under it (left-aligned) below `breakpoint` px of width.
+QWidget *cfPageHead(QWidget *titleBlock, const QList<QWidget *> &actions, int breakpoint = 760);
+// A rounded card 20 px inside the room it fills.
+QWidget *cfPageCard(QWidget *content);
+// A card of the narrow layout: a leading piece (or none), the title over a
+// muted line, trailing pieces; a tap runs `onTap` when given.
+QFrame *cfListCard(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+                   const std::function<void()> &onTap);
 
 struct CfItem {
     QVariant value;

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
+#include "screens/custom_forms/custom_form_view_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
@@ -38,60 +39,6 @@ std::optional<qint64> CustomFormsScreen::pendingDesignerFormId;
 
 namespace {
 
-// The head of both views: the title block at the left, the buttons at the
-// right, or below it (left-aligned) when the head is narrower than 760 px.
-class DesignerHead final : public QWidget
-{
-public:
-    DesignerHead(QWidget *titleBlock, const QList<QWidget *> &actions)
-    {
-        setObjectName(QStringLiteral("cfPageHead"));
-        row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        row_->setContentsMargins(20, 18, 20, 0);
-        row_->setSpacing(12);
-        row_->addWidget(titleBlock, 1);
-        actions_ = new QWidget;
-        auto *flow = new FlowLayout(actions_, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (QWidget *action : actions)
-            flow->addWidget(action);
-        row_->addWidget(actions_, 0, Qt::AlignTop | Qt::AlignRight);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const bool narrow = event->size().width() < 760;
-        row_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        row_->setAlignment(actions_, narrow ? Qt::AlignLeft : Qt::AlignTop | Qt::AlignRight);
-    }
-
-private:
-    QBoxLayout *row_;
-    QWidget *actions_;
-};
-
-// A rounded card filling the rest of the page, 20 px inside it.
-QFrame *pageCard(QWidget *content)
-{
-    auto *card = new QFrame;
-    card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->addWidget(content);
-    return card;
-}
-
-QWidget *cardSlot(QFrame *card)
-{
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addWidget(card);
-    return holder;
-}
-
 // A green check for a set flag, else a muted dash.
 TableCell flagCell(bool on)
 {
@@ -123,35 +70,6 @@ QString joined(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-// A narrow-layout card: a leading piece, the title over a muted line, trailing pieces.
-class ListCard final : public QFrame
-{
-public:
-    ListCard(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
-             const std::function<void()> &onTap)
-    {
-        setObjectName(QStringLiteral("cfCard"));
-        setAccessibleName(title);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 8, 10);
-        row->setSpacing(12);
-        if (leading)
-            row->addWidget(leading);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        ElidedLabel *titleLine = elidedLine(title, 14, T::text, QFont::DemiBold);
-        titleLine->setObjectName(QStringLiteral("cfCardTitle"));
-        texts->addWidget(titleLine);
-        ElidedLabel *subtitleLine = elidedLine(subtitle, 12, T::muted);
-        subtitleLine->setObjectName(QStringLiteral("cfCardSubtitle"));
-        texts->addWidget(subtitleLine);
-        row->addLayout(texts, 1);
-        for (QWidget *piece : trailing)
-            row->addWidget(piece);
-        connect(HoverFeedback::attach(this, 10), &HoverFeedback::clicked, this, onTap);
-    }
-};
-
 } // namespace
 
 CustomFormsScreen::CustomFormsScreen(QWidget *parent) : QWidget(parent), area_(new CustomFormsArea(this))
@@ -175,7 +93,7 @@ CustomFormsScreen::CustomFormsScreen(QWidget *parent) : QWidget(parent), area_(n
     listBody_->addWidget(cfEmpty(QStringLiteral("cfFormsEmpty"), QStringLiteral("list_alt"), cfTr("empty")));
     listStatus_ = new StatusView(QStringLiteral("cfForms"), listBody_,
                                  [this] { utils::detached(area_->loadForms(), "custom forms"); });
-    listColumn->addWidget(cardSlot(pageCard(listStatus_)), 1);
+    listColumn->addWidget(cfPageCard(listStatus_), 1);
     pages_->addWidget(listPage_);
 
     designerPage_ = new QWidget;
@@ -194,7 +112,7 @@ CustomFormsScreen::CustomFormsScreen(QWidget *parent) : QWidget(parent), area_(n
     designerBody_->addWidget(busy);
     designerBody_->addWidget(fieldsTable_);
     designerBody_->addWidget(cfEmpty(QStringLiteral("cfFieldsEmpty"), QStringLiteral("grid_view"), cfTr("fields_empty")));
-    designerColumn->addWidget(cardSlot(pageCard(designerBody_)), 1);
+    designerColumn->addWidget(cfPageCard(designerBody_), 1);
     pages_->addWidget(designerPage_);
 
     connect(area_, &CustomFormsArea::changed, this, &CustomFormsScreen::present);
@@ -243,7 +161,7 @@ QWidget *CustomFormsScreen::listHeader()
     QToolButton *refresh = ui::iconButton(QStringLiteral("cfRefresh"), QStringLiteral("refresh"),
                                           i18n::tr(QStringLiteral("common.refresh")), ui::IconTone::muted);
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(area_->loadForms(), "custom forms"); });
-    return new DesignerHead(titles, {ai, add, refresh});
+    return cfPageHead(titles, {ai, add, refresh});
 }
 
 void CustomFormsScreen::presentList()
@@ -335,7 +253,7 @@ QWidget *CustomFormsScreen::formCard(const CustomForm &form)
         menu->popup(more->mapToGlobal(QPoint(0, more->height())));
     });
     const qint64 id = form.id;
-    auto *card = new ListCard(avatar, form.name, subtitle, {more},
+    auto *card = cfListCard(avatar, form.name, subtitle, {more},
                               [this, id] { utils::detached(openDesigner(id), "form designer"); });
     card->setProperty("formId", id);
     return card;
@@ -394,7 +312,7 @@ QWidget *CustomFormsScreen::designerHeader(const CustomForm &form)
     connect(settings, &QPushButton::clicked, this, [this, id] { utils::detached(openFormModal(id), "form settings"); });
     QPushButton *add = cfPrimaryBtn(QStringLiteral("cfAddField"), cfTr("add_field"), QStringLiteral("add"));
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(openFieldModal(std::nullopt), "new field"); });
-    return new DesignerHead(titles, {open, ai, texts, settings, add});
+    return cfPageHead(titles, {open, ai, texts, settings, add});
 }
 
 void CustomFormsScreen::presentDesigner()
@@ -514,7 +432,7 @@ QWidget *CustomFormsScreen::fieldCard(const CustomForm &form, int index)
                                     i18n::tr(QStringLiteral("common.delete")),
                                     [this, field] { utils::detached(deleteField(field), "field delete"); }, std::nullopt, true);
     const QString label = field.isActive ? field.label : field.label + QStringLiteral(" · ") + cfTr("inactive");
-    auto *card = new ListCard(arrows, label, joined(parts), {title, edit, remove},
+    auto *card = cfListCard(arrows, label, joined(parts), {title, edit, remove},
                               [this, field] { utils::detached(openFieldModal(field), "field edit"); });
     card->setProperty("fieldId", id);
     return card;
@@ -641,4 +559,5 @@ void registerCustomFormsScreens()
     app_nav::registerPage(QStringLiteral("product-custom-fields"), [](const auto &, QWidget *parent) -> QWidget * {
         return new CustomFieldSettingsScreen(QStringLiteral("product"), QStringLiteral("nav.settings.productFields"), parent);
     });
+    registerCustomFormView();
 }

@@ -64,5 +64,6 @@ private:
     QWidget *designerPage_;
 };
 
-// The pages "custom-forms", "customer-custom-fields" and "product-custom-fields".
+// The pages "custom-forms", "customer-custom-fields", "product-custom-fields"
+// and the records view of every form.
 void registerCustomFormsScreens();

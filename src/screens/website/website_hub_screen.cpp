@@ -115,8 +115,7 @@ namespace website_hub {
 
 QList<WebTool> builtTools()
 {
-    // The business cards join here once their page is built.
-    return {WebTool::dynamicWebsite, WebTool::pageBuilder};
+    return {WebTool::dynamicWebsite, WebTool::pageBuilder, WebTool::businessCards};
 }
 
 QString pageOf(WebTool tool)

@@ -84,7 +84,20 @@ TypingDots::TypingDots(QWidget *parent) : QWidget(parent), pulse_(new QVariantAn
     pulse_->setDuration(900);
     pulse_->setLoopCount(-1);
     connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+// It pulses only while on screen: hidden with a closed panel, it would wake
+// the client sixty times a second for nothing.
+void TypingDots::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
     pulse_->start();
+}
+
+void TypingDots::hideEvent(QHideEvent *event)
+{
+    pulse_->stop();
+    QWidget::hideEvent(event);
 }
 
 QSize TypingDots::sizeHint() const { return {3 * 7 + 2 * 4, 7}; }

@@ -7,7 +7,6 @@
 #include "utils/detached.h"
 #include "widgets/form/date_time_field.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -31,29 +30,11 @@ DateInput::DateInput(const QString &objectName, const QString &label, const QStr
     : QWidget(parent), text_(text), options_(std::move(options))
 {
     setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    box_ = new QPushButton;
-    box_->setObjectName(objectName + QStringLiteral("Box"));
-    box_->setAccessibleName(label);
-    box_->setAutoDefault(false);
+    const form::PickerRow picker = form::pickerRow(this, label, QStringLiteral("clear"));
+    box_ = picker.box;
+    clear_ = picker.clear;
     connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date pick"); });
-    row->addWidget(box_, 1);
-    clear_ = new QPushButton;
-    clear_->setObjectName(objectName + QStringLiteral("Clear"));
-    clear_->setIcon(icons::icon(QStringLiteral("clear"), &T::muted));
-    clear_->setIconSize(QSize(16, 16));
-    clear_->setAccessibleName(i18n::tr("common.clearDate") + QStringLiteral(": ") + label);
-    clear_->setFlat(true);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0;"
-                                         " min-height: 0; border-radius: 8px; }"
-                                         "QPushButton:hover, QPushButton:pressed { background: %1; }")
-                              .arg(theme::css(theme::withOpacity(T::text, 0.08))));
-    clear_->setAutoDefault(false);
-    clear_->setFixedWidth(34);
     connect(clear_, &QPushButton::clicked, this, [this] { setText(QString()); });
-    row->addWidget(clear_);
     present();
 }
 

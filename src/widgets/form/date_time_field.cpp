@@ -26,6 +26,32 @@ QString fieldBoxSheet(bool showsHint)
              theme::css(T::muted));
 }
 
+PickerRow pickerRow(QWidget *field, const QString &label, const QString &clearIcon)
+{
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *box = new QPushButton;
+    box->setObjectName(field->objectName() + QStringLiteral("Box"));
+    box->setAccessibleName(label);
+    box->setAutoDefault(false);
+    row->addWidget(box, 1);
+    auto *clear = new QPushButton;
+    clear->setObjectName(field->objectName() + QStringLiteral("Clear"));
+    clear->setIcon(icons::icon(clearIcon, &T::muted));
+    clear->setIconSize(QSize(16, 16));
+    clear->setAccessibleName(i18n::tr(QStringLiteral("common.clearDate")) + QStringLiteral(": ") + label);
+    clear->setFlat(true);
+    clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0;"
+                                        " min-height: 0; border-radius: 8px; }"
+                                        "QPushButton:hover, QPushButton:pressed { background: %1; }")
+                             .arg(theme::css(theme::withOpacity(T::text, 0.08))));
+    clear->setAutoDefault(false);
+    clear->setFixedWidth(34);
+    row->addWidget(clear);
+    return {box, clear};
+}
+
 } // namespace form
 
 DateTimeField::DateTimeField(const QString &objectName, const QString &label, const QString &hint,
@@ -33,28 +59,11 @@ DateTimeField::DateTimeField(const QString &objectName, const QString &label, co
     : QWidget(parent), value_(std::move(value)), hint_(hint), first_(first), last_(last)
 {
     setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    box_ = new QPushButton;
-    box_->setObjectName(objectName + QStringLiteral("Box"));
-    box_->setAccessibleName(label);
-    box_->setAutoDefault(false);
+    const form::PickerRow picker = form::pickerRow(this, label, QStringLiteral("close"));
+    box_ = picker.box;
+    clear_ = picker.clear;
     connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date time pick"); });
-    row->addWidget(box_, 1);
-    clear_ = new QPushButton;
-    clear_->setObjectName(objectName + QStringLiteral("Clear"));
-    clear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    clear_->setAccessibleName(i18n::tr(QStringLiteral("common.clearDate")) + QStringLiteral(": ") + label);
-    clear_->setFlat(true);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0;"
-                                         " min-height: 0; border-radius: 8px; }"
-                                         "QPushButton:hover, QPushButton:pressed { background: %1; }")
-                              .arg(theme::css(theme::withOpacity(T::text, 0.08))));
-    clear_->setAutoDefault(false);
-    clear_->setFixedWidth(34);
     connect(clear_, &QPushButton::clicked, this, [this] { setValue(std::nullopt); });
-    row->addWidget(clear_);
     present();
 }
 

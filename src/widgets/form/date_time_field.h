@@ -21,6 +21,15 @@ namespace form {
 // nor their white text shows through on hover or press. A hint is muted.
 QString fieldBoxSheet(bool showsHint = false);
 
+// The box of a date field and its flat clear button at its end, laid out in
+// `field` (named objectName + "Box" and objectName + "Clear"); the caller
+// connects both.
+struct PickerRow {
+    QPushButton *box;
+    QPushButton *clear;
+};
+PickerRow pickerRow(QWidget *field, const QString &label, const QString &clearIcon);
+
 } // namespace form
 
 class DateTimeField final : public QWidget

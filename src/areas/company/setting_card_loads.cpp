@@ -1,0 +1,61 @@
+#include "areas/company/setting_card_loads.h"
+
+#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "models/readers.h"
+
+namespace setting_card_loads {
+
+namespace {
+
+// One GET read by `read`; any failure is its text.
+template<typename T, typename Read>
+QCoro::Task<Fetched<T>> fetched(QString path, Read read)
+{
+    Fetched<T> result;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path);
+        result.value = read(reply);
+    } catch (const std::exception &e) {
+        result.failure = api::failureText(e);
+    }
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<Fetched<QList<helpdesk::Form>>> helpdeskForms()
+{
+    return fetched<QList<helpdesk::Form>>(QStringLiteral("/custom-forms"), helpdesk::activeForms);
+}
+
+QCoro::Task<Fetched<QList<task_settings::Person>>> callAssignees()
+{
+    return fetched<QList<task_settings::Person>>(QStringLiteral("/calls/assignees"), helpdesk::assignees);
+}
+
+QCoro::Task<Fetched<QList<task_settings::Person>>> approvers()
+{
+    return fetched<QList<task_settings::Person>>(QStringLiteral("/tasks/meta"), task_approval::approvers);
+}
+
+QCoro::Task<Fetched<QString>> companyLogoUrl()
+{
+    Fetched<QString> logo = co_await fetched<QString>(QStringLiteral("/company/profile"), [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        return data.is_object() ? models::textAt(data, "logo_url").trimmed() : QString();
+    });
+    if (logo.ok() && !logo.value.isEmpty())
+        logo.value = ApiClient::instance().publicUrl(logo.value);
+    co_return logo;
+}
+
+QUrl flagUrl(const QString &code)
+{
+    const QString base = ApiClient::instance().baseUrl();
+    if (base.isEmpty())
+        return {};
+    return QUrl(base + QStringLiteral("/images/flags/") + code.toUpper() + QStringLiteral(".svg"));
+}
+
+} // namespace setting_card_loads

@@ -1,0 +1,4 @@
+#pragma once
+// The employee business cards in the page map.
+
+void registerBusinessCardsScreens();
