@@ -15,9 +15,12 @@
 #include "models/call.h"
 #include "models/card_fields.h"
 #include "models/company_profile.h"
+#include "models/autotranslate.h"
+#include "models/change_history.h"
 #include "models/company_settings.h"
 #include "models/logo_stamp.h"
 #include "models/task_settings.h"
+#include "models/text_overrides.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
@@ -548,6 +551,41 @@ void doublingRows()
     doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
         const QString text(n, QChar(0x0531));
         return [text] { (void)KbCount::of(text, KbLimits()); };
+    });
+    doubling("interface text overrides", "n overrides, each a section of its own", 20000, [](int n) {
+        Json overrides = Json::object();
+        for (int i = 0; i < n; ++i)
+            overrides["pages.p" + std::to_string(i) + ".title"] = "text";
+        const Json reply = Json::object({{"data", Json::object({{"lang", "en"}, {"overrides", overrides}})}});
+        return [reply] {
+            const text_overrides::OverridesReply read = text_overrides::OverridesReply::read(reply);
+            (void)text_overrides::sectionCounts(read.overrides.keys());
+        };
+    });
+    doubling("auto-translation terms", "n terms in two languages, searched", 8000, [](int n) {
+        Json items = Json::array();
+        for (int i = 0; i < n; ++i)
+            items.push_back(Json::object({{"entity_id", i}, {"group", i % 2 ? "option" : "label"}, {"source", "s"},
+                                          {"values", Json::object({{"en", Json::object({{"value", "v"}})}})}}));
+        const Json reply = Json::object({{"data", Json::object({{"langs", Json::array({"hy", "en"})}, {"items", items}})}});
+        return [reply] {
+            const autotranslate::TermsList list = autotranslate::TermsList::fromReply(reply);
+            (void)autotranslate::visibleTerms(list, QStringLiteral("all"), QStringLiteral("x"),
+                                              [&list](const autotranslate::Cell &cell) { return list.terms.at(cell.term).loaded(cell.lang); });
+        };
+    });
+    doubling("change batch items", "n items with parameters as text", 4000, [](int n) {
+        Json items = Json::array();
+        for (int i = 0; i < n; ++i)
+            items.push_back(Json::object({{"item_index", i}, {"params", "{\"a\": [1, 2, {\"b\": null}]}"}, {"sql_executed", "SELECT 1"},
+                                          {"sql_params", Json::array({i})}}));
+        const Json reply = Json::object({{"items", items}});
+        return [reply] {
+            for (const change_history::BatchItem &item : change_history::BatchDetail::fromReply(reply, {}).items) {
+                (void)item.paramRows();
+                (void)item.sqlText();
+            }
+        };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

@@ -1,15 +1,20 @@
 // Company administration readers, any bytes: the settings map and its values
 // as the cards and the general form read them, the free keys and what an
 // edited one is sent as, the attachable forms, the knowledge base's counter
-// and limits, the AI keys' rows, and the stored forms of the logo stamp, the
-// phone countries and currencies, the help desk and the task approval.
+// and limits, the AI keys' rows, the stored forms of the logo stamp, the
+// phone countries and currencies, the help desk and the task approval, the
+// sections and reply of the interface texts, AI translation's languages,
+// status, run and terms, and the change history's batches and items.
 #include "models/ai_key.h"
+#include "models/autotranslate.h"
+#include "models/change_history.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
 #include "models/country_choices.h"
 #include "models/logo_stamp.h"
 #include "models/readers.h"
 #include "models/task_settings.h"
+#include "models/text_overrides.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (company_settings::settingList(Json(text)).size() > company_settings::kMaxListItems)
         __builtin_trap();
+    if (!text.startsWith(text_overrides::sectionOf(text)))
+        __builtin_trap();
     const QString key = company_settings::settingKeyFrom(text);
     if (key != key.trimmed() || key != key.toLower())
         __builtin_trap();
@@ -117,6 +124,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (helpdesk::assignees(reply).size() > company_settings::kMaxListItems
         || task_approval::approvers(reply).size() > company_settings::kMaxListItems)
         __builtin_trap();
+    const text_overrides::OverridesReply overrides = text_overrides::OverridesReply::read(reply);
+    if (overrides.overrides.size() > text_overrides::kMaxEntries || text_overrides::savedCount(reply) < 0)
+        __builtin_trap();
+    if (autotranslate::chosenLanguages(map).size() > autotranslate::targetLanguages().size())
+        __builtin_trap();
+    const autotranslate::TermsStatus status = autotranslate::TermsStatus::fromJson(map);
+    (void)status.counts();
+    (void)autotranslate::RunOutcome::fromReply(reply).tail();
+    const autotranslate::TermsList terms = autotranslate::TermsList::fromReply(reply);
+    const QList<int> shown = autotranslate::visibleTerms(terms, QStringLiteral("all"), QString(),
+                                                         [&terms](const autotranslate::Cell &cell) {
+                                                             return terms.terms.at(cell.term).loaded(cell.lang);
+                                                         });
+    if (shown.size() != terms.terms.size())
+        __builtin_trap();
+    const change_history::BatchDetail detail =
+        change_history::BatchDetail::fromReply(reply, change_history::ChangeBatch::fromJson(map));
+    (void)detail.batch.summary();
+    for (const change_history::BatchItem &item : detail.items) {
+        (void)item.paramRows();
+        (void)item.resultRows();
+        (void)item.sqlText();
+    }
     for (const AiKey &aiKey : models::dataRows(reply, &AiKey::fromJson)) {
         if (!aiKey.summary().startsWith(QStringLiteral("••••")))
             __builtin_trap();

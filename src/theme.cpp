@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -518,6 +519,14 @@ double textScale()
 QFont font(double pixels, QFont::Weight weight)
 {
     QFont f = QGuiApplication::font();
+    f.setPointSizeF(pixels * textScale() * 72.0 / logicalDpi());
+    f.setWeight(weight);
+    return f;
+}
+
+QFont monoFont(double pixels, QFont::Weight weight)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSizeF(pixels * textScale() * 72.0 / logicalDpi());
     f.setWeight(weight);
     return f;

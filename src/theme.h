@@ -112,5 +112,7 @@ double textScale();
 // The application font at a size in device-independent pixels (fractions kept),
 // scaled with the system font.
 QFont font(double pixels, QFont::Weight weight = QFont::Normal);
+// The system's fixed-width font at that size (keys, identifiers, code).
+QFont monoFont(double pixels, QFont::Weight weight = QFont::Normal);
 
 } // namespace theme

@@ -41,8 +41,10 @@
 #include "screens/business_cards/card_code_editor.h"
 #include "screens/business_cards/card_fields_dialog.h"
 #include "screens/company/ai_keys_section.h"
+#include "screens/company/change_batches_screen.h"
 #include "screens/company/company_settings_screen.h"
 #include "screens/company/free_settings_card.h"
+#include "screens/company/terms_editor_dialog.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/team/role_form.h"
 #include "screens/team/team_form.h"
@@ -891,6 +893,15 @@ private Q_SLOTS:
         add("AI key", [](QWidget *c) { return (new AiKeysSection(true, c))->openForm(std::nullopt); });
         add("company setting", [](QWidget *c) {
             return free_settings::openForm(c, new CompanySettingsArea(c), std::nullopt);
+        });
+        add("terms editor", [](QWidget *c) { return awaitDiscarding(terms_editor_dialog::showTermsEditorDialog(c)); });
+        add("change batch", [](QWidget *c) {
+            const Json reply = json::parse(R"({"batch": {"id": 2, "status": "partial", "ai_message": "Move the lamps",
+                "total_items": 2, "success_items": 1, "failed_items": 1, "created_at": "2026-03-02T09:15:00Z"},
+                "items": [{"item_index": 0, "action": "update_product", "status": "success", "params": {"price": 1},
+                "sql_executed": "UPDATE products SET price = $1", "sql_params": [1], "result_message": "Updated"},
+                {"item_index": 1, "action": "delete_contact", "status": "failed", "result_message": "Refused"}]})");
+            return change_batches::showBatchSheet(c, change_history::BatchDetail::fromReply(reply, {}));
         });
         add("subscription cancel", [](QWidget *c) { return awaitDiscarding(cancel_dialog::ask(c)); });
         add("new support ticket", [](QWidget *c) {

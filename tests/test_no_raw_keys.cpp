@@ -291,6 +291,17 @@ QString describe(const QWidget *w)
 
 // Widgets that show the server's own address, a host name such as "kelo.am".
 const QStringList kServerAddresses{u"settingsServerRowSubtitle"_s};
+// Widgets whose data are the keys themselves: the rows and sections of the interface texts page.
+const QStringList kKeysAsData{u"trpKey"_s, u"trpSection"_s};
+
+bool showsKeysAsData(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (kKeysAsData.contains(w->objectName()))
+            return true;
+    }
+    return false;
+}
 
 // The key-like words shown anywhere under `root`, with where they stand.
 QStringList keyLikeTexts(QWidget *root)
@@ -299,7 +310,7 @@ QStringList keyLikeTexts(QWidget *root)
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
-        if (kServerAddresses.contains(w->objectName()))
+        if (kServerAddresses.contains(w->objectName()) || showsKeysAsData(w))
             continue;
         for (const QString &text : textsOf(w)) {
             for (const QString &word : keyLikeWords(text)) {
@@ -373,6 +384,8 @@ QStringList codeLikeTexts(QWidget *root, const QSet<QString> &dataNames)
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
+        if (showsKeysAsData(w))
+            continue;
         for (const QString &text : textsOf(w)) {
             QStringList found;
             if (isBareCode(text) && !dataNames.contains(text.trimmed()))

@@ -8,6 +8,7 @@
 #include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
+#include "screens/calls/pbx_accounts_screen.h"
 #include "screens/company/company_screens.h"
 #include "screens/team/team_screen.h"
 #include "screens/team_chat/team_chat_screen.h"
@@ -21,6 +22,7 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/dashboard/dashboard.h"
+#include "screens/email/email_accounts_screen.h"
 #include "screens/email/email_screen.h"
 #include "screens/estimates/estimates_screens.h"
 #include "screens/finance/finance_overview_screen.h"
@@ -43,6 +45,7 @@
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"
 #include "widgets/contact_links.h"
+#include "widgets/integration_pages.h"
 #include "widgets/product_detail_link.h"
 #include "widgets/shell_hooks.h"
 
@@ -98,6 +101,14 @@ void registerScreens()
     contact_links::setNewTask([](QWidget *context, PickedContact contact) {
         return scheduled_action_form::open(context, std::nullopt, std::move(contact));
     });
+    // The integrations hub opens the pages of the outside connections through these.
+    integration_pages::setPage(integration_pages::Family::email,
+                               [](QWidget *parent) -> QWidget * { return new EmailAccountsScreen(parent); });
+    integration_pages::setPage(integration_pages::Family::social, [](QWidget *parent) {
+        return app_nav::buildPage(QStringLiteral("social-accounts"), std::nullopt, parent);
+    });
+    integration_pages::setPage(integration_pages::Family::telephony,
+                               [](QWidget *parent) -> QWidget * { return new PbxAccountsScreen(parent); });
 }
 
 } // namespace app

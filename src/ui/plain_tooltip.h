@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 class QWidget;
 
@@ -15,5 +16,10 @@ QString plainToolTip(const QString &text);
 // shown as it is, and described to assistive technology by the text itself
 // even when it had to be marked up.
 void setPlainToolTip(QWidget *widget, const QString &text);
+
+// The same text as a tooltip that shows once the pointer has rested on the
+// widget for `delay` (Qt's delay is one for the whole application), and goes
+// when it leaves or presses.
+void setDelayedPlainToolTip(QWidget *widget, const QString &text, std::chrono::milliseconds delay);
 
 } // namespace ui

@@ -10,59 +10,14 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
-
-// Shows a widget's tooltip after its own delay: Qt's delay is one for the
-// whole application.
-class DelayedTip final : public QObject
-{
-public:
-    DelayedTip(QWidget *target, QString text) : QObject(target), target_(target), text_(std::move(text))
-    {
-        timer_.setSingleShot(true);
-        timer_.setInterval(RuleTemplateCatalog::kTipDelayMs);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (target_->underMouse())
-                QToolTip::showText(QCursor::pos(), ui::plainToolTip(text_), target_);
-        });
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Enter:
-            timer_.start();
-            break;
-        case QEvent::Leave:
-        case QEvent::MouseButtonPress:
-            timer_.stop();
-            QToolTip::hideText();
-            break;
-        case QEvent::ToolTip:
-            return true;   // shown by the timer instead
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QWidget *target_;
-    QString text_;
-    QTimer timer_;
-};
 
 // The chooser of a group's variations; closes with the index picked.
 class VariationChooser final : public QWidget
@@ -141,7 +96,7 @@ RuleTemplateCatalog::RuleTemplateCatalog(QList<RuleTemplateGroup> groups, Pick o
         chip->setCheckable(false);
         chip->setLeadingIcon(group.icon, group.color);
         chip->setAccessibleDescription(group.description);
-        new DelayedTip(chip, group.description);
+        ui::setDelayedPlainToolTip(chip, group.description, std::chrono::milliseconds(RuleTemplateCatalog::kTipDelayMs));
         connect(chip, &QAbstractButton::clicked, this,
                 [this, i] { utils::detached(tap(i), "rule template"); });
         flow->addWidget(chip);

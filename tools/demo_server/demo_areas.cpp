@@ -7,6 +7,8 @@ class DemoServer;
 void registerSessionRoutes(DemoServer &server);
 void registerCompanyRoutes(DemoServer &server);
 void registerTeamRoutes(DemoServer &server);
+void registerCompanyTextsRoutes(DemoServer &server);
+void registerChangeBatchesRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
 void registerCustomFormRecordsRoutes(DemoServer &server);
@@ -86,6 +88,9 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    // After the company's settings, whose auto-translation keys it seeds.
+    registerCompanyTextsRoutes,
+    registerChangeBatchesRoutes,
     registerCustomFormRecordsRoutes,
     // Before the hand-built site: its free images are paths of their own.
     registerDynamicWebsiteRoutes,

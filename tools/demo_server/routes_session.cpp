@@ -83,12 +83,6 @@ void registerSessionRoutes(DemoServer &server)
         return DemoReply::ok(bootstrap);
     });
 
-    server.route(GET, QStringLiteral("/company/translations/runtime"), [](const DemoRequest &) {
-        Json d = Json::object();
-        d["overrides"] = Json::object();
-        return DemoReply::ok(d);
-    });
-
     const auto partnerReply = [&data](const DemoRequest &r) {
         if (textOf(r.body, "access_key") != data.partnerAccessKey)
             return DemoReply::fail(403, QStringLiteral("Invalid access key"), QStringLiteral("invalid_access_key"));

@@ -1,5 +1,5 @@
 #pragma once
 // The pages of company administration.
 
-// Registers "company-profile" and "company-settings" with the page map.
+// Registers the company administration pages with the page map.
 void registerCompanyScreens();

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "screens/company/ai_keys_section.h"
 #include "screens/company/allowed_codes_cards.h"
+#include "screens/company/autotranslate_card.h"
 #include "screens/company/builtin_fields_card.h"
 #include "screens/company/company_settings_cards.h"
 #include "screens/company/free_settings_card.h"
@@ -237,7 +238,8 @@ QList<QWidget *> CompanySettingsScreen::cardsOf(const QString &tab)
                 new ContactDeleteReasonCard(area_, manage), new BuiltinFieldsCard(area_, manage, QStringLiteral("lead"))};
     if (tab == u"products")
         return {new BuiltinFieldsCard(area_, manage, QStringLiteral("product")),
-                new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new ImageLogoCard(area_, manage)};
+                new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new AutotranslateCard(area_, manage),
+                new ImageLogoCard(area_, manage)};
     if (tab == u"tasks")
         return {new HelpdeskCard(area_, manage), new TasksApprovalCard(area_, manage)};
     if (tab == u"marketing")
