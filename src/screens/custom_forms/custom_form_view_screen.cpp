@@ -1,5 +1,6 @@
 #include "screens/custom_forms/custom_form_view_screen.h"
 
+#include "api/api_exception.h"
 #include "areas/custom_forms/custom_form_records.h"
 #include "areas/custom_forms/custom_form_records_area.h"
 #include "i18n/i18n.h"
@@ -704,7 +705,7 @@ QCoro::Task<> CustomFormViewScreen::downloadFile(QString url, QString name)
         co_await file_dialogs::saveBytes(this, title, proposed, bytes.value);
     } catch (const std::exception &e) {
         if (self)
-            cfToast(this, QString::fromUtf8(e.what()), true);
+            cfToast(this, api::failureText(e), true);
     }
 }
 

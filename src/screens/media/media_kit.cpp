@@ -1,5 +1,6 @@
 #include "screens/media/media_kit.h"
 
+#include "api/api_exception.h"
 #include "areas/media/media_library_area.h"
 #include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
@@ -70,7 +71,7 @@ QCoro::Task<> downloadMedia(QWidget *context, MediaFile file, bool openAfter)
         saved = co_await file_dialogs::saveBytesAt(window, title, name, fetched.value.bytes);
     } catch (const std::runtime_error &e) {
         if (window)
-            SnackBar::enqueue(window, QString::fromUtf8(e.what()));
+            SnackBar::enqueue(window, api::failureText(e));
         co_return;
     }
     if (!window || saved.isEmpty())
