@@ -119,6 +119,22 @@ private Q_SLOTS:
         QVERIFY(!loads.isRunning());
     }
 
+    // A kept load runs for start() and run() alike, one at a time, the newest winning.
+    void aKeptLoadServesStartAndRun()
+    {
+        Log log;
+        int settled = 0;
+        LatestLoad loads([&settled] { ++settled; });
+        loads.keep(loadOf(&log, u"kept"_s, 60), "test load");
+        loads.start();
+        loads.start();
+        QVERIFY(test::await(loads.run()).ok());
+        QCOMPARE(log.started, (QStringList{u"kept"_s, u"kept"_s}));
+        QCOMPARE(log.applied, QStringList{u"kept"_s});
+        QCOMPARE(log.mostRunning, 1);
+        QCOMPARE(settled, 1);
+    }
+
     // A failure of the load that decides reaches the callers; one of a
     // superseded load is dropped with its reply.
     void failures_data()

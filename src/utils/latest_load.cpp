@@ -100,6 +100,16 @@ QCoro::Task<> LatestLoad::run(Load load)
 
 void LatestLoad::start(Load load, const char *what) { detached(run(std::move(load)), what); }
 
+void LatestLoad::keep(Load load, const char *what)
+{
+    kept_ = std::move(load);
+    what_ = what;
+}
+
+QCoro::Task<> LatestLoad::run() { return run(kept_); }
+
+void LatestLoad::start() { start(kept_, what_); }
+
 void LatestLoad::cancel()
 {
     state_->waiting = {};

@@ -46,12 +46,19 @@ public:
     QCoro::Task<> run(Load load);
     // As run(), for loads nobody awaits (user actions, timers): a failure is logged.
     void start(Load load, const char *what);
+    // For an owner that always loads the same way: run() and start() without
+    // a load then ask for `load`, and start() logs its failure as `what`.
+    void keep(Load load, const char *what);
+    QCoro::Task<> run();
+    void start();
     // The running load's ticket turns stale and a waiting one never runs.
     void cancel();
     bool isRunning() const;
 
 private:
     std::shared_ptr<State> state_;
+    Load kept_;
+    const char *what_ = nullptr;
 };
 
 } // namespace utils

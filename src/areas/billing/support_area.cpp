@@ -11,7 +11,10 @@ const QString kTickets = QStringLiteral("/billing/support/tickets");
 
 } // namespace
 
-SupportArea::SupportArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+SupportArea::SupportArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
+{
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "support tickets");
+}
 
 const QStringList &SupportArea::categories()
 {
@@ -29,15 +32,9 @@ const QStringList &SupportArea::priorities()
 
 QString SupportArea::ticketPath(qint64 id) { return kTickets + u'/' + QString::number(id); }
 
-void SupportArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "support tickets");
-}
+void SupportArea::reload() { loads_.start(); }
 
-QCoro::Task<> SupportArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> SupportArea::load() { return loads_.run(); }
 
 QCoro::Task<> SupportArea::fetch(utils::LatestLoad::Ticket ticket)
 {

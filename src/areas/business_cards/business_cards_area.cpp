@@ -14,17 +14,14 @@ QString origin() { return ApiClient::instance().baseUrl(); }
 
 } // namespace business_cards
 
-BusinessCardsArea::BusinessCardsArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void BusinessCardsArea::reload()
+BusinessCardsArea::BusinessCardsArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "business cards");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "business cards");
 }
 
-QCoro::Task<> BusinessCardsArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void BusinessCardsArea::reload() { loads_.start(); }
+
+QCoro::Task<> BusinessCardsArea::load() { return loads_.run(); }
 
 QCoro::Task<> BusinessCardsArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -38,17 +38,14 @@ QString newSecret()
 
 } // namespace pbx
 
-PbxArea::PbxArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void PbxArea::reload()
+PbxArea::PbxArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "PBX accounts");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "PBX accounts");
 }
 
-QCoro::Task<> PbxArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void PbxArea::reload() { loads_.start(); }
+
+QCoro::Task<> PbxArea::load() { return loads_.run(); }
 
 QCoro::Task<> PbxArea::fetch(utils::LatestLoad::Ticket ticket)
 {

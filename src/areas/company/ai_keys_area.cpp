@@ -17,7 +17,10 @@ QString providerPath(const QString &provider) { return kKeys + u'/' + provider; 
 
 } // namespace
 
-AiKeysArea::AiKeysArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+AiKeysArea::AiKeysArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
+{
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "AI keys");
+}
 
 bool AiKeysArea::mayManage() { return AppState::userCan(QStringLiteral("company.settings.manage")); }
 
@@ -32,15 +35,9 @@ void AiKeysArea::start()
         reload();
 }
 
-void AiKeysArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "AI keys");
-}
+void AiKeysArea::reload() { loads_.start(); }
 
-QCoro::Task<> AiKeysArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> AiKeysArea::load() { return loads_.run(); }
 
 QCoro::Task<> AiKeysArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -24,19 +24,14 @@ Json oneKey(const QString &key, Json value)
 CompanySettingsArea::CompanySettingsArea(QObject *parent)
     : QObject(parent), settings_(std::make_shared<Json>(Json::object())), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "company settings");
 }
 
 CompanySettingsArea::~CompanySettingsArea() = default;
 
-void CompanySettingsArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "company settings");
-}
+void CompanySettingsArea::reload() { loads_.start(); }
 
-QCoro::Task<> CompanySettingsArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> CompanySettingsArea::load() { return loads_.run(); }
 
 QCoro::Task<> CompanySettingsArea::fetch(utils::LatestLoad::Ticket ticket)
 {

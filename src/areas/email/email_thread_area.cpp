@@ -61,6 +61,7 @@ QString threadPath(const QString &threadId)
 EmailThreadArea::EmailThreadArea(EmailThread thread, QObject *parent)
     : QObject(parent), thread_(std::move(thread)), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "e-mail thread");
 }
 
 void EmailThreadArea::setThread(EmailThread thread)
@@ -69,15 +70,9 @@ void EmailThreadArea::setThread(EmailThread thread)
     Q_EMIT changed();
 }
 
-void EmailThreadArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "e-mail thread");
-}
+void EmailThreadArea::reload() { loads_.start(); }
 
-QCoro::Task<> EmailThreadArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> EmailThreadArea::load() { return loads_.run(); }
 
 QCoro::Task<> EmailThreadArea::fetch(utils::LatestLoad::Ticket ticket)
 {

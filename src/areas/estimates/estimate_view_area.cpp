@@ -27,17 +27,12 @@ EstimateDetail detailOf(const Json &reply)
 EstimateViewArea::EstimateViewArea(qint64 id, QObject *parent)
     : QObject(parent), id_(id), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "estimate view");
 }
 
-void EstimateViewArea::start()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "estimate view");
-}
+void EstimateViewArea::start() { loads_.start(); }
 
-QCoro::Task<> EstimateViewArea::loadNow()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> EstimateViewArea::loadNow() { return loads_.run(); }
 
 QCoro::Task<> EstimateViewArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -10,17 +10,14 @@
 
 using namespace finance;
 
-CategoriesArea::CategoriesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void CategoriesArea::reload()
+CategoriesArea::CategoriesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance categories");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance categories");
 }
 
-QCoro::Task<> CategoriesArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void CategoriesArea::reload() { loads_.start(); }
+
+QCoro::Task<> CategoriesArea::load() { return loads_.run(); }
 
 QCoro::Task<> CategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {

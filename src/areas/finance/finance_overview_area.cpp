@@ -11,17 +11,14 @@
 
 using namespace finance;
 
-FinanceOverviewArea::FinanceOverviewArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void FinanceOverviewArea::reload()
+FinanceOverviewArea::FinanceOverviewArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance overview");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance overview");
 }
 
-QCoro::Task<> FinanceOverviewArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void FinanceOverviewArea::reload() { loads_.start(); }
+
+QCoro::Task<> FinanceOverviewArea::load() { return loads_.run(); }
 
 QCoro::Task<> FinanceOverviewArea::fetch(utils::LatestLoad::Ticket ticket)
 {

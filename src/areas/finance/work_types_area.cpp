@@ -8,7 +8,10 @@
 
 using namespace finance;
 
-WorkTypesArea::WorkTypesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+WorkTypesArea::WorkTypesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
+{
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance work types");
+}
 
 const WorkType *WorkTypesArea::find(qint64 id) const
 {
@@ -19,15 +22,9 @@ const WorkType *WorkTypesArea::find(qint64 id) const
     return nullptr;
 }
 
-void WorkTypesArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance work types");
-}
+void WorkTypesArea::reload() { loads_.start(); }
 
-QCoro::Task<> WorkTypesArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> WorkTypesArea::load() { return loads_.run(); }
 
 QCoro::Task<> WorkTypesArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -11,17 +11,14 @@ QString categoryPath(qint64 id) { return kCategoriesPath + u'/' + QString::numbe
 
 } // namespace media
 
-MediaCategoriesArea::MediaCategoriesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void MediaCategoriesArea::reload()
+MediaCategoriesArea::MediaCategoriesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "media categories");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "media categories");
 }
 
-QCoro::Task<> MediaCategoriesArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void MediaCategoriesArea::reload() { loads_.start(); }
+
+QCoro::Task<> MediaCategoriesArea::load() { return loads_.run(); }
 
 QCoro::Task<> MediaCategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {

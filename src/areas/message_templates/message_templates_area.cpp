@@ -11,17 +11,12 @@ using namespace message_templates;
 MessageTemplatesArea::MessageTemplatesArea(const QString &kind, QObject *parent)
     : QObject(parent), kind_(kindOf(kind)), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "message templates");
 }
 
-void MessageTemplatesArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "message templates");
-}
+void MessageTemplatesArea::reload() { loads_.start(); }
 
-QCoro::Task<> MessageTemplatesArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> MessageTemplatesArea::load() { return loads_.run(); }
 
 QCoro::Task<> MessageTemplatesArea::fetch(utils::LatestLoad::Ticket ticket)
 {

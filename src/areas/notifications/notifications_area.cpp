@@ -53,7 +53,10 @@ void refreshDesktopBadge() { DesktopEvents::instance().askRefresh(); }
 
 } // namespace
 
-NotificationsArea::NotificationsArea(QObject *parent) : QObject(parent), loads_([this] { settled(); }) {}
+NotificationsArea::NotificationsArea(QObject *parent) : QObject(parent), loads_([this] { settled(); })
+{
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "notifications load");
+}
 
 const NotificationRow *NotificationsArea::find(const Key &key) const
 {
@@ -83,15 +86,9 @@ int NotificationsArea::badgeCount() const
 
 // ---- Loading -------------------------------------------------------------------------
 
-void NotificationsArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "notifications load");
-}
+void NotificationsArea::reload() { loads_.start(); }
 
-QCoro::Task<> NotificationsArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> NotificationsArea::load() { return loads_.run(); }
 
 QCoro::Task<> NotificationsArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -6,7 +6,10 @@
 
 #include <QPointer>
 
-PriceCompareArea::PriceCompareArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+PriceCompareArea::PriceCompareArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
+{
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "price comparison");
+}
 
 void PriceCompareArea::setCurrency(const QString &currency)
 {
@@ -20,15 +23,9 @@ void PriceCompareArea::setSearch(const QString &search)
     reload();
 }
 
-void PriceCompareArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "price comparison");
-}
+void PriceCompareArea::reload() { loads_.start(); }
 
-QCoro::Task<> PriceCompareArea::loadNow()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> PriceCompareArea::loadNow() { return loads_.run(); }
 
 QCoro::Task<> PriceCompareArea::fetch(utils::LatestLoad::Ticket ticket)
 {

@@ -62,6 +62,7 @@ Json versionBody(const VersionInput &input, std::optional<qint64> cloneFrom)
 PriceListArea::PriceListArea(qint64 priceListId, QObject *parent)
     : QObject(parent), id_(priceListId), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "price list");
 }
 
 QString PriceListArea::versionPath(qint64 versionId, const QString &tail) const
@@ -77,15 +78,9 @@ std::optional<QList<PriceItem>> PriceListArea::itemsOf(qint64 versionId) const
     return *it;
 }
 
-void PriceListArea::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "price list");
-}
+void PriceListArea::reload() { loads_.start(); }
 
-QCoro::Task<> PriceListArea::loadNow()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> PriceListArea::loadNow() { return loads_.run(); }
 
 QCoro::Task<> PriceListArea::fetch(utils::LatestLoad::Ticket ticket)
 {

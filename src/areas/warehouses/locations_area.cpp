@@ -14,17 +14,14 @@ QString locationPath(qint64 id) { return kLocationsPath + u'/' + QString::number
 
 } // namespace
 
-LocationsArea::LocationsArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void LocationsArea::reload()
+LocationsArea::LocationsArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "locations");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "locations");
 }
 
-QCoro::Task<> LocationsArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void LocationsArea::reload() { loads_.start(); }
+
+QCoro::Task<> LocationsArea::load() { return loads_.run(); }
 
 QCoro::Task<> LocationsArea::fetch(utils::LatestLoad::Ticket ticket)
 {

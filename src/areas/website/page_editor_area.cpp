@@ -39,17 +39,12 @@ PageEditorArea::PageEditorArea(std::optional<qint64> pageId, QObject *parent) : 
 PageEditorArea::PageEditorArea(std::optional<qint64> pageId, Timings timings, QObject *parent)
     : QObject(parent), pageId_(pageId), timings_(timings), loads_([this] { Q_EMIT changed(); })
 {
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "page editor");
 }
 
-void PageEditorArea::start()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "page editor");
-}
+void PageEditorArea::start() { loads_.start(); }
 
-QCoro::Task<> PageEditorArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+QCoro::Task<> PageEditorArea::load() { return loads_.run(); }
 
 QCoro::Task<> PageEditorArea::fetch(utils::LatestLoad::Ticket ticket)
 {

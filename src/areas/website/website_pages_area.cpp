@@ -26,17 +26,14 @@ QString pagePath(qint64 id) { return kPagesPath + u'/' + QString::number(id); }
 
 } // namespace website
 
-WebsitePagesArea::WebsitePagesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
-
-void WebsitePagesArea::reload()
+WebsitePagesArea::WebsitePagesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "website pages");
+    loads_.keep([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "website pages");
 }
 
-QCoro::Task<> WebsitePagesArea::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
-}
+void WebsitePagesArea::reload() { loads_.start(); }
+
+QCoro::Task<> WebsitePagesArea::load() { return loads_.run(); }
 
 QCoro::Task<> WebsitePagesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
