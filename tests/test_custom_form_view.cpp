@@ -284,8 +284,10 @@ private Q_SLOTS:
         });
         place(new CustomFormViewScreen(7));
         QTRY_VERIFY(shown<QToolButton>(u"cfMapChip"_s));
-        QCOMPARE(shown<QPushButton>(u"cfViewSettings"_s) != nullptr, settings);
-        QCOMPARE(shown<QPushButton>(u"cfAddRecord"_s) != nullptr, data);
+        // The page's head comes with its own turn of the layout: its buttons are awaited.
+        QTRY_VERIFY(shown<QToolButton>(u"cfViewRefresh"_s));
+        QTRY_COMPARE(shown<QPushButton>(u"cfViewSettings"_s) != nullptr, settings);
+        QTRY_COMPARE(shown<QPushButton>(u"cfAddRecord"_s) != nullptr, data);
         QCOMPARE(accessibleNamed(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Edit Flat on Cascade · #1"_s) != nullptr, data);
         QCOMPARE(shown<QToolButton>(u"cfMapChip"_s)->toolTip().contains(u"Kind: Flat"_s), true);
         // A chip opens the record only for those who may change it.
