@@ -2,6 +2,7 @@
 
 #include "areas/company/company_profile_area.h"
 #include "i18n/i18n.h"
+#include "screens/company/settings_card.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -164,15 +165,7 @@ CompanyProfileScreen::CompanyProfileScreen(QWidget *parent) : QWidget(parent), a
 
 QWidget *CompanyProfileScreen::buildContent()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("cmpScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    // Room at the end for the assistant's round button over the corner.
-    column->setContentsMargins(20, 14, 20, 88);
-    column->setSpacing(14);
+    const auto [scroll, column] = company_settings_cards::pageColumn(QStringLiteral("cmpScroll"), 14);
     column->addWidget(buildHeader());
     column->addWidget(buildBasicCard());
     column->addWidget(buildKnowledgeCard());
@@ -182,7 +175,6 @@ QWidget *CompanyProfileScreen::buildContent()
     if (editable_)
         column->addWidget(saveButton(QStringLiteral("cmpSaveBottom")), 0, Qt::AlignHCenter);
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 

@@ -14,6 +14,7 @@
 #include "screens/company/image_logo_card.h"
 #include "screens/company/nav_icons_card.h"
 #include "screens/company/section_tab.h"
+#include "screens/company/settings_card.h"
 #include "screens/company/tasks_approval_card.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -114,22 +115,13 @@ void CompanySettingsScreen::present()
 
 QWidget *CompanySettingsScreen::buildContent()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("csetScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    // Room at the end for the assistant's round button over the corner.
-    column->setContentsMargins(20, 14, 20, 88);
-    column->setSpacing(12);
+    const auto [scroll, column] = company_settings_cards::pageColumn(QStringLiteral("csetScroll"), 12);
     column->addWidget(buildHeader());
     column->addWidget(buildTabBar());
     cardsSlot_ = new QVBoxLayout;
     cardsSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(cardsSlot_);
     column->addStretch(1);
-    scroll->setWidget(page);
     showCards();
     return scroll;
 }

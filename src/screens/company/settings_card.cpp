@@ -13,6 +13,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const QString &title,
@@ -129,6 +130,20 @@ bool SwitchListRow::value() const { return toggle_->isChecked(); }
 void SwitchListRow::setValue(bool value) { toggle_->setChecked(value); }
 
 namespace company_settings_cards {
+
+PageColumn pageColumn(const QString &scrollName, int spacing)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 14, 20, 88);
+    column->setSpacing(spacing);
+    scroll->setWidget(page);
+    return {scroll, column};
+}
 
 QCoro::Task<bool> saveCompanySetting(QWidget *card, CompanySettingsArea *area, QString key, Json value)
 {

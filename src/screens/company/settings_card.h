@@ -27,6 +27,7 @@
 #include <memory>
 
 class CompanySettingsArea;
+class QScrollArea;
 class QVBoxLayout;
 class SwitchToggle;
 
@@ -101,6 +102,14 @@ namespace company_settings_cards {
 // refusal shows the server's text in a snack bar while the card is there.
 // True once the server stored this value.
 QCoro::Task<bool> saveCompanySetting(QWidget *card, CompanySettingsArea *area, QString key, Json value);
+
+// The scrolling column of a company page, with room at its end for the
+// assistant's round button over the corner; the page goes into `scroll`.
+struct PageColumn {
+    QScrollArea *scroll;
+    QVBoxLayout *column;
+};
+PageColumn pageColumn(const QString &scrollName, int spacing);
 
 } // namespace company_settings_cards
 

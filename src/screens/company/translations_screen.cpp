@@ -3,6 +3,7 @@
 #include "areas/company/translations_area.h"
 #include "i18n/i18n.h"
 #include "models/text_overrides.h"
+#include "screens/company/settings_card.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/busy_button.h"
@@ -76,8 +77,7 @@ QFrame *cardFrame(const QString &objectName)
 {
     auto *card = new QFrame;
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(objectName, theme::css(T::card), theme::css(T::border)));
+    card->setProperty("kind", QStringLiteral("card"));
     return card;
 }
 
@@ -123,14 +123,7 @@ QLineEdit *TranslationsScreen::fieldOf(const QString &key) const
 
 QWidget *TranslationsScreen::buildPage()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("trpScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 14, 20, 88);
-    column->setSpacing(12);
+    const auto [scroll, column] = company_settings_cards::pageColumn(QStringLiteral("trpScroll"), 12);
     column->addWidget(buildHeader());
     viewOnly_ = cardFrame(QStringLiteral("trpViewOnly"));
     auto *lockLine = new QHBoxLayout(viewOnly_);
@@ -141,7 +134,6 @@ QWidget *TranslationsScreen::buildPage()
     column->addWidget(buildFilters());
     column->addWidget(buildTable());
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 
