@@ -45,6 +45,7 @@
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -507,6 +508,53 @@ private Q_SLOTS:
         QCOMPARE(dotted.labelOffset(), 9 + 6 + 5);
         QCOMPARE(dotted.sizeHint().width() - plain.sizeHint().width(), 11);
         QCOMPARE(plain.accessibleName(), QStringLiteral("Active"));
+    }
+
+    // A pill or a line squeezed by its row below its text's width ends in an
+    // ellipsis, never clipped, and shows the whole text on hover; given its
+    // room, it shows the text whole and has no tooltip to show.
+    void squeezedTextEllipsisAndHover_data()
+    {
+        QTest::addColumn<bool>("pill");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("pill, room to spare") << true << 400 << false;
+        QTest::newRow("pill, squeezed") << true << 70 << true;
+        QTest::newRow("line, room to spare") << false << 400 << false;
+        QTest::newRow("line, squeezed") << false << 70 << true;
+    }
+
+    void squeezedTextEllipsisAndHover()
+    {
+        QFETCH(bool, pill);
+        QFETCH(int, room);
+        QFETCH(bool, cut);
+        const QString text = QStringLiteral("Spring sofa sale, the whole week");
+        // A row of that width inside the window (a window would widen to its content).
+        auto *host = new QWidget(window(QSize(500, 100)));
+        host->setGeometry(0, 0, room, 40);
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(0, 0, 0, 0);
+        QWidget *shown = pill ? static_cast<QWidget *>(new Pill(text, QColor(0x3B82F6)))
+                              : elidedLine(text, 13, T::text);
+        // A line takes what its row leaves; a pill keeps to its text.
+        row->addWidget(shown, pill ? 0 : 1);
+        row->addStretch(pill ? 1 : 0);
+        host->show();
+        const auto drawn = [pill, shown] {
+            return pill ? static_cast<Pill *>(shown)->shownLabel() : static_cast<ElidedLabel *>(shown)->linesAt(shown->width()).value(0);
+        };
+        QTRY_VERIFY(shown->width() > 0 && shown->width() <= room);   // laid out
+        QCOMPARE(drawn().endsWith(u'…'), cut);
+        QCOMPARE(drawn() == text, !cut);
+
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), shown->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(shown, &help);
+        QCOMPARE(QToolTip::isVisible(), cut);
+        if (cut)
+            QVERIFY2(QToolTip::text().contains(text), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 
     void clampRules_data()
