@@ -242,6 +242,45 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 < %2").arg(caption->height()).arg(caption->heightForWidth(caption->width()))));
     }
 
+    // The rows of one block share their label column: as wide as the widest
+    // label on one line when the row has room, at most 40 % of the row when
+    // it has not (the longer labels then wrap); the values line up either way.
+    void detailRowsShareOneColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("room for every label") << 900 << true;
+        QTest::newRow("a narrow block") << 420 << false;
+    }
+
+    void detailRowsShareOneColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        const QStringList labels{QStringLiteral("Կարգավիճակ"), QStringLiteral("Վճարման ենթակա գումար"),
+                                 QStringLiteral("Պահանջվում է առաքում, վերջնաժամկետ")};
+        QWidget *w = window(QSize(width, 400));
+        auto *column = new QVBoxLayout(w);
+        QList<QLabel *> values;
+        for (const QString &label : labels)
+            values.append(ui::addDetailRow(column, label, QStringLiteral("530,000.00 AMD"), 140));
+        column->addStretch(1);
+        for (QLabel *value : std::as_const(values))
+            value->parentWidget()->show();
+        QTRY_VERIFY(values.first()->isVisible() && values.first()->x() > 0);
+        QTRY_VERIFY(values.at(1)->x() == values.first()->x() && values.last()->x() == values.first()->x());
+        const QWidget *row = values.first()->parentWidget();
+        for (QLabel *value : std::as_const(values)) {
+            auto *caption = value->parentWidget()->findChild<QLabel *>();
+            QVERIFY(caption != value && caption->width() >= 140);
+            const bool whole = caption->contentsRect().width() >= caption->fontMetrics().horizontalAdvance(caption->text());
+            if (oneLine)
+                QVERIFY2(whole, qPrintable(caption->text()));
+            else
+                QVERIFY(caption->width() <= row->width() * 2 / 5);
+        }
+    }
+
     void frameWidths_data()
     {
         QTest::addColumn<bool>("form");
