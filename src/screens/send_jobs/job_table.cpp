@@ -56,9 +56,14 @@ QWidget *senderCell(const QString &upper, const QString &lower)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
+    // Each line asks for its text's width and ends in an ellipsis when the column is narrower.
+    const auto line = [column](ElidedLabel *label) {
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        column->addWidget(label);
+    };
     if (!upper.isEmpty())
-        column->addWidget(elidedLine(upper, 12.5, T::text, QFont::DemiBold));
-    column->addWidget(elidedLine(lower.isEmpty() ? entity_list::kDash : lower, 12, T::muted));
+        line(elidedLine(upper, 12.5, T::text, QFont::DemiBold));
+    line(elidedLine(lower.isEmpty() ? entity_list::kDash : lower, 12, T::muted));
     return box;
 }
 
