@@ -517,7 +517,8 @@ private Q_SLOTS:
         QList<QWidget *> actions;
         if (withAction)
             actions.append(new QPushButton(QStringLiteral("Act")));
-        auto *shell = new DialogShell(QStringLiteral("<b>Edit</b> contact"), block(40), actions,
+        QWidget *body = block(40);
+        auto *shell = new DialogShell(QStringLiteral("<b>Edit</b> contact"), body, actions,
                                       withFooter ? new QPushButton(QStringLiteral("Save")) : nullptr);
         column->addWidget(shell);
         QVERIFY(QTest::qWaitForWindowExposed(host));
@@ -537,6 +538,8 @@ private Q_SLOTS:
             QVERIFY(gap > 4);
         else
             QCOMPARE(gap, 4);
+        // The body starts well under the title, past the header's divider.
+        QVERIFY(body->mapTo(shell, QPoint()).y() - title->geometry().bottom() >= 16);
     }
 
     void pillStartsWithItsDotOrLabel()
