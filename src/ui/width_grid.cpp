@@ -9,6 +9,13 @@ WidthGridLayout::WidthGridLayout(ColumnRule columns, int gap, QWidget *parent)
     setContentsMargins(0, 0, 0, 0);
 }
 
+WidthGridLayout::ColumnRule WidthGridLayout::fitting(int leastCell, int gap, int most)
+{
+    return [leastCell, gap, most](int width) {
+        return std::clamp((width + gap) / std::max(1, leastCell + gap), 1, std::max(1, most));
+    };
+}
+
 WidthGridLayout::~WidthGridLayout()
 {
     while (QLayoutItem *item = takeAt(0))
