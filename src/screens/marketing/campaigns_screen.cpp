@@ -46,6 +46,7 @@ namespace {
 const QColor kCampaignViewTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kCampaignLabelWidth = 170;
 constexpr int kCampaignChipStripHeight = 38;
+constexpr int kSheetPadding = 20;
 
 bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
@@ -94,9 +95,11 @@ public:
     {
         setObjectName(QStringLiteral("campSheet"));
         column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(20, 18, 20, 18);
+        column_->setContentsMargins(kSheetPadding, 18, kSheetPadding, 18);
         column_->setSpacing(0);
         auto *head = new QHBoxLayout;
+        // The status pill stays clear of the route's close button in the corner.
+        head->setContentsMargins(0, 0, ModalRoute::kCloseCorner + 4 - kSheetPadding, 0);
         QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
         title->setObjectName(QStringLiteral("campSheetName"));
         head->addWidget(title, 1);
