@@ -308,34 +308,23 @@ CampaignsScreen::~CampaignsScreen() = default;
 
 void CampaignsScreen::buildHeading(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr("mkt2.campaignsTitle"), 21, QFont::Bold);
-    title->setObjectName(QStringLiteral("listTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr("mkt2.campaignsSubtitle"), 12.5);
-    subtitle->setObjectName(QStringLiteral("listSubtitle"));
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
+    QList<QWidget *> actions;
     if (campaignCan("campaigns.create")) {
         auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.ai"));
         ai->setObjectName(QStringLiteral("campAi"));
         ai->setProperty("variant", QStringLiteral("outlined"));
         ai->setAccessibleName(ai->text());
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI campaign"); });
-        row->addWidget(ai);
         auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("act.newCampaign"));
         create->setObjectName(QStringLiteral("campNew"));
         create->setAccessibleName(create->text());
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
-        row->addWidget(create);
+        actions = {ai, create};
     }
-    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
-    connect(again, &QToolButton::clicked, this, [this] { area_->loadPage(area_->list().page()); });
-    row->addWidget(again);
-    column->addLayout(row);
+    column->addLayout(list_frame::heading(i18n::tr("mkt2.campaignsTitle"), actions, this,
+                                          [this] { area_->loadPage(area_->list().page()); },
+                                          i18n::tr("mkt2.campaignsSubtitle"))
+                          .row);
 }
 
 QLayout *CampaignsScreen::buildSearchRow()
