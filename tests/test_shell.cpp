@@ -452,6 +452,11 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget()->objectName(), u"activeCallOpenContact"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), u"activeCallSave"_s);
+        // Another call shown over it: what is typed next goes to no call's comment.
+        comment->setFocus(Qt::MouseFocusReason);
+        callEvent(u"call_new"_s, R"({"id": 6, "phone_from": "+2"})");
+        QCOMPARE(calls->shownId(), 6);
+        QVERIFY(!calls->isAncestorOf(QApplication::focusWidget()));
     }
 
     // The call card stays under what is modal, also when a call comes in or

@@ -225,7 +225,12 @@ void ActiveCallOverlay::retranslate()
     present();
 }
 
-ActiveCallOverlay::~ActiveCallOverlay() { ticker_.stop(); }
+ActiveCallOverlay::~ActiveCallOverlay()
+{
+    ticker_.stop();
+    // The children go after the members: a focus leaving them finds no card to follow.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 qint64 ActiveCallOverlay::shownId() const { return shownCall().id; }
 
@@ -455,13 +460,6 @@ void ActiveCallOverlay::present()
             buttons->setDirection(QBoxLayout::TopToBottom);
     }
     body->addLayout(buttons);
-    // Tab walks the card as it reads: close, comment, open, save.
-    QWidget *closeButton = card_->findChild<QWidget *>(QStringLiteral("activeCallClose"));
-    QWidget::setTabOrder(closeButton, edit ? static_cast<QWidget *>(edit.data()) : open);
-    if (edit)
-        QWidget::setTabOrder(edit, open);
-    if (save)
-        QWidget::setTabOrder(open, save);
     // Only the other calls still ringing or talking are more calls: an ended
     // one beneath the shown card leaves on its own.
     const auto others = std::count_if(calls.cbegin(), calls.cend() - 1, [](const LiveCall &call) { return !call.ended(); });
@@ -471,6 +469,13 @@ void ActiveCallOverlay::present()
         body->addWidget(more);
     }
     column->addLayout(body);
+    // Tab walks the card as it reads (close, comment, open, save), once all are in it.
+    QWidget *closeButton = card_->findChild<QWidget *>(QStringLiteral("activeCallClose"));
+    QWidget::setTabOrder(closeButton, edit ? static_cast<QWidget *>(edit.data()) : open);
+    if (edit)
+        QWidget::setTabOrder(edit, open);
+    if (save)
+        QWidget::setTabOrder(open, save);
     letKeyboardIn(keepKeyboard);
     card_->show();
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
