@@ -627,7 +627,6 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bottom);
     }
 
-
     // A long list in a short window: every title, down to the third level,
     // stays left of the scroll bar (cut with an ellipsis, in full on hover),
     // and the last row shows whole once the list is scrolled to its end.
@@ -673,6 +672,7 @@ private Q_SLOTS:
         QTRY_VERIFY2(viewport.contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())),
                      qPrintable(last->objectName()));
     }
+
     void searchOpensContacts_data()
     {
         QTest::addColumn<QString>("typed");
