@@ -212,17 +212,16 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
     return card;
 }
 
-void popUpMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items)
+QMenu *rowMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items)
 {
     auto *menu = new QMenu(owner);
     menu->setObjectName(objectName);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const MenuItem &item : items) {
         QAction *action = menu->addAction(item.label);
         action->setObjectName(item.objectName);
         QObject::connect(action, &QAction::triggered, owner, [run = item.run] { utils::detached(run(), "finance row action"); });
     }
-    menu->popup(ui::menuPosition());
+    return menu;
 }
 
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
