@@ -12,7 +12,6 @@
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
-#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "utils/money.h"

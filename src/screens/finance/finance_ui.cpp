@@ -9,7 +9,6 @@
 #include "ui/icon_button.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
-#include "ui/menu_position.h"
 #include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
