@@ -106,6 +106,9 @@ void readDerived(const Json &value)
     (void)Warehouse::fromJson(value).title();
     (void)PickOption::user(value);
     (void)PickOption::warehouse(value);
+    (void)ChangeBatchItem::listOf(value);
+    (void)AutomationFields::fromJson(value).find(QStringLiteral("custom"), QStringLiteral("key"));
+    (void)CustomFieldValues::fromJson(value).mergedWith(value);
 }
 
 void readAll(const Json &value)
@@ -134,8 +137,10 @@ void readAll(const Json &value)
     read<AutomationRunStats>(value);
     read<AutomationRun>(value);
     read<AutomationActionOutcome>(value);
+    read<AutomationField>(value);
     read<ReportRow>(value);
     read<ReportRun>(value);
+    read<ReportBlock>(value);
     read<ReportSchedule>(value);
     read<ReportUser>(value);
     read<AiTurn>(value);

@@ -2,6 +2,8 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/assistant.h"
+#include "models/automation.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
 #include "models/email.h"
@@ -9,6 +11,7 @@
 #include "models/marketing_post.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/report.h"
 #include "models/team.h"
 
 #include <QRandomGenerator>
@@ -53,6 +56,15 @@ QString randomBody(QRandomGenerator &random)
     return body;
 }
 
+// Each field as "key|label|sql|kind|!" ("-" for no own kind, "!" when unpopulated).
+QString fieldsText(const QList<AutomationField> &fields)
+{
+    QStringList out;
+    for (const AutomationField &f : fields)
+        out.append(QStringList{f.key, f.label, f.sql, f.kind.value_or(u"-"_s), f.unpopulated ? u"!"_s : QString()}.join(u'|'));
+    return out.join(u"; "_s);
+}
+
 } // namespace
 
 class TestModelsExtra : public QObject
@@ -91,6 +103,8 @@ private Q_SLOTS:
     void isAutoCode();
     void readCustomFields_data();
     void readCustomFields();
+    void customFieldValuesMerged_data();
+    void customFieldValuesMerged();
 
     // E-mail, marketing, locations, teams
     void emailAccount_data();
@@ -116,6 +130,15 @@ private Q_SLOTS:
     void recordName_data();
     void recordName();
     void linesToJson();
+
+    // What views list
+    void automationFields_data();
+    void automationFields();
+    void automationFieldFoundInItsGroup();
+    void reportBlock_data();
+    void reportBlock();
+    void changeBatchItems_data();
+    void changeBatchItems();
 };
 
 // ---- Custom forms -------------------------------------------------------------
@@ -524,6 +547,27 @@ void TestModelsExtra::readCustomFields()
     QCOMPARE(dumped(custom_field::readCustomFields(j(value))), expected);
 }
 
+void TestModelsExtra::customFieldValuesMerged_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("edits in place, new names after")
+        << QByteArray(R"({"b": 1, "a": "x", "off": [3]})") << QByteArray(R"({"new": true, "a": null})")
+        << QByteArray(R"({"b":1,"a":null,"off":[3],"new":true})");
+    QTest::newRow("nothing stored") << QByteArray("null") << QByteArray(R"({"a": 2})") << QByteArray(R"({"a":2})");
+    QTest::newRow("stored as JSON text") << QByteArray(R"("{\"k\": 5}")") << QByteArray("{}") << QByteArray(R"({"k":5})");
+    QTest::newRow("no edits object") << QByteArray(R"({"k": 5})") << QByteArray("[1]") << QByteArray(R"({"k":5})");
+}
+
+void TestModelsExtra::customFieldValuesMerged()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(dumped(CustomFieldValues::fromJson(j(stored)).mergedWith(j(edited))), sent);
+}
+
 // ---- E-mail, marketing, locations, teams --------------------------------------
 
 void TestModelsExtra::emailAccount_data()
@@ -839,6 +883,104 @@ void TestModelsExtra::linesToJson()
     edited.specialRequirements = u"oak"_s;
     QCOMPARE(dumped(edited.toJson()),
              QByteArray(R"({"product_id":4,"item_name":"Desk","quantity":2.5,"unit":"pcs","special_requirements":"oak"})"));
+}
+
+// ---- What views list --------------------------------------------------------------
+
+void TestModelsExtra::automationFields_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("custom");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"columns": [{"key": "status", "label": "Status", "populated": true, "sql": "c.status"},
+                                      {"key": "state", "label": "State", "populated": false, "sql": "c.state"}],
+                          "custom": [{"key": "Tier", "label": "Tier", "kind": "column", "sql": "c.tier"}]})")
+        << u"status|Status|c.status|-|; state|State|c.state|-|!"_s << u"Tier|Tier|c.tier|column|"_s;
+    QTest::newRow("missing keys") << QByteArray(R"({"columns": [{}]})") << u"|||-|"_s << QString();
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"columns": ["not a field", {"key": 7, "populated": "false", "kind": null}, null],
+                          "custom": {"key": "x"}})")
+        << u"7|||-|"_s << QString();
+    QTest::newRow("no object") << QByteArray("[1]") << QString() << QString();
+}
+
+void TestModelsExtra::automationFields()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, columns);
+    QFETCH(QString, custom);
+    const AutomationFields fields = AutomationFields::fromJson(j(reply));
+    QCOMPARE(fieldsText(fields.columns), columns);
+    QCOMPARE(fieldsText(fields.custom), custom);
+}
+
+void TestModelsExtra::automationFieldFoundInItsGroup()
+{
+    const AutomationFields fields = AutomationFields::fromJson(j(R"({
+        "columns": [{"key": "a", "sql": "c.a"}],
+        "custom": [{"key": "a", "sql": "cf.a"}, {"key": "Tier", "kind": "column", "sql": "c.tier"}]})"));
+    QCOMPARE(fields.find(u"column"_s, u"a"_s)->sql, u"c.a"_s);
+    QCOMPARE(fields.find(u"custom"_s, u"a"_s)->sql, u"cf.a"_s);
+    // A custom field of its own kind "column" is still looked up among the custom ones.
+    QCOMPARE(fields.find(u"column"_s, u"Tier"_s), nullptr);
+    QCOMPARE(fields.find(u"custom"_s, u"missing"_s), nullptr);
+}
+
+void TestModelsExtra::reportBlock_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"label": "Sales", "error": "", "object_type": "bar_chart", "data": [{"m": "Jan", "n": 2}]})")
+        << u"Sales"_s << QString() << u"bar_chart"_s << QByteArray(R"([{"m":"Jan","n":2}])");
+    QTest::newRow("missing keys") << QByteArray("{}") << QString() << QString() << u"list"_s << QByteArray("[]");
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"label": 3, "error": "Timed out", "object_type": null, "data": [1, {"a": null}, "x"]})")
+        << u"3"_s << u"Timed out"_s << u"list"_s << QByteArray(R"([{"a":null}])");
+    QTest::newRow("data no list") << QByteArray(R"({"object_type": "", "data": {"a": 1}})") << QString() << QString()
+                                  << QString() << QByteArray("[]");
+}
+
+void TestModelsExtra::reportBlock()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QString, label);
+    QFETCH(QString, error);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, rows);
+    const ReportBlock read = ReportBlock::fromJson(j(block));
+    QCOMPARE(read.label, label);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.objectType, kind);
+    Json shownRows = Json::array();
+    for (const Json &row : read.rows)
+        shownRows.push_back(row);
+    QCOMPARE(dumped(shownRows), rows);
+}
+
+void TestModelsExtra::changeBatchItems_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("well-formed") << QByteArray(R"([{"index": 0, "description": "Product: Desk"}, {"index": 2}])")
+                                 << QStringList{u"0 Product: Desk"_s, u"2 "_s};
+    QTest::newRow("wrong types, a line each") << QByteArray(R"([{"index": "4", "description": 9}, "x", null])")
+                                              << QStringList{u"4 9"_s, u"0 "_s, u"0 "_s};
+    QTest::newRow("no list") << QByteArray(R"({"index": 1})") << QStringList();
+}
+
+void TestModelsExtra::changeBatchItems()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QStringList, lines);
+    QStringList shown;
+    for (const ChangeBatchItem &item : ChangeBatchItem::listOf(j(items)))
+        shown.append(QString::number(item.index) + u' ' + item.description);
+    QCOMPARE(shown, lines);
 }
 
 KELO_TEST_MAIN(TestModelsExtra)

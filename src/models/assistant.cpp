@@ -24,3 +24,21 @@ AssistantReply AssistantReply::fromJson(const Json &object)
                 reply.results.push_back(entry);
     return reply;
 }
+
+ChangeBatchItem ChangeBatchItem::fromJson(const Json &object)
+{
+    ChangeBatchItem item;
+    item.index = models::asInt(models::member(object, "index"));
+    item.description = models::textAt(object, "description");
+    return item;
+}
+
+QList<ChangeBatchItem> ChangeBatchItem::listOf(const Json &items)
+{
+    QList<ChangeBatchItem> list;
+    if (!items.is_array())
+        return list;
+    for (const Json &item : items)
+        list.append(fromJson(item));
+    return list;
+}

@@ -5,6 +5,7 @@
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -33,4 +34,15 @@ struct AssistantReply {
     Json results = Json::array();   // the action results: objects only
 
     static AssistantReply fromJson(const Json &object);
+};
+
+// One item of a change batch as the run's progress lists it.
+struct ChangeBatchItem {
+    qint64 index = 0;
+    QString description;
+
+    static ChangeBatchItem fromJson(const Json &object);
+    // One per element of the batch's items, in order (a line per element,
+    // whatever it holds); none when they are no list.
+    static QList<ChangeBatchItem> listOf(const Json &items);
 };

@@ -47,6 +47,18 @@ Json readCustomFields(const Json &value)
 
 } // namespace custom_field
 
+CustomFieldValues CustomFieldValues::fromJson(const Json &value) { return {custom_field::readCustomFields(value)}; }
+
+Json CustomFieldValues::mergedWith(const Json &edited) const
+{
+    Json merged = values;
+    if (edited.is_object()) {
+        for (const auto &item : edited.items())
+            merged[item.key()] = item.value();
+    }
+    return merged;
+}
+
 CustomFieldDef CustomFieldDef::fromJson(const Json &o)
 {
     const Json &options = member(o, "options");

@@ -232,7 +232,7 @@ QCoro::Task<> AiChatOverlay::applyChanges()
     RouteGeometry geometry;
     geometry.maxWidth = 520;
     auto *route = new ModalRoute(this, geometry, {QColor(0, 0, 0, 140), false, 14});
-    QPointer<ExecProgress> dialog = new ExecProgress(items, route);
+    QPointer<ExecProgress> dialog = new ExecProgress(ChangeBatchItem::listOf(items), route);
     route->setContent(dialog);
     dialog->setProgress(progress);
     route->setAttribute(Qt::WA_DeleteOnClose);

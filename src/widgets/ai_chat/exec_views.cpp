@@ -47,7 +47,7 @@ QWidget *resultIcon(const QString &status)
 
 } // namespace
 
-ExecProgress::ExecProgress(Json items, QWidget *parent) : QWidget(parent), items_(std::move(items))
+ExecProgress::ExecProgress(QList<ChangeBatchItem> items, QWidget *parent) : QWidget(parent), items_(std::move(items))
 {
     setObjectName(QStringLiteral("aiExecDialog"));
     auto *column = new QVBoxLayout(this);
@@ -99,8 +99,8 @@ void ExecProgress::redraw()
         delete item->widget();
         delete item;
     }
-    for (const Json &item : items_) {
-        const auto entry = progress_.constFind(itemIndex(item));
+    for (const ChangeBatchItem &item : std::as_const(items_)) {
+        const auto entry = progress_.constFind(item.index);
         const bool known = entry != progress_.cend();
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("aiExecLine"));
@@ -111,7 +111,7 @@ void ExecProgress::redraw()
         row->addWidget(progressIcon(known ? entry->status : QString()), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(wrappedLabel(models::textAt(item, "description"), 13));
+        texts->addWidget(wrappedLabel(item.description, 13));
         QLabel *detail = mutedLabel(known ? entry->text : i18n::tr("ai.execPending"), 12);
         detail->setWordWrap(true);
         texts->addWidget(detail);
