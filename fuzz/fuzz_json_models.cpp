@@ -109,6 +109,8 @@ void readDerived(const Json &value)
     (void)ChangeBatchItem::listOf(value);
     (void)AutomationFields::fromJson(value).find(QStringLiteral("custom"), QStringLiteral("key"));
     (void)CustomFieldValues::fromJson(value).mergedWith(value);
+    (void)SocialAccountDetail::fromJson(value).texts.find(QStringLiteral("bot_token"));
+    (void)SocialCredentials::fromJson(value).extraConfig.find(QStringLiteral("base_url"));
 }
 
 void readAll(const Json &value)

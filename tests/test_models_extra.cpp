@@ -12,6 +12,7 @@
 #include "models/readers.h"
 #include "models/records.h"
 #include "models/report.h"
+#include "models/social_account.h"
 #include "models/team.h"
 
 #include <QRandomGenerator>
@@ -139,6 +140,10 @@ private Q_SLOTS:
     void reportBlock();
     void changeBatchItems_data();
     void changeBatchItems();
+    void socialAccountDetail_data();
+    void socialAccountDetail();
+    void socialCredentials_data();
+    void socialCredentials();
 };
 
 // ---- Custom forms -------------------------------------------------------------
@@ -981,6 +986,68 @@ void TestModelsExtra::changeBatchItems()
     for (const ChangeBatchItem &item : ChangeBatchItem::listOf(j(items)))
         shown.append(QString::number(item.index) + u' ' + item.description);
     QCOMPARE(shown, lines);
+}
+
+void TestModelsExtra::socialAccountDetail_data()
+{
+    QTest::addColumn<QByteArray>("account");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("botToken");   // "-" when none
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"id": 9, "platform": "telegram", "account_name": "Bot", "account_id": "77",
+                          "profile_url": "https://t.me/bot", "followers_count": "4820", "owner_type": "user",
+                          "ai_enabled": true, "ai_system_prompt": "Be brief", "auto_create_lead": 1,
+                          "is_active": false, "bot_token": "123:abc"})")
+        << u"9|telegram|Bot|77|https://t.me/bot|4820|user|ai|Be brief|lead|"_s << u"123:abc"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"0|||||0|||||"_s << u"-"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"id": "x", "account_name": 12, "followers_count": "many", "ai_enabled": null,
+                          "is_active": true, "bot_token": null})")
+        << u"0||12|||0|||||active"_s << u"-"_s;
+    QTest::newRow("a setting of another kind as text") << QByteArray(R"({"bot_token": 5})") << u"0|||||0|||||"_s
+                                                       << u"5"_s;
+    QTest::newRow("no object") << QByteArray("[1, 2]") << u"0|||||0|||||"_s << u"-"_s;
+}
+
+void TestModelsExtra::socialAccountDetail()
+{
+    QFETCH(QByteArray, account);
+    QFETCH(QString, shown);
+    QFETCH(QString, botToken);
+    const SocialAccountDetail a = SocialAccountDetail::fromJson(j(account));
+    const QStringList parts{QString::number(a.id), a.platform, a.accountName, a.accountId, a.profileUrl,
+                            QString::number(a.followers), a.ownerType, a.aiEnabled ? u"ai"_s : QString(), a.aiPrompt,
+                            a.autoCreateLead ? u"lead"_s : QString(), a.isActive ? u"active"_s : QString()};
+    QCOMPARE(parts.join(u'|'), shown);
+    QCOMPARE(a.texts.find(u"bot_token"_s).value_or(u"-"_s), botToken);
+}
+
+void TestModelsExtra::socialCredentials_data()
+{
+    QTest::addColumn<QByteArray>("credentials");
+    QTest::addColumn<QString>("apiKey");     // "-" when none
+    QTest::addColumn<QString>("endpoint");   // extra_config's base_url, "-" when none
+    QTest::newRow("settings as an object")
+        << QByteArray(R"({"api_key": "k1", "extra_config": {"base_url": "https://api.bsp.am"}})") << u"k1"_s
+        << u"https://api.bsp.am"_s;
+    QTest::newRow("settings as JSON text")
+        << QByteArray(R"({"api_key": "", "extra_config": "{\"base_url\": \"https://x.am\"}"})") << QString()
+        << u"https://x.am"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"-"_s << u"-"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"api_key": null, "extra_config": [{"base_url": "x"}]})") << u"-"_s << u"-"_s;
+    QTest::newRow("settings text not JSON") << QByteArray(R"({"api_key": 42, "extra_config": "base_url=x"})")
+                                            << u"42"_s << u"-"_s;
+}
+
+void TestModelsExtra::socialCredentials()
+{
+    QFETCH(QByteArray, credentials);
+    QFETCH(QString, apiKey);
+    QFETCH(QString, endpoint);
+    const SocialCredentials read = SocialCredentials::fromJson(j(credentials));
+    QCOMPARE(read.texts.find(u"api_key"_s).value_or(u"-"_s), apiKey);
+    QCOMPARE(read.extraConfig.find(u"base_url"_s).value_or(u"-"_s), endpoint);
 }
 
 KELO_TEST_MAIN(TestModelsExtra)

@@ -33,7 +33,7 @@ public:
     void load();
 
     // The stored account for the wizard; the list's object when it cannot be read.
-    static QCoro::Task<Json> formObject(SocialAccountRow account);
+    static QCoro::Task<SocialAccountDetail> formObject(SocialAccountRow account);
     // Each ends with the refusal text or nothing; a delete that worked reloads.
     QCoro::Task<std::optional<QString>> remove(qint64 id);
     // "test" or "sync": the server's message (empty when none); one that worked reloads.
@@ -62,7 +62,7 @@ QString baseUrl();
 // An object the server offers under "/social-accounts/<which>" ("facebook/fb-config",
 // "<id>/credentials"); none when it could not be had.
 QCoro::Task<std::optional<Json>> configData(QString which);
-QCoro::Task<std::optional<Json>> credentials(qint64 id);
+QCoro::Task<std::optional<SocialCredentials>> credentials(qint64 id);
 // The ids of the accounts of one platform; none when they could not be had.
 QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform);
 // What a save sends: the trimmed texts (empty ones null), the flags, the
