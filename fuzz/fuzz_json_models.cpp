@@ -196,6 +196,8 @@ void readAll(const Json &value)
     read<OrderLine>(value);
     read<DeliveryRecord>(value);
     read<TransactionRecord>(value);
+    read<RecordDetail>(value);
+    read<RecordDetailLine>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

@@ -131,6 +131,9 @@ private Q_SLOTS:
     void recordName_data();
     void recordName();
     void linesToJson();
+    void recordDetail_data();
+    void recordDetail();
+    void recordDetailLines();
 
     // What views list
     void automationFields_data();
@@ -888,6 +891,58 @@ void TestModelsExtra::linesToJson()
     edited.specialRequirements = u"oak"_s;
     QCOMPARE(dumped(edited.toJson()),
              QByteArray(R"({"product_id":4,"item_name":"Desk","quantity":2.5,"unit":"pcs","special_requirements":"oak"})"));
+}
+
+void TestModelsExtra::recordDetail_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    // customer|assignee|currency|total|paid|estimate|order number|city|lines ("-" for none)
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"customer_name": "Ani Orr", "assigned_first_name": "Bob", "assigned_last_name": "Lee",
+                          "currency": "USD", "total_amount": 215.5, "amount_paid": "100.25", "estimated_value": 9,
+                          "order_number": "ORD-1", "delivery_city": "", "items": [{"item_name": "Desk"}]})")
+        << u"Ani Orr|Bob Lee|USD|21550|10025|900|ORD-1||1"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"-|-|AMD|-|0|-|-|-|0"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"customer_name": null, "customer_first_name": "Ani", "assigned_to_name": "",
+                          "currency": "", "total_amount": "much", "amount_paid": [1], "estimated_value": null,
+                          "order_number": 7, "delivery_city": null, "items": [3, {"quantity": "2"}, null]})")
+        << u"Ani||AMD|0|0|-|7|-|1"_s;
+    QTest::newRow("items no list") << QByteArray(R"({"items": {"item_name": "Desk"}})") << u"-|-|AMD|-|0|-|-|-|0"_s;
+    QTest::newRow("no object") << QByteArray("null") << u"-|-|AMD|-|0|-|-|-|0"_s;
+}
+
+void TestModelsExtra::recordDetail()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, shown);
+    const RecordDetail r = RecordDetail::fromJson(j(record));
+    const auto text = [](const std::optional<QString> &v) { return v.value_or(u"-"_s); };
+    const auto minor = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : u"-"_s; };
+    const QStringList parts{text(r.customer), text(r.assignee), r.currency, minor(r.total), QString::number(r.amountPaid),
+                            minor(r.estimatedValue), text(r.orderNumber), text(r.city), QString::number(r.items.size())};
+    QCOMPARE(parts.join(u'|'), shown);
+}
+
+void TestModelsExtra::recordDetailLines()
+{
+    const RecordDetail r = RecordDetail::fromJson(j(R"({"items": [
+        {"product_name": "Sofa", "custom_item_name": "Own", "quantity": "1.5", "unit": "pcs", "unit_price": "10000",
+         "discount_amount": 0.004, "tax_amount": 12.345, "line_total": 15012.35, "status": "delivered"},
+        {"item_name": 5, "quantity": null, "unit_price": "n/a"}]})"));
+    QCOMPARE(r.items.size(), 2);
+    const RecordDetailLine &sofa = r.items.at(0);
+    QCOMPARE(QStringList({sofa.itemName, sofa.productName, sofa.customItemName, sofa.unit, sofa.status}),
+             QStringList({QString(), u"Sofa"_s, u"Own"_s, u"pcs"_s, u"delivered"_s}));
+    QCOMPARE(sofa.quantity, 1.5);
+    // Amounts in minor units, rounded to the hundredth.
+    QCOMPARE(QList<qint64>({sofa.unitPrice, sofa.discount, sofa.tax, sofa.lineTotal}),
+             QList<qint64>({1000000, 0, 1235, 1501235}));
+    const RecordDetailLine &odd = r.items.at(1);
+    QCOMPARE(odd.itemName, u"5"_s);
+    QCOMPARE(odd.quantity, 0.0);
+    QCOMPARE(odd.unitPrice, 0);
 }
 
 // ---- What views list --------------------------------------------------------------
