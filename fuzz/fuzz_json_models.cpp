@@ -122,6 +122,7 @@ void readAll(const Json &value)
     read<CampaignRow>(value);
     read<ChatSessionRow>(value);
     read<AssistantReply>(value);
+    read<ChangeBatchResult>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);

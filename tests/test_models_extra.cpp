@@ -143,6 +143,8 @@ private Q_SLOTS:
     void reportBlock();
     void changeBatchItems_data();
     void changeBatchItems();
+    void changeBatchResults_data();
+    void changeBatchResults();
     void socialAccountDetail_data();
     void socialAccountDetail();
     void socialCredentials_data();
@@ -1041,6 +1043,31 @@ void TestModelsExtra::changeBatchItems()
     for (const ChangeBatchItem &item : ChangeBatchItem::listOf(j(items)))
         shown.append(QString::number(item.index) + u' ' + item.description);
     QCOMPARE(shown, lines);
+}
+
+void TestModelsExtra::changeBatchResults_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("results");   // "index|status|description|action|message"
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"action_results": [{"index": 1, "status": "failed", "description": "Payment",
+                          "action": "create_payment", "message": "No order"}]})")
+        << QStringList{u"1|failed|Payment|create_payment|No order"_s};
+    QTest::newRow("missing keys") << QByteArray(R"({"action_results": [{}]})") << QStringList{u"0||||"_s};
+    QTest::newRow("wrong types, objects only")
+        << QByteArray(R"({"action_results": [3, {"index": "2", "status": 1, "description": null}, "x"]})")
+        << QStringList{u"2|1|||"_s};
+    QTest::newRow("no list") << QByteArray(R"({"action_results": {"index": 1}})") << QStringList();
+}
+
+void TestModelsExtra::changeBatchResults()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, results);
+    QStringList read;
+    for (const ChangeBatchResult &r : AssistantReply::fromJson(j(reply)).results)
+        read.append(QStringList{QString::number(r.index), r.status, r.description, r.action, r.message}.join(u'|'));
+    QCOMPARE(read, results);
 }
 
 void TestModelsExtra::socialAccountDetail_data()

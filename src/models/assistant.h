@@ -25,13 +25,24 @@ struct StoredChatMessage {
     QString text;
 };
 
+// What applying one item of a change batch did.
+struct ChangeBatchResult {
+    qint64 index = 0;
+    QString status;        // "success", "failed", "skipped"; others count nowhere
+    QString description;   // empty when none
+    QString action;
+    QString message;
+
+    static ChangeBatchResult fromJson(const Json &object);
+};
+
 // What a message brought back.
 struct AssistantReply {
     QString text;
     // The pending change batch, as the server sent it: its items are edited
     // and sent back.
     std::optional<Json> batch;
-    Json results = Json::array();   // the action results: objects only
+    QList<ChangeBatchResult> results;   // the action results that are objects
 
     static AssistantReply fromJson(const Json &object);
 };

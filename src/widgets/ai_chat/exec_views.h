@@ -46,7 +46,7 @@ class ExecResultsView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ExecResultsView(const Json &results, QWidget *parent = nullptr);
+    explicit ExecResultsView(const QList<ChangeBatchResult> &results, QWidget *parent = nullptr);
 };
 
 } // namespace ai_chat
