@@ -111,6 +111,9 @@ void readDerived(const Json &value)
     (void)CustomFieldValues::fromJson(value).mergedWith(value);
     (void)SocialAccountDetail::fromJson(value).texts.find(QStringLiteral("bot_token"));
     (void)SocialCredentials::fromJson(value).extraConfig.find(QStringLiteral("base_url"));
+    (void)SocialConnectOffer::facebook(value);
+    (void)SocialConnectOffer::whatsAppCoexistence(value);
+    (void)SocialConnectOffer::instagramLogin(value);
 }
 
 void readAll(const Json &value)

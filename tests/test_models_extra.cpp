@@ -149,6 +149,8 @@ private Q_SLOTS:
     void socialAccountDetail();
     void socialCredentials_data();
     void socialCredentials();
+    void socialConnectOffers_data();
+    void socialConnectOffers();
 };
 
 // ---- Custom forms -------------------------------------------------------------
@@ -1130,6 +1132,38 @@ void TestModelsExtra::socialCredentials()
     const SocialCredentials read = SocialCredentials::fromJson(j(credentials));
     QCOMPARE(read.texts.find(u"api_key"_s).value_or(u"-"_s), apiKey);
     QCOMPARE(read.extraConfig.find(u"base_url"_s).value_or(u"-"_s), endpoint);
+}
+
+void TestModelsExtra::socialConnectOffers_data()
+{
+    QTest::addColumn<QByteArray>("offer");
+    QTest::addColumn<QString>("on");   // the offers on, of facebook, whatsapp, instagram
+    QTest::addColumn<QString>("appId");
+    QTest::newRow("all on")
+        << QByteArray(R"({"enabled": true, "app_id": "4471", "coexistence_enabled": true, "available": true})")
+        << u"fb wa ig"_s << u"4471"_s;
+    QTest::newRow("WhatsApp without coexistence") << QByteArray(R"({"enabled": true})") << u"fb"_s << QString();
+    QTest::newRow("missing keys") << QByteArray("{}") << QString() << QString();
+    QTest::newRow("only the JSON true is on")
+        << QByteArray(R"({"enabled": "true", "coexistence_enabled": 1, "available": "1", "app_id": 4471})") << QString()
+        << u"4471"_s;
+}
+
+void TestModelsExtra::socialConnectOffers()
+{
+    QFETCH(QByteArray, offer);
+    QFETCH(QString, on);
+    QFETCH(QString, appId);
+    const Json read = j(offer);
+    QStringList shown;
+    if (SocialConnectOffer::facebook(read).enabled)
+        shown.append(u"fb"_s);
+    if (SocialConnectOffer::whatsAppCoexistence(read).enabled)
+        shown.append(u"wa"_s);
+    if (SocialConnectOffer::instagramLogin(read).enabled)
+        shown.append(u"ig"_s);
+    QCOMPARE(shown.join(u' '), on);
+    QCOMPARE(SocialConnectOffer::facebook(read).appId, appId);
 }
 
 KELO_TEST_MAIN(TestModelsExtra)

@@ -79,6 +79,31 @@ SocialCredentials SocialCredentials::fromJson(const Json &object)
     return credentials;
 }
 
+namespace {
+
+bool isTrue(const Json &object, const char *key)
+{
+    const Json &value = models::member(object, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+} // namespace
+
+SocialConnectOffer SocialConnectOffer::facebook(const Json &object)
+{
+    return {isTrue(object, "enabled"), models::textAt(object, "app_id")};
+}
+
+SocialConnectOffer SocialConnectOffer::whatsAppCoexistence(const Json &object)
+{
+    return {isTrue(object, "enabled") && isTrue(object, "coexistence_enabled"), QString()};
+}
+
+SocialConnectOffer SocialConnectOffer::instagramLogin(const Json &object)
+{
+    return {isTrue(object, "available"), QString()};
+}
+
 SocialAccountTotals SocialAccountTotals::of(const QList<SocialAccountRow> &accounts)
 {
     SocialAccountTotals totals;

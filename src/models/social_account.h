@@ -103,6 +103,19 @@ struct SocialCredentials {
     static SocialCredentials fromJson(const Json &object);
 };
 
+// What the server offers for connecting an account in the browser, each flag
+// on only for the JSON value true: its own Facebook app ("enabled", "app_id"),
+// WhatsApp's sign-up with coexistence ("enabled" and "coexistence_enabled")
+// and Instagram's login ("available").
+struct SocialConnectOffer {
+    bool enabled = false;
+    QString appId;
+
+    static SocialConnectOffer facebook(const Json &object);
+    static SocialConnectOffer whatsAppCoexistence(const Json &object);
+    static SocialConnectOffer instagramLogin(const Json &object);
+};
+
 // An account as the wizard fills it: texts as typed, and the platform's own
 // credential and setting fields by their keys.
 struct SocialAccountInput {

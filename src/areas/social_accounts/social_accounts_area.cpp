@@ -112,21 +112,41 @@ namespace social_accounts {
 
 QString baseUrl() { return ApiClient::instance().baseUrl(); }
 
-QCoro::Task<std::optional<Json>> configData(QString which)
+namespace {
+
+// The object under "/social-accounts/<which>" through `read`; none when it could not be had.
+template <typename T>
+QCoro::Task<std::optional<T>> configData(QString which, T (*read)(const Json &))
 {
     try {
         const Json reply = co_await ApiClient::instance().get(kAccountsPath + QLatin1Char('/') + which);
         const Json &data = models::member(reply, "data");
-        co_return data.is_object() ? data : Json::object();
+        co_return read(data.is_object() ? data : Json::object());
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
+} // namespace
+
+QCoro::Task<std::optional<SocialConnectOffer>> facebookOffer()
+{
+    return configData(QStringLiteral("facebook/fb-config"), &SocialConnectOffer::facebook);
+}
+
+QCoro::Task<std::optional<SocialConnectOffer>> whatsAppOffer()
+{
+    return configData(QStringLiteral("whatsapp/es-config"), &SocialConnectOffer::whatsAppCoexistence);
+}
+
+QCoro::Task<std::optional<SocialConnectOffer>> instagramOffer()
+{
+    return configData(QStringLiteral("instagram/login-config"), &SocialConnectOffer::instagramLogin);
+}
+
 QCoro::Task<std::optional<SocialCredentials>> credentials(qint64 id)
 {
-    const std::optional<Json> stored = co_await configData(QString::number(id) + QStringLiteral("/credentials"));
-    co_return stored ? std::optional<SocialCredentials>(SocialCredentials::fromJson(*stored)) : std::nullopt;
+    return configData(QString::number(id) + QStringLiteral("/credentials"), &SocialCredentials::fromJson);
 }
 
 QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform)

@@ -2,7 +2,6 @@
 
 #include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -52,9 +51,6 @@ bool isFacebook(const QString &p) { return p == u"facebook"; }
 bool isInstagram(const QString &p) { return p == u"instagram"; }
 bool isWhatsApp(const QString &p) { return p == u"whatsapp"; }
 bool isViberBusiness(const QString &p) { return p == u"viber_business"; }
-
-// A flag of an offer is on only for the JSON value true.
-bool isTrue(const Json &object, const char *key) { return models::member(object, key).is_boolean() && models::member(object, key).get<bool>(); }
 
 bool isWebAddress(const QString &address)
 {
@@ -250,34 +246,31 @@ AccountFormDialog::~AccountFormDialog()
 QCoro::Task<> AccountFormDialog::checkFbCentral()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("facebook/fb-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::facebookOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    fbCentralEnabled_ = isTrue(data, "enabled");
-    fbAppId_ = models::asString(models::member(data, "app_id"));
+    fbCentralEnabled_ = offer->enabled;
+    fbAppId_ = offer->appId;
     refresh();
 }
 
 QCoro::Task<> AccountFormDialog::checkWaEsConfig()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("whatsapp/es-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::whatsAppOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    waCoexistence_ = isTrue(data, "enabled") && isTrue(data, "coexistence_enabled");
+    waCoexistence_ = offer->enabled;
     refresh();
 }
 
 QCoro::Task<> AccountFormDialog::checkIgLoginConfig()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("instagram/login-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::instagramOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    igLoginAvailable_ = isTrue(data, "available");
+    igLoginAvailable_ = offer->enabled;
     refresh();
 }
 

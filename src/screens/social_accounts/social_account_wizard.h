@@ -12,7 +12,6 @@
 
 #include "models/social_account.h"
 #include "widgets/social_platforms.h"
-#include "utils/json.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
