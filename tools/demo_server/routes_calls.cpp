@@ -342,7 +342,7 @@ Json pbxRules()
 {
     return Json::array({
         Json{{"id", 1}, {"pbx_account_id", nullptr}, {"name", "Quote requests become tasks"},
-             {"description", "For every account"},
+             {"description", ""},
              {"instructions", "When the caller asks for a price or a quote, create a task for the operator to send it within a day."},
              {"is_active", true}},
         Json{{"id", 2}, {"pbx_account_id", 2}, {"name", "Tag complaints"}, {"description", ""},

@@ -15,6 +15,7 @@
 
 class FilterBar;
 class QLineEdit;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class SalariesArea;
@@ -34,7 +35,7 @@ public:
     ResponsiveTable *table() const { return table_; }
     FilterBar *filterBar() const { return filterBar_; }
 
-    void rowMenu(const SalaryRecord &row);
+    QMenu *rowMenu(const SalaryRecord &row);
     QCoro::Task<> form(std::optional<SalaryRecord> row);
     QCoro::Task<> pay(SalaryRecord row);
     QCoro::Task<> deleteSalary(qint64 id);

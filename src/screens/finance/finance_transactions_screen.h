@@ -18,6 +18,7 @@
 class FilterBar;
 class PagingBar;
 class QLineEdit;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class StatusView;
@@ -49,7 +50,7 @@ private:
     QList<FilterFieldDef> filterFields() const;
     void present();
     void presentTotals();
-    void rowMenu(const FinanceTransaction &row);
+    QMenu *rowMenu(const FinanceTransaction &row);
 
     TransactionsArea *area_;
     QTimer searchDebounce_;
