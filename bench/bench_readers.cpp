@@ -12,6 +12,8 @@
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/roles.h"
+#include "models/custom_field.h"
+#include "models/social_account.h"
 #include "models/call.h"
 #include "models/card_fields.h"
 #include "models/company_profile.h"
@@ -626,6 +628,27 @@ void doublingRows()
             const CustomForm read = CustomForm::fromJson(form);
             (void)FormTranslations::of(read).body();
             (void)CustomFormInput::of(read).body(read);
+        };
+    });
+    doubling("stored custom field values with the form's", "n stored names, n edited (half of them new)", 100000,
+             [](int n) {
+                 Json stored = Json::object();
+                 Json edited = Json::object();
+                 for (int i = 0; i < n; ++i) {
+                     stored["k" + std::to_string(i)] = i;
+                     edited["k" + std::to_string(2 * i)] = -i;
+                 }
+                 const CustomFieldValues values = CustomFieldValues::fromJson(stored);
+                 return [values, edited] { (void)values.mergedWith(edited); };
+             });
+    doubling("a stored social account's settings", "an account of n members, each looked up", 100000, [](int n) {
+        Json account = Json::object();
+        for (int i = 0; i < n; ++i)
+            account["k" + std::to_string(i)] = i;
+        return [account, n] {
+            const SocialAccountDetail read = SocialAccountDetail::fromJson(account);
+            for (int i = 0; i < n; ++i)
+                (void)read.texts.find(QStringLiteral("k") + QString::number(i));
         };
     });
 }

@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!keys.insert(it.key()).second || !it.value().is_object() || it.value().empty())
             __builtin_trap();
     }
-    const ai_chat::RunCounts counts = ai_chat::countResults(items);
+    QList<ChangeBatchResult> results;
+    for (const Json &item : items)
+        results.append(ChangeBatchResult::fromJson(item));
+    const ai_chat::RunCounts counts = ai_chat::countResults(results);
     if (counts.success + counts.failed + counts.skipped > int(items.size()))
         __builtin_trap();
     if (ai_chat::outcomeLine(counts).isEmpty() || ai_chat::summaryLine(int(items.size()), counts).isEmpty())

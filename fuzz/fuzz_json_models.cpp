@@ -106,6 +106,14 @@ void readDerived(const Json &value)
     (void)Warehouse::fromJson(value).title();
     (void)PickOption::user(value);
     (void)PickOption::warehouse(value);
+    (void)ChangeBatchItem::listOf(value);
+    (void)AutomationFields::fromJson(value).find(QStringLiteral("custom"), QStringLiteral("key"));
+    (void)CustomFieldValues::fromJson(value).mergedWith(value);
+    (void)SocialAccountDetail::fromJson(value).texts.find(QStringLiteral("bot_token"));
+    (void)SocialCredentials::fromJson(value).extraConfig.find(QStringLiteral("base_url"));
+    (void)SocialConnectOffer::facebook(value);
+    (void)SocialConnectOffer::whatsAppCoexistence(value);
+    (void)SocialConnectOffer::instagramLogin(value);
 }
 
 void readAll(const Json &value)
@@ -117,6 +125,7 @@ void readAll(const Json &value)
     read<CampaignRow>(value);
     read<ChatSessionRow>(value);
     read<AssistantReply>(value);
+    read<ChangeBatchResult>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);
@@ -134,8 +143,10 @@ void readAll(const Json &value)
     read<AutomationRunStats>(value);
     read<AutomationRun>(value);
     read<AutomationActionOutcome>(value);
+    read<AutomationField>(value);
     read<ReportRow>(value);
     read<ReportRun>(value);
+    read<ReportBlock>(value);
     read<ReportSchedule>(value);
     read<ReportUser>(value);
     read<AiTurn>(value);
@@ -189,6 +200,8 @@ void readAll(const Json &value)
     read<OrderLine>(value);
     read<DeliveryRecord>(value);
     read<TransactionRecord>(value);
+    read<RecordDetail>(value);
+    read<RecordDetailLine>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

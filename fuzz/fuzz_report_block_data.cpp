@@ -1,6 +1,7 @@
 // A block of a report run, any bytes: its rows read into the table, the chart
 // columns, a series chart and a pie in fixed colours, the metric, and the
 // axis of the series; every table row as wide as its header.
+#include "models/report.h"
 #include "screens/reports/report_block_data.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Json block = json::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (block.is_discarded())
         return 0;
-    const QList<Json> rows = blockRows(block);
+    const QList<Json> rows = ReportBlock::fromJson(block).rows;
     const TableData table = tableData(rows);
     if (table.cells.size() > kMaxTableRows || table.headers.size() != table.keys.size()
         || table.numeric.size() != table.keys.size())

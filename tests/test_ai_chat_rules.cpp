@@ -276,11 +276,11 @@ private Q_SLOTS:
         QFETCH(QString, statuses);
         QFETCH(QString, line);
         QFETCH(QString, summary);
-        Json results = Json::array();
+        QList<ChangeBatchResult> results;
         for (const QString &status : statuses.split(u' ')) {
-            Json result = Json::object();
-            result["status"] = status;
-            results.push_back(result);
+            ChangeBatchResult result;
+            result.status = status;
+            results.append(result);
         }
         const ai_chat::RunCounts counts = ai_chat::countResults(results);
         QCOMPARE(ai_chat::outcomeLine(counts), line);

@@ -168,9 +168,10 @@ private Q_SLOTS:
         const auto applied = test::await(area.applyBatch(Json("b-1"), Json::array({0, 2}), Json::object(), items));
         QVERIFY(applied.ok());
         QVERIFY(applied.value->ok());
-        QCOMPARE(test::dumped(applied.value->value), test::dumped(test::j(R"([
-            {"index": 0, "status": "success", "description": "Customer: Anna"},
-            {"index": 2, "status": "success", "description": "Kept"}])")));
+        QStringList results;
+        for (const ChangeBatchResult &result : applied.value->value)
+            results.append(QString::number(result.index) + u' ' + result.status + u' ' + result.description);
+        QCOMPARE(results, (QStringList{u"0 success Customer: Anna"_s, u"2 success Kept"_s}));
         QCOMPARE(test::dumped(*server->requestsTo(POST, kExecute).first().json),
                  test::dumped(test::j(R"({"batch_id": "b-1", "selected_indices": [0, 2], "session_uuid": null,
                      "params_overrides": {}})")));

@@ -27,16 +27,16 @@ const QString kCondition = u"/api/v1/automations/3/condition"_s;
 const QString kActionMessage = u"/api/v1/automations/3/action-message"_s;
 const QString kSchedule = u"/api/v1/automations/3/schedule"_s;
 
-Json available()
+AutomationFields available()
 {
-    return test::j(R"({"columns": [
+    return AutomationFields::fromJson(test::j(R"({"columns": [
         {"key": "status", "label": "Status", "populated": true, "sql": "c.status"},
         {"key": "state", "label": "State", "populated": false, "sql": "c.state"},
         {"key": "name", "label": "Name", "sql": "c.display_name"},
         {"key": "nosql", "label": "No SQL", "sql": ""},
         "not a field"],
         "custom": [{"key": "budget", "label": "Budget", "populated": false, "sql": "c.custom_fields->>'$.budget'"},
-                   {"key": "Tier", "label": "Tier", "kind": "column", "sql": "c.tier"}]})");
+                   {"key": "Tier", "label": "Tier", "kind": "column", "sql": "c.tier"}]})"));
 }
 
 QString refsText(const QList<AutFieldRef> &refs)

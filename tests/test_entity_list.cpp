@@ -283,12 +283,12 @@ private Q_SLOTS:
         QCOMPARE(table.back().first, QStringLiteral("in_progress"));
 
         // The company's own statuses.
-        const PillInfo own = entity_list::recordStatusPill(json::parse("{\"status_name\":\"VIP\",\"status_color\":\"#abc\"}"));
+        const PillInfo own = entity_list::recordStatusPill(QStringLiteral("VIP"), QStringLiteral("#abc"), QString());
         QCOMPARE(own.label, QStringLiteral("VIP"));
         QCOMPARE(own.color.rgba(), 0xFFAABBCCu);
-        QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"red"})")).color,
+        QCOMPARE(entity_list::recordStatusPill(QStringLiteral("VIP"), QStringLiteral("red"), QString()).color,
                  T::accent);
-        QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":""})")),
+        QCOMPARE(entity_list::recordStatusPill(QString(), QString(), QString()),
                  entity_list::statusPill(QStringLiteral("pending")));
         std::unique_ptr<Pill> pill(entity_list::makePill(paid));
         QCOMPARE(pill->label(), paid.label);

@@ -2,6 +2,8 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/assistant.h"
+#include "models/automation.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
 #include "models/email.h"
@@ -9,6 +11,8 @@
 #include "models/marketing_post.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/report.h"
+#include "models/social_account.h"
 #include "models/team.h"
 
 #include <QRandomGenerator>
@@ -53,6 +57,15 @@ QString randomBody(QRandomGenerator &random)
     return body;
 }
 
+// Each field as "key|label|sql|kind|!" ("-" for no own kind, "!" when unpopulated).
+QString fieldsText(const QList<AutomationField> &fields)
+{
+    QStringList out;
+    for (const AutomationField &f : fields)
+        out.append(QStringList{f.key, f.label, f.sql, f.kind.value_or(u"-"_s), f.unpopulated ? u"!"_s : QString()}.join(u'|'));
+    return out.join(u"; "_s);
+}
+
 } // namespace
 
 class TestModelsExtra : public QObject
@@ -91,6 +104,8 @@ private Q_SLOTS:
     void isAutoCode();
     void readCustomFields_data();
     void readCustomFields();
+    void customFieldValuesMerged_data();
+    void customFieldValuesMerged();
 
     // E-mail, marketing, locations, teams
     void emailAccount_data();
@@ -116,6 +131,26 @@ private Q_SLOTS:
     void recordName_data();
     void recordName();
     void linesToJson();
+    void recordDetail_data();
+    void recordDetail();
+    void recordDetailLines();
+
+    // What views list
+    void automationFields_data();
+    void automationFields();
+    void automationFieldFoundInItsGroup();
+    void reportBlock_data();
+    void reportBlock();
+    void changeBatchItems_data();
+    void changeBatchItems();
+    void changeBatchResults_data();
+    void changeBatchResults();
+    void socialAccountDetail_data();
+    void socialAccountDetail();
+    void socialCredentials_data();
+    void socialCredentials();
+    void socialConnectOffers_data();
+    void socialConnectOffers();
 };
 
 // ---- Custom forms -------------------------------------------------------------
@@ -524,6 +559,27 @@ void TestModelsExtra::readCustomFields()
     QCOMPARE(dumped(custom_field::readCustomFields(j(value))), expected);
 }
 
+void TestModelsExtra::customFieldValuesMerged_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("edits in place, new names after")
+        << QByteArray(R"({"b": 1, "a": "x", "off": [3]})") << QByteArray(R"({"new": true, "a": null})")
+        << QByteArray(R"({"b":1,"a":null,"off":[3],"new":true})");
+    QTest::newRow("nothing stored") << QByteArray("null") << QByteArray(R"({"a": 2})") << QByteArray(R"({"a":2})");
+    QTest::newRow("stored as JSON text") << QByteArray(R"("{\"k\": 5}")") << QByteArray("{}") << QByteArray(R"({"k":5})");
+    QTest::newRow("no edits object") << QByteArray(R"({"k": 5})") << QByteArray("[1]") << QByteArray(R"({"k":5})");
+}
+
+void TestModelsExtra::customFieldValuesMerged()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(dumped(CustomFieldValues::fromJson(j(stored)).mergedWith(j(edited))), sent);
+}
+
 // ---- E-mail, marketing, locations, teams --------------------------------------
 
 void TestModelsExtra::emailAccount_data()
@@ -839,6 +895,275 @@ void TestModelsExtra::linesToJson()
     edited.specialRequirements = u"oak"_s;
     QCOMPARE(dumped(edited.toJson()),
              QByteArray(R"({"product_id":4,"item_name":"Desk","quantity":2.5,"unit":"pcs","special_requirements":"oak"})"));
+}
+
+void TestModelsExtra::recordDetail_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    // customer|assignee|currency|total|paid|estimate|order number|city|lines ("-" for none)
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"customer_name": "Ani Orr", "assigned_first_name": "Bob", "assigned_last_name": "Lee",
+                          "currency": "USD", "total_amount": 215.5, "amount_paid": "100.25", "estimated_value": 9,
+                          "order_number": "ORD-1", "delivery_city": "", "items": [{"item_name": "Desk"}]})")
+        << u"Ani Orr|Bob Lee|USD|21550|10025|900|ORD-1||1"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"-|-|AMD|-|0|-|-|-|0"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"customer_name": null, "customer_first_name": "Ani", "assigned_to_name": "",
+                          "currency": "", "total_amount": "much", "amount_paid": [1], "estimated_value": null,
+                          "order_number": 7, "delivery_city": null, "items": [3, {"quantity": "2"}, null]})")
+        << u"Ani||AMD|0|0|-|7|-|1"_s;
+    QTest::newRow("items no list") << QByteArray(R"({"items": {"item_name": "Desk"}})") << u"-|-|AMD|-|0|-|-|-|0"_s;
+    QTest::newRow("no object") << QByteArray("null") << u"-|-|AMD|-|0|-|-|-|0"_s;
+}
+
+void TestModelsExtra::recordDetail()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, shown);
+    const RecordDetail r = RecordDetail::fromJson(j(record));
+    const auto text = [](const std::optional<QString> &v) { return v.value_or(u"-"_s); };
+    const auto minor = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : u"-"_s; };
+    const QStringList parts{text(r.customer), text(r.assignee), r.currency, minor(r.total), QString::number(r.amountPaid),
+                            minor(r.estimatedValue), text(r.orderNumber), text(r.city), QString::number(r.items.size())};
+    QCOMPARE(parts.join(u'|'), shown);
+}
+
+void TestModelsExtra::recordDetailLines()
+{
+    const RecordDetail r = RecordDetail::fromJson(j(R"({"items": [
+        {"product_name": "Sofa", "custom_item_name": "Own", "quantity": "1.5", "unit": "pcs", "unit_price": "10000",
+         "discount_amount": 0.004, "tax_amount": 12.345, "line_total": 15012.35, "status": "delivered"},
+        {"item_name": 5, "quantity": null, "unit_price": "n/a"}]})"));
+    QCOMPARE(r.items.size(), 2);
+    const RecordDetailLine &sofa = r.items.at(0);
+    QCOMPARE(QStringList({sofa.itemName, sofa.productName, sofa.customItemName, sofa.unit, sofa.status}),
+             QStringList({QString(), u"Sofa"_s, u"Own"_s, u"pcs"_s, u"delivered"_s}));
+    QCOMPARE(sofa.quantity, 1.5);
+    // Amounts in minor units, rounded to the hundredth.
+    QCOMPARE(QList<qint64>({sofa.unitPrice, sofa.discount, sofa.tax, sofa.lineTotal}),
+             QList<qint64>({1000000, 0, 1235, 1501235}));
+    const RecordDetailLine &odd = r.items.at(1);
+    QCOMPARE(odd.itemName, u"5"_s);
+    QCOMPARE(odd.quantity, 0.0);
+    QCOMPARE(odd.unitPrice, 0);
+}
+
+// ---- What views list --------------------------------------------------------------
+
+void TestModelsExtra::automationFields_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("custom");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"columns": [{"key": "status", "label": "Status", "populated": true, "sql": "c.status"},
+                                      {"key": "state", "label": "State", "populated": false, "sql": "c.state"}],
+                          "custom": [{"key": "Tier", "label": "Tier", "kind": "column", "sql": "c.tier"}]})")
+        << u"status|Status|c.status|-|; state|State|c.state|-|!"_s << u"Tier|Tier|c.tier|column|"_s;
+    QTest::newRow("missing keys") << QByteArray(R"({"columns": [{}]})") << u"|||-|"_s << QString();
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"columns": ["not a field", {"key": 7, "populated": "false", "kind": null}, null],
+                          "custom": {"key": "x"}})")
+        << u"7|||-|"_s << QString();
+    QTest::newRow("no object") << QByteArray("[1]") << QString() << QString();
+}
+
+void TestModelsExtra::automationFields()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, columns);
+    QFETCH(QString, custom);
+    const AutomationFields fields = AutomationFields::fromJson(j(reply));
+    QCOMPARE(fieldsText(fields.columns), columns);
+    QCOMPARE(fieldsText(fields.custom), custom);
+}
+
+void TestModelsExtra::automationFieldFoundInItsGroup()
+{
+    const AutomationFields fields = AutomationFields::fromJson(j(R"({
+        "columns": [{"key": "a", "sql": "c.a"}],
+        "custom": [{"key": "a", "sql": "cf.a"}, {"key": "Tier", "kind": "column", "sql": "c.tier"}]})"));
+    QCOMPARE(fields.find(u"column"_s, u"a"_s)->sql, u"c.a"_s);
+    QCOMPARE(fields.find(u"custom"_s, u"a"_s)->sql, u"cf.a"_s);
+    // A custom field of its own kind "column" is still looked up among the custom ones.
+    QCOMPARE(fields.find(u"column"_s, u"Tier"_s), nullptr);
+    QCOMPARE(fields.find(u"custom"_s, u"missing"_s), nullptr);
+}
+
+void TestModelsExtra::reportBlock_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"label": "Sales", "error": "", "object_type": "bar_chart", "data": [{"m": "Jan", "n": 2}]})")
+        << u"Sales"_s << QString() << u"bar_chart"_s << QByteArray(R"([{"m":"Jan","n":2}])");
+    QTest::newRow("missing keys") << QByteArray("{}") << QString() << QString() << u"list"_s << QByteArray("[]");
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"label": 3, "error": "Timed out", "object_type": null, "data": [1, {"a": null}, "x"]})")
+        << u"3"_s << u"Timed out"_s << u"list"_s << QByteArray(R"([{"a":null}])");
+    QTest::newRow("data no list") << QByteArray(R"({"object_type": "", "data": {"a": 1}})") << QString() << QString()
+                                  << QString() << QByteArray("[]");
+}
+
+void TestModelsExtra::reportBlock()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QString, label);
+    QFETCH(QString, error);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, rows);
+    const ReportBlock read = ReportBlock::fromJson(j(block));
+    QCOMPARE(read.label, label);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.objectType, kind);
+    Json shownRows = Json::array();
+    for (const Json &row : read.rows)
+        shownRows.push_back(row);
+    QCOMPARE(dumped(shownRows), rows);
+}
+
+void TestModelsExtra::changeBatchItems_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("well-formed") << QByteArray(R"([{"index": 0, "description": "Product: Desk"}, {"index": 2}])")
+                                 << QStringList{u"0 Product: Desk"_s, u"2 "_s};
+    QTest::newRow("wrong types, a line each") << QByteArray(R"([{"index": "4", "description": 9}, "x", null])")
+                                              << QStringList{u"4 9"_s, u"0 "_s, u"0 "_s};
+    QTest::newRow("no list") << QByteArray(R"({"index": 1})") << QStringList();
+}
+
+void TestModelsExtra::changeBatchItems()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QStringList, lines);
+    QStringList shown;
+    for (const ChangeBatchItem &item : ChangeBatchItem::listOf(j(items)))
+        shown.append(QString::number(item.index) + u' ' + item.description);
+    QCOMPARE(shown, lines);
+}
+
+void TestModelsExtra::changeBatchResults_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("results");   // "index|status|description|action|message"
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"action_results": [{"index": 1, "status": "failed", "description": "Payment",
+                          "action": "create_payment", "message": "No order"}]})")
+        << QStringList{u"1|failed|Payment|create_payment|No order"_s};
+    QTest::newRow("missing keys") << QByteArray(R"({"action_results": [{}]})") << QStringList{u"0||||"_s};
+    QTest::newRow("wrong types, objects only")
+        << QByteArray(R"({"action_results": [3, {"index": "2", "status": 1, "description": null}, "x"]})")
+        << QStringList{u"2|1|||"_s};
+    QTest::newRow("no list") << QByteArray(R"({"action_results": {"index": 1}})") << QStringList();
+}
+
+void TestModelsExtra::changeBatchResults()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, results);
+    QStringList read;
+    for (const ChangeBatchResult &r : AssistantReply::fromJson(j(reply)).results)
+        read.append(QStringList{QString::number(r.index), r.status, r.description, r.action, r.message}.join(u'|'));
+    QCOMPARE(read, results);
+}
+
+void TestModelsExtra::socialAccountDetail_data()
+{
+    QTest::addColumn<QByteArray>("account");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("botToken");   // "-" when none
+    QTest::newRow("well-formed")
+        << QByteArray(R"({"id": 9, "platform": "telegram", "account_name": "Bot", "account_id": "77",
+                          "profile_url": "https://t.me/bot", "followers_count": "4820", "owner_type": "user",
+                          "ai_enabled": true, "ai_system_prompt": "Be brief", "auto_create_lead": 1,
+                          "is_active": false, "bot_token": "123:abc"})")
+        << u"9|telegram|Bot|77|https://t.me/bot|4820|user|ai|Be brief|lead|"_s << u"123:abc"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"0|||||0|||||"_s << u"-"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"id": "x", "account_name": 12, "followers_count": "many", "ai_enabled": null,
+                          "is_active": true, "bot_token": null})")
+        << u"0||12|||0|||||active"_s << u"-"_s;
+    QTest::newRow("a setting of another kind as text") << QByteArray(R"({"bot_token": 5})") << u"0|||||0|||||"_s
+                                                       << u"5"_s;
+    QTest::newRow("no object") << QByteArray("[1, 2]") << u"0|||||0|||||"_s << u"-"_s;
+}
+
+void TestModelsExtra::socialAccountDetail()
+{
+    QFETCH(QByteArray, account);
+    QFETCH(QString, shown);
+    QFETCH(QString, botToken);
+    const SocialAccountDetail a = SocialAccountDetail::fromJson(j(account));
+    const QStringList parts{QString::number(a.id), a.platform, a.accountName, a.accountId, a.profileUrl,
+                            QString::number(a.followers), a.ownerType, a.aiEnabled ? u"ai"_s : QString(), a.aiPrompt,
+                            a.autoCreateLead ? u"lead"_s : QString(), a.isActive ? u"active"_s : QString()};
+    QCOMPARE(parts.join(u'|'), shown);
+    QCOMPARE(a.texts.find(u"bot_token"_s).value_or(u"-"_s), botToken);
+}
+
+void TestModelsExtra::socialCredentials_data()
+{
+    QTest::addColumn<QByteArray>("credentials");
+    QTest::addColumn<QString>("apiKey");     // "-" when none
+    QTest::addColumn<QString>("endpoint");   // extra_config's base_url, "-" when none
+    QTest::newRow("settings as an object")
+        << QByteArray(R"({"api_key": "k1", "extra_config": {"base_url": "https://api.bsp.am"}})") << u"k1"_s
+        << u"https://api.bsp.am"_s;
+    QTest::newRow("settings as JSON text")
+        << QByteArray(R"({"api_key": "", "extra_config": "{\"base_url\": \"https://x.am\"}"})") << QString()
+        << u"https://x.am"_s;
+    QTest::newRow("missing keys") << QByteArray("{}") << u"-"_s << u"-"_s;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"api_key": null, "extra_config": [{"base_url": "x"}]})") << u"-"_s << u"-"_s;
+    QTest::newRow("settings text not JSON") << QByteArray(R"({"api_key": 42, "extra_config": "base_url=x"})")
+                                            << u"42"_s << u"-"_s;
+}
+
+void TestModelsExtra::socialCredentials()
+{
+    QFETCH(QByteArray, credentials);
+    QFETCH(QString, apiKey);
+    QFETCH(QString, endpoint);
+    const SocialCredentials read = SocialCredentials::fromJson(j(credentials));
+    QCOMPARE(read.texts.find(u"api_key"_s).value_or(u"-"_s), apiKey);
+    QCOMPARE(read.extraConfig.find(u"base_url"_s).value_or(u"-"_s), endpoint);
+}
+
+void TestModelsExtra::socialConnectOffers_data()
+{
+    QTest::addColumn<QByteArray>("offer");
+    QTest::addColumn<QString>("on");   // the offers on, of facebook, whatsapp, instagram
+    QTest::addColumn<QString>("appId");
+    QTest::newRow("all on")
+        << QByteArray(R"({"enabled": true, "app_id": "4471", "coexistence_enabled": true, "available": true})")
+        << u"fb wa ig"_s << u"4471"_s;
+    QTest::newRow("WhatsApp without coexistence") << QByteArray(R"({"enabled": true})") << u"fb"_s << QString();
+    QTest::newRow("missing keys") << QByteArray("{}") << QString() << QString();
+    QTest::newRow("only the JSON true is on")
+        << QByteArray(R"({"enabled": "true", "coexistence_enabled": 1, "available": "1", "app_id": 4471})") << QString()
+        << u"4471"_s;
+}
+
+void TestModelsExtra::socialConnectOffers()
+{
+    QFETCH(QByteArray, offer);
+    QFETCH(QString, on);
+    QFETCH(QString, appId);
+    const Json read = j(offer);
+    QStringList shown;
+    if (SocialConnectOffer::facebook(read).enabled)
+        shown.append(u"fb"_s);
+    if (SocialConnectOffer::whatsAppCoexistence(read).enabled)
+        shown.append(u"wa"_s);
+    if (SocialConnectOffer::instagramLogin(read).enabled)
+        shown.append(u"ig"_s);
+    QCOMPARE(shown.join(u' '), on);
+    QCOMPARE(SocialConnectOffer::facebook(read).appId, appId);
 }
 
 KELO_TEST_MAIN(TestModelsExtra)

@@ -25,8 +25,8 @@ QString shownBlocks(const ReportArea &area)
     if (!area.lastRun())
         return u"-"_s;
     QStringList labels;
-    for (const Json &block : area.lastRun()->blocks)
-        labels.append(QString::fromStdString(block.value("label", std::string())));
+    for (const ReportBlock &block : area.lastRun()->blocks)
+        labels.append(block.label);
     return labels.join(u'+');
 }
 

@@ -297,7 +297,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, block);
         QFETCH(QString, content);
-        ReportBlockView view(test::j(block));
+        ReportBlockView view(ReportBlock::fromJson(test::j(block)));
         const QStringList kinds{u"blockError"_s, u"blockNoData"_s, u"blockTable"_s, u"blockMetric"_s,
                                 u"blockSeriesChart"_s, u"blockPieChart"_s};
         QStringList found;
@@ -310,14 +310,16 @@ private Q_SLOTS:
 
     void cardTexts()
     {
-        ReportBlockView failed(test::j(R"({"label": "Sales <b>", "error": "Timed out", "data": [{"a": 1}]})"));
+        ReportBlockView failed(
+            ReportBlock::fromJson(test::j(R"({"label": "Sales <b>", "error": "Timed out", "data": [{"a": 1}]})")));
         QCOMPARE(failed.findChild<QLabel *>(u"blockLabel"_s)->text(), u"Sales <b>"_s);
         QCOMPARE(failed.findChild<QLabel *>(u"blockLabel"_s)->textFormat(), Qt::PlainText);
         QCOMPARE(failed.findChild<QLabel *>(u"blockError"_s)->text(), i18n::tr("a2.runError") + u": Timed out"_s);
-        ReportBlockView empty(test::j(R"({"label": "x"})"));
+        ReportBlockView empty(ReportBlock::fromJson(test::j(R"({"label": "x"})")));
         QCOMPARE(empty.findChild<QLabel *>(u"blockNoData"_s)->text(), u"No data"_s);
 
-        ReportBlockView table(test::j(R"({"data": [{"n": 1, "t": "a"}, {"n": 2500, "t": null}]})"));
+        ReportBlockView table(
+            ReportBlock::fromJson(test::j(R"({"data": [{"n": 1, "t": "a"}, {"n": 2500, "t": null}]})")));
         auto *cells = table.findChild<QTableWidget *>(u"blockTable"_s);
         QCOMPARE(cells->rowCount(), 2);
         QCOMPARE(cells->item(1, 0)->text(), u"2,500"_s);
@@ -335,7 +337,8 @@ private Q_SLOTS:
         QVERIFY(text->text() != u"a2.noBlocks"_s);
         QCOMPARE(text->text(), i18n::tr("a2.noBlocks"));
 
-        std::unique_ptr<QWidget> two(buildReportBlocks(rowsOf(R"([{"label": "A"}, {"label": "B"}])"_ba)));
+        const QList<ReportBlock> blocks = ReportRun::fromJson(test::j(R"({"blocks": [{"label": "A"}, {"label": "B"}]})")).blocks;
+        std::unique_ptr<QWidget> two(buildReportBlocks(blocks));
         QStringList labels;
         for (ReportBlockView *view : two->findChildren<ReportBlockView *>())
             labels.append(view->accessibleName());

@@ -168,11 +168,13 @@ private Q_SLOTS:
         server->onJson(GET, accountPath(6), test::envelope(account(6, u"viber"_s, u"Stored"_s)));
         auto outcome = test::await(SocialAccountsArea::formObject(row));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(test::dumped(*outcome.value), test::dumped(account(6, u"viber"_s, u"Stored"_s)));
+        QCOMPARE(outcome.value->accountName, u"Stored"_s);
+        QCOMPARE(outcome.value->id, 6);
         server->onJson(GET, accountPath(6), test::failure("Gone"), 404);
         outcome = test::await(SocialAccountsArea::formObject(row));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(test::dumped(*outcome.value), test::dumped(account(6, u"viber"_s, u"Listed"_s)));
+        QCOMPARE(outcome.value->accountName, u"Listed"_s);
+        QCOMPARE(outcome.value->id, 6);
     }
 
     // The connect poll counts the accounts of one platform; a failed count is none, not zero.

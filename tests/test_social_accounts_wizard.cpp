@@ -70,7 +70,8 @@ class TestSocialAccountsWizard : public QObject, social_test::SocialFixture
         server->onJson(GET, kIgConfig, test::envelope(test::j(R"({"available": false})")));
         if (!ScreenFixture::signIn(u"manager"_s, {u"integrations.manage"_s}) || !showWindow(QSize(1200, 900)))
             return false;
-        pending.emplace(social_account_wizard::open(window.get(), edited));
+        const auto read = edited ? std::optional(SocialAccountDetail::fromJson(*edited)) : std::nullopt;
+        pending.emplace(social_account_wizard::open(window.get(), read));
         // Open, and its settings (and an edited account's details) taken in.
         return QTest::qWaitFor([this] { return wizard() && server->requestsTo(GET, kFbConfig).size() == 1; })
                && taken->waitForIdle();

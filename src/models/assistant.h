@@ -5,6 +5,7 @@
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,13 +25,35 @@ struct StoredChatMessage {
     QString text;
 };
 
+// What applying one item of a change batch did.
+struct ChangeBatchResult {
+    qint64 index = 0;
+    QString status;        // "success", "failed", "skipped"; others count nowhere
+    QString description;   // empty when none
+    QString action;
+    QString message;
+
+    static ChangeBatchResult fromJson(const Json &object);
+};
+
 // What a message brought back.
 struct AssistantReply {
     QString text;
     // The pending change batch, as the server sent it: its items are edited
     // and sent back.
     std::optional<Json> batch;
-    Json results = Json::array();   // the action results: objects only
+    QList<ChangeBatchResult> results;   // the action results that are objects
 
     static AssistantReply fromJson(const Json &object);
+};
+
+// One item of a change batch as the run's progress lists it.
+struct ChangeBatchItem {
+    qint64 index = 0;
+    QString description;
+
+    static ChangeBatchItem fromJson(const Json &object);
+    // One per element of the batch's items, in order (a line per element,
+    // whatever it holds); none when they are no list.
+    static QList<ChangeBatchItem> listOf(const Json &items);
 };

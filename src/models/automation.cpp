@@ -139,3 +139,34 @@ std::optional<QList<AutomationChoice>> automationChoices(const Json &rows)
     }
     return out;
 }
+
+AutomationField AutomationField::fromJson(const Json &object)
+{
+    AutomationField field;
+    field.key = models::textAt(object, "key");
+    field.label = models::textAt(object, "label");
+    field.sql = models::textAt(object, "sql");
+    field.kind = models::textOrNone(models::member(object, "kind"));
+    const Json &populated = models::member(object, "populated");
+    field.unpopulated = populated.is_boolean() && !populated.get<bool>();
+    return field;
+}
+
+AutomationFields AutomationFields::fromJson(const Json &object)
+{
+    const auto group = [&object](const char *key) {
+        const Json &list = models::member(object, key);
+        return list.is_array() ? models::parseObjects(list, &AutomationField::fromJson, models::NonObjects::Skip)
+                               : QList<AutomationField>();
+    };
+    return {group("columns"), group("custom")};
+}
+
+const AutomationField *AutomationFields::find(const QString &group, const QString &key) const
+{
+    for (const AutomationField &field : group == u"custom" ? custom : columns) {
+        if (field.key == key)
+            return &field;
+    }
+    return nullptr;
+}

@@ -129,3 +129,25 @@ struct AutomationChoice {
 
 // The choices of a list reply; none when it is not a list of objects.
 std::optional<QList<AutomationChoice>> automationChoices(const Json &rows);
+
+// A field an automation's condition may be pointed at.
+struct AutomationField {
+    QString key;
+    QString label;
+    QString sql;                   // what stands for it in a condition; empty when none
+    std::optional<QString> kind;   // its own kind ("column", "custom"); none: its group's
+    bool unpopulated = false;      // "populated" is false: no record holds a value yet
+
+    static AutomationField fromJson(const Json &object);
+};
+
+// The fields a condition may name: the table's columns and the custom fields,
+// object elements only, in the order sent.
+struct AutomationFields {
+    QList<AutomationField> columns;
+    QList<AutomationField> custom;
+
+    static AutomationFields fromJson(const Json &object);
+    // The field of a group ("custom", else the columns) by its key; none when missing.
+    const AutomationField *find(const QString &group, const QString &key) const;
+};

@@ -3,6 +3,9 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <array>
 
 using namespace models;
@@ -46,6 +49,35 @@ Json readCustomFields(const Json &value)
 }
 
 } // namespace custom_field
+
+CustomFieldValues CustomFieldValues::fromJson(const Json &value) { return {custom_field::readCustomFields(value)}; }
+
+Json CustomFieldValues::mergedWith(const Json &edited) const
+{
+    if (!edited.is_object() || edited.empty())
+        return values;
+    // A keyed insert into an ordered object searches it: with many stored
+    // and edited names that is quadratic, so the names are looked up in hashes.
+    QHash<QByteArray, const Json *> edits;
+    for (const auto &item : edited.items())
+        edits.insert(QByteArray::fromStdString(item.key()), &item.value());
+    Json merged = Json::object();
+    auto &entries = static_cast<Json::object_t::Container &>(merged.get_ref<Json::object_t &>());
+    QSet<QByteArray> stored;
+    if (values.is_object()) {
+        for (const auto &item : values.items()) {
+            const QByteArray key = QByteArray::fromStdString(item.key());
+            const Json *edit = edits.value(key);
+            entries.emplace_back(item.key(), edit ? *edit : item.value());
+            stored.insert(key);
+        }
+    }
+    for (const auto &item : edited.items()) {
+        if (!stored.contains(QByteArray::fromStdString(item.key())))
+            entries.emplace_back(item.key(), item.value());
+    }
+    return merged;
+}
 
 CustomFieldDef CustomFieldDef::fromJson(const Json &o)
 {

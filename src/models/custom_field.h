@@ -28,6 +28,19 @@ Json readCustomFields(const Json &value);
 
 } // namespace custom_field
 
+// The stored custom field values of a record, as a form keeps them to send
+// back. The values stay JSON, field name to value in the order received: what
+// a value holds is the type the company gave the field.
+struct CustomFieldValues {
+    Json values = Json::object();
+
+    // readCustomFields of the record's "custom_fields".
+    static CustomFieldValues fromJson(const Json &value);
+    // The stored values with `edited` over them: stored names keep their
+    // place, new ones follow in their order.
+    Json mergedWith(const Json &edited) const;
+};
+
 struct CustomFieldDef {
     qint64 id = 0;
     QString fieldName;

@@ -19,6 +19,15 @@ std::optional<QString> lineName(const Json &o)
     return asStringOrNull(memberElse(o, "item_name", "product_name"));
 }
 
+// The name key as sent, else the two name parts joined; none when nothing is left.
+std::optional<QString> nameOrParts(const Json &record, const char *key, const char *firstKey, const char *lastKey)
+{
+    if (const Json &name = models::member(record, key); !name.is_null())
+        return models::textForm(name);
+    const QString parts = models::personName(record, firstKey, lastKey);
+    return parts.isEmpty() ? std::nullopt : std::optional<QString>(parts);
+}
+
 } // namespace
 
 RequestItem RequestItem::fromJson(const Json &o)
@@ -267,4 +276,82 @@ TransactionRecord TransactionRecord::fromJson(const Json &o)
         .reference = asString(member(o, "payment_reference")),
         .notes = asString(member(o, "notes")),
     };
+}
+
+RecordDetailLine RecordDetailLine::fromJson(const Json &object)
+{
+    RecordDetailLine line;
+    line.itemName = models::textAt(object, "item_name");
+    line.productName = models::textAt(object, "product_name");
+    line.customItemName = models::textAt(object, "custom_item_name");
+    line.quantity = models::asDouble(models::member(object, "quantity"));
+    line.unit = models::textAt(object, "unit");
+    line.specialRequirements = models::textAt(object, "special_requirements");
+    line.unitPrice = money::fromJson(models::member(object, "unit_price"));
+    line.discount = money::fromJson(models::member(object, "discount_amount"));
+    line.tax = money::fromJson(models::member(object, "tax_amount"));
+    line.lineTotal = money::fromJson(models::member(object, "line_total"));
+    line.status = models::textAt(object, "status");
+    return line;
+}
+
+RecordDetail RecordDetail::fromJson(const Json &object)
+{
+    using models::member;
+    using models::textAt;
+    const auto date = [&object](const char *key) { return models::asDate(member(object, key)); };
+    const auto minor = [&object](const char *key) { return money::fromJson(member(object, key)); };
+    const auto optionalMinor = [&object](const char *key) {
+        const Json &value = member(object, key);
+        return value.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(value));
+    };
+    const auto shown = [&object](const char *key) { return models::textOrNone(member(object, key)); };
+    RecordDetail r;
+    r.status = textAt(object, "status");
+    r.statusName = textAt(object, "status_name");
+    r.statusColor = textAt(object, "status_color");
+    r.customer = nameOrParts(object, "customer_name", "customer_first_name", "customer_last_name");
+    r.assignee = nameOrParts(object, "assigned_to_name", "assigned_first_name", "assigned_last_name");
+    r.processedBy = nameOrParts(object, "processed_by_name", "processed_by_first_name", "processed_by_last_name");
+    r.requestType = textAt(object, "request_type");
+    r.priority = textAt(object, "priority");
+    r.sourceChannel = textAt(object, "source_channel");
+    r.orderType = textAt(object, "order_type");
+    r.paymentStatus = textAt(object, "payment_status");
+    r.deliveryType = textAt(object, "delivery_type");
+    r.transactionType = textAt(object, "transaction_type");
+    r.paymentMethod = textAt(object, "payment_method");
+    r.desiredDate = date("desired_date");
+    r.createdAt = date("created_at");
+    r.paymentDueDate = date("payment_due_date");
+    r.requestedDeliveryDate = date("requested_delivery_date");
+    r.scheduledDate = date("scheduled_date");
+    r.transactionDate = date("transaction_date");
+    r.estimatedValue = optionalMinor("estimated_value");
+    r.currency = textAt(object, "currency");
+    if (r.currency.isEmpty())
+        r.currency = QStringLiteral("AMD");
+    r.total = optionalMinor("total_amount");
+    r.amountPaid = minor("amount_paid");
+    r.amountDue = minor("amount_due");
+    r.subtotal = minor("subtotal");
+    r.discount = minor("discount_amount");
+    r.shipping = minor("shipping_amount");
+    r.amount = minor("amount");
+    r.requiresDelivery = models::asBool(member(object, "requires_delivery"));
+    r.orderNumber = shown("order_number");
+    r.carrier = shown("carrier");
+    r.trackingNumber = shown("tracking_number");
+    r.paymentReference = shown("payment_reference");
+    r.addressLine1 = shown("delivery_address_line1");
+    r.city = shown("delivery_city");
+    r.timeStart = textAt(object, "scheduled_time_start");
+    r.timeEnd = textAt(object, "scheduled_time_end");
+    r.subject = textAt(object, "subject");
+    r.description = textAt(object, "description");
+    r.notes = textAt(object, "notes");
+    r.customerNotes = textAt(object, "customer_notes");
+    if (const Json &items = member(object, "items"); items.is_array())
+        r.items = models::parseObjects(items, &RecordDetailLine::fromJson, models::NonObjects::Skip);
+    return r;
 }

@@ -316,3 +316,73 @@ struct TransactionRecord {
 
     static TransactionRecord fromJson(const Json &object);
 };
+
+// A line of a stored record as its read-only page lists it; amounts in minor units.
+struct RecordDetailLine {
+    QString itemName;
+    QString productName;
+    QString customItemName;
+    double quantity = 0;
+    QString unit;
+    QString specialRequirements;
+    qint64 unitPrice = 0;
+    qint64 discount = 0;
+    qint64 tax = 0;
+    qint64 lineTotal = 0;
+    QString status;   // a delivery line's; empty when none
+
+    static RecordDetailLine fromJson(const Json &object);
+};
+
+// A stored customer record (a request, an order, a delivery or a
+// transaction) as its read-only page lays it out. Codes and texts as sent
+// (empty when missing); amounts in minor units of `currency`.
+struct RecordDetail {
+    QString status;
+    QString statusName;    // the company's own status, when it has one
+    QString statusColor;
+    // A name key, else its two name parts; none when that leaves nothing.
+    std::optional<QString> customer;      // "customer_name"
+    std::optional<QString> assignee;      // "assigned_to_name"
+    std::optional<QString> processedBy;   // "processed_by_name"
+    QString requestType;
+    QString priority;
+    QString sourceChannel;
+    QString orderType;
+    QString paymentStatus;
+    QString deliveryType;
+    QString transactionType;
+    QString paymentMethod;
+    std::optional<QDateTime> desiredDate;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> paymentDueDate;
+    std::optional<QDateTime> requestedDeliveryDate;
+    std::optional<QDateTime> scheduledDate;
+    std::optional<QDateTime> transactionDate;
+    std::optional<qint64> estimatedValue;   // in the home currency; none when null
+    QString currency;                       // "AMD" when none is given
+    std::optional<qint64> total;            // none when null
+    qint64 amountPaid = 0;
+    qint64 amountDue = 0;
+    qint64 subtotal = 0;
+    qint64 discount = 0;
+    qint64 shipping = 0;
+    qint64 amount = 0;
+    bool requiresDelivery = false;
+    // Shown as sent, even empty; none for null.
+    std::optional<QString> orderNumber;
+    std::optional<QString> carrier;
+    std::optional<QString> trackingNumber;
+    std::optional<QString> paymentReference;
+    std::optional<QString> addressLine1;   // "delivery_address_line1"
+    std::optional<QString> city;           // "delivery_city"
+    QString timeStart;
+    QString timeEnd;
+    QString subject;
+    QString description;
+    QString notes;
+    QString customerNotes;
+    QList<RecordDetailLine> items;   // the object elements of "items"
+
+    static RecordDetail fromJson(const Json &object);
+};

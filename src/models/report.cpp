@@ -16,16 +16,28 @@ ReportRow ReportRow::fromJson(const Json &object)
     return row;
 }
 
+ReportBlock ReportBlock::fromJson(const Json &object)
+{
+    ReportBlock block;
+    block.label = models::textAt(object, "label");
+    block.error = models::textAt(object, "error");
+    block.objectType = models::asString(models::member(object, "object_type"), QStringLiteral("list"));
+    const Json &data = models::member(object, "data");
+    if (data.is_array()) {
+        for (const Json &item : data) {
+            if (item.is_object())
+                block.rows.append(item);
+        }
+    }
+    return block;
+}
+
 ReportRun ReportRun::fromJson(const Json &data)
 {
     ReportRun run;
     const Json &blocks = models::member(data, "blocks");
-    if (blocks.is_array()) {
-        for (const Json &block : blocks) {
-            if (block.is_object())
-                run.blocks.append(block);
-        }
-    }
+    if (blocks.is_array())
+        run.blocks = models::parseObjects(blocks, &ReportBlock::fromJson, models::NonObjects::Skip);
     run.durationMs = models::asInt(models::member(data, "duration_ms"));
     return run;
 }

@@ -23,9 +23,20 @@ struct ReportRow {
     static ReportRow fromJson(const Json &object);
 };
 
-// One run: its blocks stay objects, as the cards read a block's own columns.
+// One block of a run. Its rows stay objects: their columns are whatever the
+// block's query chose, and the cards read them by the first row's keys.
+struct ReportBlock {
+    QString label;
+    QString error;        // empty when it ran
+    QString objectType;   // "list" when the server names none
+    QList<Json> rows;     // the object elements of "data"
+
+    static ReportBlock fromJson(const Json &object);
+};
+
+// One run: its blocks, object elements only.
 struct ReportRun {
-    QList<Json> blocks;
+    QList<ReportBlock> blocks;
     qint64 durationMs = 0;
 
     static ReportRun fromJson(const Json &data);

@@ -34,6 +34,76 @@ SocialAccountRow SocialAccountRow::fromJson(const Json &object)
     return row;
 }
 
+PresentTexts PresentTexts::of(const Json &object)
+{
+    PresentTexts present;
+    if (!object.is_object())
+        return present;
+    for (const auto &item : object.items()) {
+        if (!item.value().is_null())
+            present.texts_.insert(QString::fromStdString(item.key()), models::textForm(item.value()));
+    }
+    return present;
+}
+
+std::optional<QString> PresentTexts::find(const QString &key) const
+{
+    const auto it = texts_.constFind(key);
+    return it == texts_.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+SocialAccountDetail SocialAccountDetail::fromJson(const Json &object)
+{
+    SocialAccountDetail account;
+    account.id = models::asInt(models::member(object, "id"));
+    account.platform = models::textAt(object, "platform");
+    account.accountName = models::textAt(object, "account_name");
+    account.accountId = models::textAt(object, "account_id");
+    account.profileUrl = models::textAt(object, "profile_url");
+    account.followers = models::asInt(models::member(object, "followers_count"));
+    account.ownerType = models::textAt(object, "owner_type");
+    account.aiEnabled = models::asBool(models::member(object, "ai_enabled"));
+    account.aiPrompt = models::textAt(object, "ai_system_prompt");
+    account.autoCreateLead = models::asBool(models::member(object, "auto_create_lead"));
+    account.isActive = models::asBool(models::member(object, "is_active"));
+    account.texts = PresentTexts::of(object);
+    return account;
+}
+
+SocialCredentials SocialCredentials::fromJson(const Json &object)
+{
+    SocialCredentials credentials;
+    credentials.texts = PresentTexts::of(object);
+    const Json &extra = models::member(object, "extra_config");
+    credentials.extraConfig = PresentTexts::of(extra.is_string() ? json::parse(models::textForm(extra).toUtf8()) : extra);
+    return credentials;
+}
+
+namespace {
+
+bool isTrue(const Json &object, const char *key)
+{
+    const Json &value = models::member(object, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+} // namespace
+
+SocialConnectOffer SocialConnectOffer::facebook(const Json &object)
+{
+    return {isTrue(object, "enabled"), models::textAt(object, "app_id")};
+}
+
+SocialConnectOffer SocialConnectOffer::whatsAppCoexistence(const Json &object)
+{
+    return {isTrue(object, "enabled") && isTrue(object, "coexistence_enabled"), QString()};
+}
+
+SocialConnectOffer SocialConnectOffer::instagramLogin(const Json &object)
+{
+    return {isTrue(object, "available"), QString()};
+}
+
 SocialAccountTotals SocialAccountTotals::of(const QList<SocialAccountRow> &accounts)
 {
     SocialAccountTotals totals;

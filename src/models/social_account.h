@@ -4,6 +4,7 @@
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -59,6 +60,60 @@ struct SocialRule {
     bool isActive = false;
 
     static SocialRule fromJson(const Json &object);
+};
+
+// The members of an object that are there and not null, each as text, by key:
+// the platforms' own fields are named by keys only their settings know.
+class PresentTexts
+{
+public:
+    static PresentTexts of(const Json &object);
+    // The text under the key; none when missing or null.
+    std::optional<QString> find(const QString &key) const;
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+// A stored account as the wizard edits it; `texts` also holds the
+// platform's own settings.
+struct SocialAccountDetail {
+    qint64 id = 0;
+    QString platform;
+    QString accountName;
+    QString accountId;
+    QString profileUrl;
+    qint64 followers = 0;
+    QString ownerType;
+    bool aiEnabled = false;
+    QString aiPrompt;
+    bool autoCreateLead = false;
+    bool isActive = false;
+    PresentTexts texts;
+
+    static SocialAccountDetail fromJson(const Json &object);
+};
+
+// The stored credentials of an account: its keys, and the settings kept
+// under "extra_config" (an object, or a text holding one; else none).
+struct SocialCredentials {
+    PresentTexts texts;
+    PresentTexts extraConfig;
+
+    static SocialCredentials fromJson(const Json &object);
+};
+
+// What the server offers for connecting an account in the browser, each flag
+// on only for the JSON value true: its own Facebook app ("enabled", "app_id"),
+// WhatsApp's sign-up with coexistence ("enabled" and "coexistence_enabled")
+// and Instagram's login ("available").
+struct SocialConnectOffer {
+    bool enabled = false;
+    QString appId;
+
+    static SocialConnectOffer facebook(const Json &object);
+    static SocialConnectOffer whatsAppCoexistence(const Json &object);
+    static SocialConnectOffer instagramLogin(const Json &object);
 };
 
 // An account as the wizard fills it: texts as typed, and the platform's own

@@ -71,11 +71,11 @@ class FieldDialog final : public FormFrame
 {
 public:
     FieldDialog(std::optional<Json> row, CustomFieldsInlineConfig config, QWidget *parent)
-        : FormFrame("cfxDialog", [this] { return CustomFieldsArea::saveField(fieldInput(), rowId(row_)); }, row.has_value(),
+        : FormFrame("cfxDialog", [this] { return CustomFieldsArea::saveField(fieldInput(), id_); }, row.has_value(),
                     parent, HeaderSave::none),
-          row_(std::move(row)), config_(std::move(config))
+          id_(rowId(row)), config_(std::move(config))
     {
-        const Json &r = row_ ? *row_ : Json::object();
+        const Json &r = row ? *row : Json::object();
         const CustomFieldDef def = CustomFieldDef::fromJson(r);
         type_ = asString(member(r, "field_type"), QStringLiteral("text"));
         const std::optional<Json> raw = def.rawOptions && def.rawOptions->is_object() ? def.rawOptions : std::nullopt;
@@ -185,7 +185,7 @@ public:
     }
 
 private:
-    bool isNew() const { return !row_; }
+    bool isNew() const { return !id_; }
 
     QCheckBox *check(const QString &name, const QString &textKey, bool on)
     {
@@ -203,8 +203,7 @@ private:
     {
         const bool isAuto = type_ == u"autonumber";
         if (isAuto && !autoEditor_) {
-            const std::optional<qint64> id = row_ ? std::optional<qint64>(asInt(member(*row_, "id"))) : std::nullopt;
-            autoEditor_ = new AutonumberEditor(auto_, config_.entityType == u"product", id);
+            autoEditor_ = new AutonumberEditor(auto_, config_.entityType == u"product", id_);
             autoSlot_->addWidget(autoEditor_);
         }
         if (autoEditor_)
@@ -259,7 +258,7 @@ private:
         return input;
     }
 
-    std::optional<Json> row_;
+    std::optional<qint64> id_;   // none for a new field
     CustomFieldsInlineConfig config_;
     QString type_;
     std::shared_ptr<AutonumberEditorController> auto_;

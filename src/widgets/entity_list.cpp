@@ -63,13 +63,6 @@ PillInfo statusPill(const QString &status)
     return {i18n::codeLabel(QStringLiteral("rec."), status), statusColor(status), true};
 }
 
-PillInfo recordStatusPill(const Json &record)
-{
-    return recordStatusPill(models::asString(models::member(record, "status_name")),
-                            models::asString(models::member(record, "status_color")),
-                            models::asString(models::member(record, "status")));
-}
-
 PillInfo recordStatusPill(const QString &statusName, const QString &statusColor, const QString &status)
 {
     if (!statusName.isEmpty())

@@ -35,10 +35,9 @@ QColor statusColor(const QString &status);
 
 // A status word as a pill: its "rec." translation (else the word) in its colour.
 PillInfo statusPill(const QString &status);
-// A record's status: the company's own status (name and colour) when it has
-// one, else its status word, "pending" when it has none.
-PillInfo recordStatusPill(const Json &record);
-// The same from the record's "status_name", "status_color" and "status" as read.
+// A record's status from its "status_name", "status_color" and "status" as
+// read: the company's own status (name and colour) when it has one, else its
+// status word, "pending" when it has none.
 PillInfo recordStatusPill(const QString &statusName, const QString &statusColor, const QString &status);
 Pill *makePill(const PillInfo &pill, QWidget *parent = nullptr);
 

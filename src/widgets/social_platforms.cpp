@@ -187,10 +187,4 @@ QString gridIcon(const QString &key)
     return seed ? QString::fromLatin1(seed->gridIcon) : kGlobe;
 }
 
-Json jsonDecodeSafe(const QString &text)
-{
-    const Json value = json::parse(text.toUtf8());
-    return value.is_discarded() ? Json() : value;
-}
-
 } // namespace social_platforms

@@ -5,7 +5,6 @@
 // Labels, field labels and hints are shown as they stand; only the
 // instructions are translated.
 
-#include "utils/json.h"
 
 #include <QColor>
 #include <QList>
@@ -49,8 +48,5 @@ QString platformLabel(const QString &key);
 QString cardIcon(const QString &key);
 // The icon of the wizard's grid tile; unknown keys have the globe.
 QString gridIcon(const QString &key);
-
-// The decoded JSON value of a text, or null when the text is not valid JSON.
-Json jsonDecodeSafe(const QString &text);
 
 } // namespace social_platforms

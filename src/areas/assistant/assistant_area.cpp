@@ -137,28 +137,29 @@ QCoro::Task<std::optional<Fetched<QList<StoredChatMessage>>>> AssistantArea::ope
     co_return messages;
 }
 
-QCoro::Task<Fetched<Json>> AssistantArea::applyBatch(Json batchId, Json selection, Json overrides, Json items)
+QCoro::Task<Fetched<QList<ChangeBatchResult>>> AssistantArea::applyBatch(Json batchId, Json selection, Json overrides,
+                                                                          Json items)
 {
     Json body = Json::object();
     body["batch_id"] = batchId;
     body["selected_indices"] = selection;
     body["session_uuid"] = sessionField();
     body["params_overrides"] = overrides;
-    Fetched<Json> outcome;
+    Fetched<QList<ChangeBatchResult>> outcome;
     try {
         const Json reply = co_await post(QStringLiteral("/chat/execute-batch"), body);
-        Json results = models::optionalList(reply, "results");
-        for (Json &result : results) {
+        const Json &results = models::optionalList(reply, "results");
+        for (const Json &result : results) {
             if (!result.is_object())
                 throw models::FormatError("a result that is no object");
-            if (result.contains("description"))
-                continue;
-            result["description"] = nullptr;
-            for (const Json &item : items)
-                if (indexOf(item) == indexOf(result))
-                    result["description"] = models::member(item, "description");
+            ChangeBatchResult read = ChangeBatchResult::fromJson(result);
+            if (!result.contains("description")) {
+                for (const Json &item : items)
+                    if (indexOf(item) == read.index)
+                        read.description = models::textAt(item, "description");
+            }
+            outcome.value.append(std::move(read));
         }
-        outcome.value = results;
     } catch (const ApiException &e) {
         outcome.failure = e.error;
     } catch (const std::exception &) {

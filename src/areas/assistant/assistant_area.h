@@ -50,9 +50,10 @@ public:
     // was left meanwhile; the refusal or a malformed reply as the failure.
     QCoro::Task<std::optional<Fetched<QList<StoredChatMessage>>>> openSession(QString uuid);
 
-    // The batch's results (objects, each with the description of its item),
-    // or the refusal text ("ai.applyError" for a failure without one).
-    QCoro::Task<Fetched<Json>> applyBatch(Json batchId, Json selection, Json overrides, Json items);
+    // The batch's results (each with the description of its item when it
+    // names none), or the refusal text ("ai.applyError" for a failure without
+    // one, or for a result that is no object).
+    QCoro::Task<Fetched<QList<ChangeBatchResult>>> applyBatch(Json batchId, Json selection, Json overrides, Json items);
     // The batch is dropped whatever the server says.
     QCoro::Task<> rejectBatch(Json batchId);
     // The refusal text ("ai.reportError" for one without text), or nothing once sent.

@@ -91,8 +91,7 @@ QCoro::Task<> AutomationArea::loadFields()
     }
     if (!self)
         co_return;
-    const Json &data = models::member(reply, "data");
-    fields_ = data.is_object() ? data : Json::object();
+    fields_ = AutomationFields::fromJson(models::member(reply, "data"));
     Q_EMIT fieldsChanged();
 }
 

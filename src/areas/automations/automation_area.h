@@ -28,7 +28,7 @@ public:
     bool isLoading() const { return loading_; }
     const AutomationRuns &runs() const { return runs_; }
     // The fields a condition may name; none until asked for (only with a condition).
-    const std::optional<Json> &fields() const { return fields_; }
+    const std::optional<AutomationFields> &fields() const { return fields_; }
     bool isRunning() const { return running_; }
 
     // The detail, then its runs and, for a condition, the fields.
@@ -76,7 +76,7 @@ private:
     bool loading_ = false;
     bool running_ = false;
     AutomationRuns runs_;
-    std::optional<Json> fields_;
+    std::optional<AutomationFields> fields_;
     utils::LatestLoad detail_;
     utils::LatestLoad runsLoad_;
 };

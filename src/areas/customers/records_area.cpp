@@ -110,9 +110,14 @@ QCoro::Task<std::optional<QString>> RecordsArea::change(QCoro::Task<Json> reques
 
 QCoro::Task<Fetched<Json>> RecordsArea::loadRecord(qint64 id) const { return recordAt(recordPath(id)); }
 
-QCoro::Task<Fetched<Json>> RecordsArea::loadRecord(QString segment, qint64 id)
+QCoro::Task<Fetched<RecordDetail>> RecordsArea::loadDetail(QString segment, qint64 id)
 {
-    return recordAt(QStringLiteral("/customer-interactions/") + segment + QLatin1Char('/') + QString::number(id));
+    const Fetched<Json> stored
+        = co_await recordAt(QStringLiteral("/customer-interactions/") + segment + QLatin1Char('/') + QString::number(id));
+    Fetched<RecordDetail> detail;
+    detail.value = RecordDetail::fromJson(stored.value);
+    detail.failure = stored.failure;
+    co_return detail;
 }
 
 QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)

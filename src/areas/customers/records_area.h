@@ -72,8 +72,9 @@ public:
     static QCoro::Task<Fetched<QList<RecordStatus>>> loadStatuses(QString entityType);
     // The requests not converted yet (up to 1000), for an order's link.
     static QCoro::Task<Fetched<QList<RecordChoice>>> openRequests();
-    // The same for the record `id` of the collection `segment` ("orders", ...).
-    static QCoro::Task<Fetched<Json>> loadRecord(QString segment, qint64 id);
+    // The record `id` of the collection `segment` ("orders", ...) as its
+    // read-only page shows it (all empty when the reply has no object), or the refusal.
+    static QCoro::Task<Fetched<RecordDetail>> loadDetail(QString segment, qint64 id);
     // A stored order with its lines, for the delivery made for it.
     static QCoro::Task<Fetched<Json>> loadOrder(qint64 id);
     // The orders a delivery may be made for (up to 100).

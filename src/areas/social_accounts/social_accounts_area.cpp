@@ -39,16 +39,16 @@ SocialAccountsArea::SocialAccountsArea(QObject *parent)
 
 void SocialAccountsArea::load() { list_.start(1); }
 
-QCoro::Task<Json> SocialAccountsArea::formObject(SocialAccountRow account)
+QCoro::Task<SocialAccountDetail> SocialAccountsArea::formObject(SocialAccountRow account)
 {
     try {
         const Json reply = co_await ApiClient::instance().get(accountPath(account.id));
         if (const Json &data = models::member(reply, "data"); data.is_object())
-            co_return data;
+            co_return SocialAccountDetail::fromJson(data);
     } catch (...) {
         // The list's values are edited instead.
     }
-    co_return account.raw;
+    co_return SocialAccountDetail::fromJson(account.raw);
 }
 
 QCoro::Task<std::optional<QString>> SocialAccountsArea::remove(qint64 id)
@@ -97,14 +97,14 @@ QCoro::Task<Fetched<QString>> SocialAccountsArea::fullSyncFacebook(qint64 id)
 QCoro::Task<SocialWebhookInfo> SocialAccountsArea::webhookInfo(SocialAccountRow account)
 {
     const QString platform = account.platform.isEmpty() ? QStringLiteral("facebook") : account.platform;
-    const Json creds = (co_await social_accounts::credentials(account.id)).value_or(Json::object());
+    const SocialCredentials creds = (co_await social_accounts::credentials(account.id)).value_or(SocialCredentials());
     SocialWebhookInfo info;
     info.address = social_accounts::baseUrl() + QStringLiteral("/api/webhooks/") + platform + QLatin1Char('/')
                    + QString::number(account.id);
-    const Json &stored = models::member(creds, "webhook_url");
-    if (platform != u"whatsapp" && !stored.is_null())
-        info.address = models::asString(stored);
-    info.token = models::textAt(creds, "webhook_secret");
+    const std::optional<QString> stored = creds.texts.find(QStringLiteral("webhook_url"));
+    if (platform != u"whatsapp" && stored)
+        info.address = *stored;
+    info.token = creds.texts.find(QStringLiteral("webhook_secret")).value_or(QString());
     co_return info;
 }
 
@@ -112,18 +112,42 @@ namespace social_accounts {
 
 QString baseUrl() { return ApiClient::instance().baseUrl(); }
 
-QCoro::Task<std::optional<Json>> configData(QString which)
+namespace {
+
+// The object under "/social-accounts/<which>" through `read`; none when it could not be had.
+template <typename T>
+QCoro::Task<std::optional<T>> configData(QString which, T (*read)(const Json &))
 {
     try {
         const Json reply = co_await ApiClient::instance().get(kAccountsPath + QLatin1Char('/') + which);
         const Json &data = models::member(reply, "data");
-        co_return data.is_object() ? data : Json::object();
+        co_return read(data.is_object() ? data : Json::object());
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<std::optional<Json>> credentials(qint64 id) { return configData(QString::number(id) + QStringLiteral("/credentials")); }
+} // namespace
+
+QCoro::Task<std::optional<SocialConnectOffer>> facebookOffer()
+{
+    return configData(QStringLiteral("facebook/fb-config"), &SocialConnectOffer::facebook);
+}
+
+QCoro::Task<std::optional<SocialConnectOffer>> whatsAppOffer()
+{
+    return configData(QStringLiteral("whatsapp/es-config"), &SocialConnectOffer::whatsAppCoexistence);
+}
+
+QCoro::Task<std::optional<SocialConnectOffer>> instagramOffer()
+{
+    return configData(QStringLiteral("instagram/login-config"), &SocialConnectOffer::instagramLogin);
+}
+
+QCoro::Task<std::optional<SocialCredentials>> credentials(qint64 id)
+{
+    return configData(QString::number(id) + QStringLiteral("/credentials"), &SocialCredentials::fromJson);
+}
 
 QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform)
 {

@@ -33,7 +33,7 @@ public:
     void load();
 
     // The stored account for the wizard; the list's object when it cannot be read.
-    static QCoro::Task<Json> formObject(SocialAccountRow account);
+    static QCoro::Task<SocialAccountDetail> formObject(SocialAccountRow account);
     // Each ends with the refusal text or nothing; a delete that worked reloads.
     QCoro::Task<std::optional<QString>> remove(qint64 id);
     // "test" or "sync": the server's message (empty when none); one that worked reloads.
@@ -59,10 +59,12 @@ inline const QString kAccountsPath = QStringLiteral("/social-accounts");
 
 // The server's address, which the server's browser flows come back to.
 QString baseUrl();
-// An object the server offers under "/social-accounts/<which>" ("facebook/fb-config",
-// "<id>/credentials"); none when it could not be had.
-QCoro::Task<std::optional<Json>> configData(QString which);
-QCoro::Task<std::optional<Json>> credentials(qint64 id);
+// What the server offers and keeps under "/social-accounts/<which>"; none
+// when it could not be had.
+QCoro::Task<std::optional<SocialConnectOffer>> facebookOffer();      // "facebook/fb-config"
+QCoro::Task<std::optional<SocialConnectOffer>> whatsAppOffer();      // "whatsapp/es-config"
+QCoro::Task<std::optional<SocialConnectOffer>> instagramOffer();     // "instagram/login-config"
+QCoro::Task<std::optional<SocialCredentials>> credentials(qint64 id);   // "<id>/credentials"
 // The ids of the accounts of one platform; none when they could not be had.
 QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform);
 // What a save sends: the trimmed texts (empty ones null), the flags, the

@@ -649,7 +649,7 @@ void AutomationDetailSheet::showCondition()
     const QString sql = area_->automation()->conditionSql;
     ui::clearLayout(conditionInfo_);
     conditionInfo_->addWidget(new AutConditionView(sql, false));
-    const std::optional<Json> &fields = area_->fields();
+    const std::optional<AutomationFields> &fields = area_->fields();
     const bool mapped = fields && !sql.trimmed().isEmpty();
     if (mapped && !mapper_) {
         mapper_ = new AutFieldMapper(automationId_, sql, *fields, canEdit_, [this] { utils::detached(load(), "automation load"); });

@@ -237,7 +237,7 @@ void AutEditor::updateSave()
 
 // ---- Field mapper -------------------------------------------------------------
 
-AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available, bool canEdit,
+AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, AutomationFields available, bool canEdit,
                                std::function<void()> onSaved, QWidget *parent)
     : AutEditor(QStringLiteral("autFieldMapperBox"), 8, parent), automationId_(automationId), sql_(std::move(sql)),
       available_(std::move(available)), canEdit_(canEdit), onSaved_(std::move(onSaved))
@@ -270,18 +270,6 @@ AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available,
     rebuild();
 }
 
-const Json *AutFieldMapper::meta(const QString &kind, const QString &key) const
-{
-    const Json &list = models::member(available_, kind == u"custom" ? "custom" : "columns");
-    if (!list.is_array())
-        return nullptr;
-    for (const Json &field : list) {
-        if (field.is_object() && models::textAt(field, "key") == key)
-            return &field;
-    }
-    return nullptr;
-}
-
 void AutFieldMapper::rebuild()
 {
     refs_ = automation_screens::autParseConditionFields(sql_);
@@ -298,8 +286,8 @@ void AutFieldMapper::rebuild()
 void AutFieldMapper::fillOptions(QComboBox *box) const
 {
     auto *model = qobject_cast<QStandardItemModel *>(box->model());
-    const auto addGroup = [box, model](const Json &list, const char *titleKey, const QString &kind) {
-        if (!list.is_array() || list.empty())
+    const auto addGroup = [box, model](const QList<AutomationField> &list, const char *titleKey, const QString &kind) {
+        if (list.isEmpty())
             return;
         box->addItem(i18n::tr(titleKey), QString(QStringLiteral("__group_") + kind));
         QStandardItem *title = model->item(box->count() - 1);
@@ -307,20 +295,16 @@ void AutFieldMapper::fillOptions(QComboBox *box) const
         QFont bold = theme::font(11, QFont::Bold);
         title->setFont(bold);
         title->setForeground(T::muted);
-        for (const Json &field : list) {
-            if (!field.is_object())
-                continue;
-            const Json &ownKind = models::member(field, "kind");
-            const QString value = (ownKind.is_null() ? kind : models::asString(ownKind)) + u':' + models::textAt(field, "key");
-            QString label = models::textAt(field, "label");
-            const Json &populated = models::member(field, "populated");
-            if (populated.is_boolean() && !populated.get<bool>())
+        for (const AutomationField &field : list) {
+            const QString value = field.kind.value_or(kind) + u':' + field.key;
+            QString label = field.label;
+            if (field.unpopulated)
                 label += QStringLiteral(" ⚠");
             box->addItem(label, value);
         }
     };
-    addGroup(models::member(available_, "columns"), "a2.fmColumns", QStringLiteral("column"));
-    addGroup(models::member(available_, "custom"), "a2.fmCustom", QStringLiteral("custom"));
+    addGroup(available_.columns, "a2.fmColumns", QStringLiteral("column"));
+    addGroup(available_.custom, "a2.fmCustom", QStringLiteral("custom"));
 }
 
 QWidget *AutFieldMapper::row(const AutFieldRef &ref)
@@ -339,8 +323,8 @@ QWidget *AutFieldMapper::row(const AutFieldRef &ref)
     QLabel *key = plainLabel(ref.key, 12);
     key->setFont(monoFont(12));
     head->addWidget(key);
-    const Json *own = meta(ref.kind, ref.key);
-    auto *label = new ElidedLabel(own ? models::textAt(*own, "label") : QString());
+    const AutomationField *own = available_.find(ref.kind, ref.key);
+    auto *label = new ElidedLabel(own ? own->label : QString());
     label->setObjectName(QStringLiteral("autFieldLabel"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     head->addWidget(label, 1);
@@ -364,7 +348,7 @@ QWidget *AutFieldMapper::row(const AutFieldRef &ref)
     column->addWidget(box);
 
     QLabel *warning = nullptr;
-    if (own && models::member(*own, "populated").is_boolean() && !models::member(*own, "populated").get<bool>()) {
+    if (own && own->unpopulated) {
         warning = plainLabel(QStringLiteral("⚠ ") + i18n::tr("a2.fmEmptyWarn"), 11.5);
         warning->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::amber)));
     } else if (!own) {
@@ -393,8 +377,8 @@ std::optional<QString> AutFieldMapper::rewriteSql() const
         const qsizetype colon = chosen.indexOf(u':');
         if (chosen == ref.id() || colon < 0)
             continue;
-        const Json *field = meta(chosen.left(colon), chosen.mid(colon + 1));
-        const QString sql = field ? models::textAt(*field, "sql") : QString();
+        const AutomationField *field = available_.find(chosen.left(colon), chosen.mid(colon + 1));
+        const QString sql = field ? field->sql : QString();
         if (!sql.isEmpty())
             replacement.insert(ref.id(), sql);
     }

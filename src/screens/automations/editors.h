@@ -88,7 +88,7 @@ class AutFieldMapper final : public AutEditor
 {
     Q_OBJECT
 public:
-    AutFieldMapper(qint64 automationId, QString sql, Json available, bool canEdit, std::function<void()> onSaved,
+    AutFieldMapper(qint64 automationId, QString sql, AutomationFields available, bool canEdit, std::function<void()> onSaved,
                    QWidget *parent = nullptr);
 
     // The condition with every changed reference re-pointed, or none when nothing changes.
@@ -99,14 +99,13 @@ private:
     void saved() override;
     QCoro::Task<bool> confirm();
     QCoro::Task<std::optional<QString>> send();
-    const Json *meta(const QString &kind, const QString &key) const;
     void rebuild();
     QWidget *row(const AutFieldRef &ref);
     void fillOptions(QComboBox *box) const;
 
     qint64 automationId_;
     QString sql_;
-    Json available_;
+    AutomationFields available_;
     bool canEdit_;
     std::function<void()> onSaved_;
     QList<AutFieldRef> refs_;

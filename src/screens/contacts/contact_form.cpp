@@ -628,9 +628,9 @@ private:
         return customFields_->check();
     }
 
-    Json storedCustomFields() const
+    CustomFieldValues storedCustomFields() const
     {
-        return contact_ ? custom_field::readCustomFields(member(contact_->raw, "custom_fields")) : Json::object();
+        return contact_ ? CustomFieldValues::fromJson(member(contact_->raw, "custom_fields")) : CustomFieldValues();
     }
 
     ContactDetailsInput input() const

@@ -42,9 +42,9 @@ class DefinitionDialog final : public FormFrame
 public:
     DefinitionDialog(CustomFieldsArea *area, std::optional<Json> row, QString entityType, QWidget *parent)
         : FormFrame("cfDefinitionDialog", [this] { return save(); }, row.has_value(), parent, HeaderSave::none),
-          area_(area), row_(std::move(row)), entityType_(std::move(entityType)),
-          input_(CustomFieldDefinitionInput::of(row_)),
-          auto_(std::make_shared<AutonumberEditorController>(CustomFieldDefinitionInput::objectOptions(row_)))
+          area_(area), id_(row ? std::optional<qint64>(models::asInt(models::member(*row, "id"))) : std::nullopt),
+          entityType_(std::move(entityType)), input_(CustomFieldDefinitionInput::of(row)),
+          auto_(std::make_shared<AutonumberEditorController>(CustomFieldDefinitionInput::objectOptions(row)))
     {
         // The list reads itself again after a save; that says it.
         saveStep()->setQuietWhenSaved();
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    bool editing() const { return row_.has_value(); }
+    bool editing() const { return id_.has_value(); }
 
     QCheckBox *check(const char *objectName, const char *key, bool CustomFieldDefinitionInput::*flag)
     {
@@ -119,9 +119,7 @@ private:
     void showTypeParts()
     {
         if (input_.isAutonumber() && !autoEditor_) {
-            const std::optional<qint64> id =
-                row_ ? std::optional<qint64>(models::asInt(models::member(*row_, "id"))) : std::nullopt;
-            autoEditor_ = new AutonumberEditor(auto_, entityType_ == u"product", id);
+            autoEditor_ = new AutonumberEditor(auto_, entityType_ == u"product", id_);
             autoSlot_->addWidget(autoEditor_);
         }
         if (autoEditor_)
@@ -166,13 +164,11 @@ private:
             co_return i18n::tr(QStringLiteral("common.error"));
         const std::optional<Json> series = input_.isAutonumber() ? auto_->toJson() : std::nullopt;
         Json body = input().body(editing(), series);
-        const std::optional<qint64> id =
-            row_ ? std::optional<qint64>(models::asInt(models::member(*row_, "id"))) : std::nullopt;
-        co_return co_await area_->save(std::move(body), id);
+        co_return co_await area_->save(std::move(body), id_);
     }
 
     QPointer<CustomFieldsArea> area_;
-    std::optional<Json> row_;
+    std::optional<qint64> id_;   // none for a new field
     QString entityType_;
     CustomFieldDefinitionInput input_;
     std::shared_ptr<AutonumberEditorController> auto_;

@@ -2,7 +2,6 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/detail_rows.h"
@@ -12,6 +11,7 @@
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
+#include "utils/money.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
@@ -27,76 +27,24 @@ constexpr int kLabelWidth = 140;
 constexpr int kStateBoxHeight = 120;
 
 
-const Json &field(const Json &record, const char *key) { return models::member(record, key); }
-
-// A line-list or amount read as a decimal number: 0 when it is not one.
-double decimalOf(const Json &value) { return models::asDouble(value); }
+QString dashIfNone(const std::optional<QString> &text) { return text.value_or(entity_list::kDash); }
 
 // The label of a coded value, or the code in readable form when the dictionary lacks it.
-QString coded(const Json &record, const char *key, const char *prefix)
+QString coded(const QString &value, const char *prefix)
 {
-    const QString value = models::asString(field(record, key));
     if (value.trimmed().isEmpty())
         return entity_list::kDash;
     return i18n::codeLabel(QString::fromLatin1(prefix), value);
 }
 
-QString plain(const Json &record, const char *key)
-{
-    const Json &value = field(record, key);
-    return value.is_null() ? entity_list::kDash : models::asString(value);
-}
+QString dateOf(const std::optional<QDateTime> &at) { return at ? i18n::fmtDate(*at) : entity_list::kDash; }
 
-QString dateOf(const Json &record, const char *key)
-{
-    const std::optional<QDateTime> at = models::asDate(field(record, key));
-    return at ? i18n::fmtDate(*at) : entity_list::kDash;
-}
+QString quantityOf(const RecordDetailLine &line) { return record_forms::trimNumber(line.quantity); }
 
-// A name key, or the two name parts when the key is missing or null.
-QString nameOf(const Json &record, const char *key, const char *firstKey, const char *lastKey)
+// The first non-empty text, "—" when all are empty.
+QString firstText(std::initializer_list<QString> texts)
 {
-    const Json &name = field(record, key);
-    return name.is_null() ? entity_list::fullName(record, firstKey, lastKey) : models::asString(name);
-}
-
-QString customerOf(const Json &record)
-{
-    return nameOf(record, "customer_name", "customer_first_name", "customer_last_name");
-}
-
-QString assigneeOf(const Json &record)
-{
-    return nameOf(record, "assigned_to_name", "assigned_first_name", "assigned_last_name");
-}
-
-// The record's currency, "AMD" when it has none.
-Json currencyOf(const Json &record)
-{
-    const QString currency = models::asString(field(record, "currency"));
-    return Json(currency.isEmpty() ? QStringLiteral("AMD") : currency);
-}
-
-QString quantityOf(const Json &line) { return record_forms::trimNumber(decimalOf(field(line, "quantity"))); }
-
-QList<const Json *> linesOf(const Json &record)
-{
-    QList<const Json *> lines;
-    const Json &items = field(record, "items");
-    if (items.is_array()) {
-        for (const Json &line : items) {
-            if (line.is_object())
-                lines.append(&line);
-        }
-    }
-    return lines;
-}
-
-// The first non-empty text of the keys, "—" when all are empty.
-QString firstText(const Json &line, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const QString text = models::asString(field(line, key));
+    for (const QString &text : texts) {
         if (!text.isEmpty())
             return text;
     }
@@ -107,7 +55,7 @@ QString firstText(const Json &line, std::initializer_list<const char *> keys)
 class Blocks
 {
 public:
-    Blocks(const Json &record, QVBoxLayout *column) : record_(record), column_(column) {}
+    Blocks(const RecordDetail &record, QVBoxLayout *column) : record_(record), column_(column) {}
 
     void build(const QString &kind)
     {
@@ -154,7 +102,8 @@ private:
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
-        Pill *pill = entity_list::makePill(entity_list::recordStatusPill(record_));
+        Pill *pill = entity_list::makePill(
+            entity_list::recordStatusPill(record_.statusName, record_.statusColor, record_.status));
         pill->setObjectName(QStringLiteral("statusPill"));
         line->addWidget(pill);
         line->addStretch(1);
@@ -170,9 +119,8 @@ private:
         rows->addWidget(shown);
     }
 
-    void textSection(const char *headingKey, const char *key)
+    void textSection(const char *headingKey, const QString &paragraph)
     {
-        const QString paragraph = models::asString(field(record_, key));
         if (!paragraph.isEmpty())
             text(section(headingKey), paragraph);
     }
@@ -201,168 +149,155 @@ private:
         rows->addWidget(row);
     }
 
-    QString money(const Json &value) const { return entity_list::money(value, currencyOf(record_)); }
-    QString money(const char *key) const { return money(field(record_, key)); }
+    QString money(qint64 minor) const { return ::money::shown(minor, record_.currency); }
 
     // ---- Layouts -----------------------------------------------------------------------
 
     void request()
     {
         QVBoxLayout *main = section("rec.mainInfo");
-        kv(main, "rec.customer", customerOf(record_));
-        kv(main, "req.type", coded(record_, "request_type", "recf.rt."));
-        kv(main, "recf.priority", coded(record_, "priority", "recf.prio."));
+        kv(main, "rec.customer", dashIfNone(record_.customer));
+        kv(main, "req.type", coded(record_.requestType, "recf.rt."));
+        kv(main, "recf.priority", coded(record_.priority, "recf.prio."));
         statusRow(main);
 
         QVBoxLayout *extra = section("rec.extraInfo");
-        kv(extra, "req.desiredDate", dateOf(record_, "desired_date"));
-        kv(extra, "req.sourceChannel", coded(record_, "source_channel", "recf.sc."));
-        const Json &estimate = field(record_, "estimated_value");
+        kv(extra, "req.desiredDate", dateOf(record_.desiredDate));
+        kv(extra, "req.sourceChannel", coded(record_.sourceChannel, "recf.sc."));
         // The estimate is always in the home currency.
-        kv(extra, "req.estimatedValue", estimate.is_null() ? entity_list::kDash : entity_list::money(estimate, Json("AMD")));
-        kv(extra, "recf.assignedTo", assigneeOf(record_));
-        kv(extra, "rec.createdAt", dateOf(record_, "created_at"));
+        kv(extra, "req.estimatedValue", record_.estimatedValue ? ::money::shown(*record_.estimatedValue, QStringLiteral("AMD"))
+                                                               : entity_list::kDash);
+        kv(extra, "recf.assignedTo", dashIfNone(record_.assignee));
+        kv(extra, "rec.createdAt", dateOf(record_.createdAt));
 
-        textSection("req.subject", "subject");
-        textSection("common.description", "description");
+        textSection("req.subject", record_.subject);
+        textSection("common.description", record_.description);
 
-        const QList<const Json *> lines = linesOf(record_);
-        if (!lines.isEmpty()) {
+        if (!record_.items.isEmpty()) {
             QVBoxLayout *items = section("rec.items");
-            for (const Json *line : lines) {
-                QString subtitle = quantityOf(*line) + QLatin1Char(' ') + models::asString(field(*line, "unit"));
-                const QString needs = models::asString(field(*line, "special_requirements"));
-                if (!needs.isEmpty())
-                    subtitle += QStringLiteral(" · ") + needs;
-                lineRow(items, firstText(*line, {"item_name", "product_name", "custom_item_name"}), subtitle, nullptr);
+            for (const RecordDetailLine &line : record_.items) {
+                QString subtitle = quantityOf(line) + QLatin1Char(' ') + line.unit;
+                if (!line.specialRequirements.isEmpty())
+                    subtitle += QStringLiteral(" · ") + line.specialRequirements;
+                lineRow(items, firstText({line.itemName, line.productName, line.customItemName}), subtitle, nullptr);
             }
         }
-        textSection("contacts.notes", "notes");
+        textSection("contacts.notes", record_.notes);
     }
 
     void order()
     {
         QVBoxLayout *info = section("rec.orderInfo");
-        kv(info, "rec.customer", customerOf(record_));
-        kv(info, "rec.orderType", coded(record_, "order_type", "recf.ot."));
+        kv(info, "rec.customer", dashIfNone(record_.customer));
+        kv(info, "rec.orderType", coded(record_.orderType, "recf.ot."));
         statusRow(info);
-        kv(info, "rec.createdAt", dateOf(record_, "created_at"));
+        kv(info, "rec.createdAt", dateOf(record_.createdAt));
 
+        const qint64 total = record_.total.value_or(0);
         QVBoxLayout *payment = section("rec.paymentInfo");
-        kv(payment, "rec.total", money("total_amount"));
-        kv(payment, "rec.amountPaid", money("amount_paid"));
-        kv(payment, "rec.amountDue", money("amount_due"));
-        kv(payment, "recf.paymentStatus", coded(record_, "payment_status", "recf.ps."));
-        kv(payment, "rec.paymentDueDate", dateOf(record_, "payment_due_date"));
+        kv(payment, "rec.total", money(total));
+        kv(payment, "rec.amountPaid", money(record_.amountPaid));
+        kv(payment, "rec.amountDue", money(record_.amountDue));
+        kv(payment, "recf.paymentStatus", coded(record_.paymentStatus, "recf.ps."));
+        kv(payment, "rec.paymentDueDate", dateOf(record_.paymentDueDate));
 
         QVBoxLayout *delivery = section("rec.deliveryInfo");
-        kv(delivery, "rec.requiresDelivery",
-           i18n::tr(models::asBool(field(record_, "requires_delivery")) ? "common.yes" : "common.no"));
-        kv(delivery, "recf.deliveryType", coded(record_, "delivery_type", "recf.dt."));
-        kv(delivery, "rec.requestedDate", dateOf(record_, "requested_delivery_date"));
-        kv(delivery, "contacts.addressLine1", plain(record_, "delivery_address_line1"));
-        kv(delivery, "contacts.city", plain(record_, "delivery_city"));
+        kv(delivery, "rec.requiresDelivery", i18n::tr(record_.requiresDelivery ? "common.yes" : "common.no"));
+        kv(delivery, "recf.deliveryType", coded(record_.deliveryType, "recf.dt."));
+        kv(delivery, "rec.requestedDate", dateOf(record_.requestedDeliveryDate));
+        kv(delivery, "contacts.addressLine1", dashIfNone(record_.addressLine1));
+        kv(delivery, "contacts.city", dashIfNone(record_.city));
 
-        kv(section("rec.assignment"), "recf.assignedTo", assigneeOf(record_));
+        kv(section("rec.assignment"), "recf.assignedTo", dashIfNone(record_.assignee));
 
-        const QList<const Json *> lines = linesOf(record_);
-        if (!lines.isEmpty()) {
+        if (!record_.items.isEmpty()) {
             QVBoxLayout *items = section("rec.items");
-            for (const Json *line : lines) {
-                QStringList parts{QString(quantityOf(*line) + QStringLiteral(" × ") + money(field(*line, "unit_price")))};
-                const Json &discount = field(*line, "discount_amount");
-                if (decimalOf(discount) > 0)
-                    parts.append(i18n::tr("rec.discount") + QStringLiteral(": ") + money(discount));
-                const Json &tax = field(*line, "tax_amount");
-                if (decimalOf(tax) > 0)
-                    parts.append(i18n::tr("rec.tax") + QStringLiteral(": ") + money(tax));
-                QLabel *total = wrappedLabel(money(field(*line, "line_total")), 13.5, QFont::DemiBold);
-                total->setWordWrap(false);
-                lineRow(items, firstText(*line, {"item_name", "product_name"}), parts.join(QStringLiteral(" · ")),
-                        total);
+            for (const RecordDetailLine &line : record_.items) {
+                QStringList parts{QString(quantityOf(line) + QStringLiteral(" × ") + money(line.unitPrice))};
+                if (line.discount > 0)
+                    parts.append(i18n::tr("rec.discount") + QStringLiteral(": ") + money(line.discount));
+                if (line.tax > 0)
+                    parts.append(i18n::tr("rec.tax") + QStringLiteral(": ") + money(line.tax));
+                QLabel *lineTotal = wrappedLabel(money(line.lineTotal), 13.5, QFont::DemiBold);
+                lineTotal->setWordWrap(false);
+                lineRow(items, firstText({line.itemName, line.productName}), parts.join(QStringLiteral(" · ")), lineTotal);
             }
             items->addSpacing(7);
             items->addWidget(makeDivider());
             items->addSpacing(7);
-            kv(items, "rec.subtotal", money("subtotal"));
-            kv(items, "rec.discount", QStringLiteral("-") + money("discount_amount"));
-            kv(items, "rec.shipping", money("shipping_amount"));
-            kv(items, "rec.total", money("total_amount"));
+            kv(items, "rec.subtotal", money(record_.subtotal));
+            kv(items, "rec.discount", QStringLiteral("-") + money(record_.discount));
+            kv(items, "rec.shipping", money(record_.shipping));
+            kv(items, "rec.total", money(total));
         }
-        textSection("rec.internalNotes", "notes");
-        textSection("rec.customerNotes", "customer_notes");
+        textSection("rec.internalNotes", record_.notes);
+        textSection("rec.customerNotes", record_.customerNotes);
     }
 
     void delivery()
     {
         QVBoxLayout *info = section("rec.deliveryInfo");
-        kv(info, "rec.order", plain(record_, "order_number"));
-        kv(info, "rec.customer", customerOf(record_));
-        kv(info, "recf.deliveryType", coded(record_, "delivery_type", "recf.dt."));
+        kv(info, "rec.order", dashIfNone(record_.orderNumber));
+        kv(info, "rec.customer", dashIfNone(record_.customer));
+        kv(info, "recf.deliveryType", coded(record_.deliveryType, "recf.dt."));
         statusRow(info);
 
         QVBoxLayout *schedule = section("rec.schedule");
-        kv(schedule, "deliv.scheduledDate", dateOf(record_, "scheduled_date"));
+        kv(schedule, "deliv.scheduledDate", dateOf(record_.scheduledDate));
         QStringList slot;
-        for (const char *key : {"scheduled_time_start", "scheduled_time_end"}) {
-            const QString time = models::asString(field(record_, key));
+        for (const QString &time : {record_.timeStart, record_.timeEnd}) {
             if (!time.isEmpty())
                 slot.append(time);
         }
         kv(schedule, "deliv.timeSlot", slot.isEmpty() ? entity_list::kDash : slot.join(QStringLiteral(" – ")));
-        kv(schedule, "recf.assignedTo", assigneeOf(record_));
+        kv(schedule, "recf.assignedTo", dashIfNone(record_.assignee));
 
         QVBoxLayout *extra = section("rec.extraInfo");
-        kv(extra, "deliv.carrier", plain(record_, "carrier"));
-        kv(extra, "deliv.tracking", plain(record_, "tracking_number"));
-        kv(extra, "contacts.addressLine1", plain(record_, "delivery_address_line1"));
-        kv(extra, "contacts.city", plain(record_, "delivery_city"));
+        kv(extra, "deliv.carrier", dashIfNone(record_.carrier));
+        kv(extra, "deliv.tracking", dashIfNone(record_.trackingNumber));
+        kv(extra, "contacts.addressLine1", dashIfNone(record_.addressLine1));
+        kv(extra, "contacts.city", dashIfNone(record_.city));
 
-        const QList<const Json *> lines = linesOf(record_);
-        if (!lines.isEmpty()) {
+        if (!record_.items.isEmpty()) {
             QVBoxLayout *items = section("rec.items");
-            for (const Json *line : lines) {
-                QString status = models::asString(field(*line, "status"));
-                if (status.isEmpty())
-                    status = QStringLiteral("pending");
-                lineRow(items, firstText(*line, {"item_name"}), quantityOf(*line),
+            for (const RecordDetailLine &line : record_.items) {
+                const QString status = line.status.isEmpty() ? QStringLiteral("pending") : line.status;
+                lineRow(items, firstText({line.itemName}), quantityOf(line),
                         entity_list::makePill(entity_list::statusPill(status)));
             }
         }
-        textSection("contacts.notes", "notes");
+        textSection("contacts.notes", record_.notes);
     }
 
     void transaction()
     {
         QVBoxLayout *main = section("rec.mainInfo");
-        kv(main, "rec.customer", customerOf(record_));
-        kv(main, "rec.order", plain(record_, "order_number"));
-        kv(main, "rec.txnType", coded(record_, "transaction_type", "recf.tt."));
+        kv(main, "rec.customer", dashIfNone(record_.customer));
+        kv(main, "rec.order", dashIfNone(record_.orderNumber));
+        kv(main, "rec.txnType", coded(record_.transactionType, "recf.tt."));
         statusRow(main);
 
         QVBoxLayout *payment = section("rec.paymentInfo");
-        kv(payment, "rec.amount", money("amount"));
-        kv(payment, "rec.payMethod", coded(record_, "payment_method", "recf.pm."));
-        kv(payment, "rec.date", dateOf(record_, "transaction_date"));
-        kv(payment, "rec.reference", plain(record_, "payment_reference"));
-        kv(payment, "rec.processedBy",
-           nameOf(record_, "processed_by_name", "processed_by_first_name", "processed_by_last_name"));
+        kv(payment, "rec.amount", money(record_.amount));
+        kv(payment, "rec.payMethod", coded(record_.paymentMethod, "recf.pm."));
+        kv(payment, "rec.date", dateOf(record_.transactionDate));
+        kv(payment, "rec.reference", dashIfNone(record_.paymentReference));
+        kv(payment, "rec.processedBy", dashIfNone(record_.processedBy));
 
-        textSection("contacts.notes", "notes");
+        textSection("contacts.notes", record_.notes);
     }
 
     void generic()
     {
-        kv(column_, "rec.customer", customerOf(record_));
+        kv(column_, "rec.customer", dashIfNone(record_.customer));
         statusRow(column_);
-        if (!field(record_, "total_amount").is_null())
-            kv(column_, "rec.total", money("total_amount"));
-        const QString notes = models::asString(field(record_, "notes"));
-        if (!notes.isEmpty())
-            kv(column_, "contacts.notes", notes);
+        if (record_.total)
+            kv(column_, "rec.total", money(*record_.total));
+        if (!record_.notes.isEmpty())
+            kv(column_, "contacts.notes", record_.notes);
     }
 
-    const Json &record_;
+    const RecordDetail &record_;
     QVBoxLayout *column_;
 };
 
@@ -408,11 +343,11 @@ RecordDetailScreen::RecordDetailScreen(QString kind, int id, QString title, QWid
 QCoro::Task<void> RecordDetailScreen::load()
 {
     QPointer self(this);
-    Fetched<Json> stored = co_await RecordsArea::loadRecord(kind_, id_);
+    Fetched<RecordDetail> stored = co_await RecordsArea::loadDetail(kind_, id_);
     if (!self)
         co_return;
     if (stored.ok())
-        record_ = stored.value.is_object() ? std::move(stored.value) : Json::object();
+        record_ = std::move(stored.value);
     else
         error_ = stored.failure;
     rebuild();

@@ -2,7 +2,7 @@
 // The read-only page of one customer record (a request, an order, a delivery or
 // a transaction): it loads the record itself and lays it out in titled cards.
 
-#include "utils/json.h"
+#include "models/records.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -31,7 +31,7 @@ private:
     int id_;
     QString title_;
     bool hosted_;
-    std::optional<Json> record_;     // none until loaded
+    std::optional<RecordDetail> record_;   // none until loaded
     std::optional<QString> error_;   // set when the load was refused
     QVBoxLayout *slot_ = nullptr;
     QWidget *content_ = nullptr;

@@ -100,10 +100,9 @@ public:
                        QWidget *parent)
         : FormFrame(
               "campForm", [this, id = idOf(campaign)] { return CampaignsArea::save(input(), id); }, campaign.has_value(), parent,
-              HeaderSave::none),
-          campaign_(campaign.value_or(Json::object()))
+              HeaderSave::none)
     {
-        const Json &c = campaign_;
+        const Json c = campaign.value_or(Json::object());
         auto *content = new QWidget;
         content->setMinimumWidth(kFormWidth);
         content->setMaximumWidth(kFormWidth);
@@ -214,7 +213,7 @@ private:
         return input;
     }
 
-    Json campaign_;
+    // The stored audience and goal keys the form has no field for: an edit sends them back.
     Json audExtra_ = Json::object();
     Json goalExtra_ = Json::object();
     QLineEdit *name_ = nullptr;

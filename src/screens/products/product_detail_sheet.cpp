@@ -52,7 +52,6 @@ QCoro::Task<DetailData> dataFrom(Product product)
 {
     DetailData data;
     data.defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
-    data.values = product.customFields;
     for (const QString &path : product.imagePaths())
         data.images.append(ProductArea::mediaUrl(path));
     data.product = std::move(product);
@@ -100,7 +99,7 @@ ProductDetailSheet::ProductDetailSheet(product_detail::DetailData data, QWidget 
         column->addWidget(text);
     }
     if (!data_.defs.isEmpty())
-        column->addWidget(new CustomFieldsView(data_.defs, data_.values));
+        column->addWidget(new CustomFieldsView(data_.defs, data_.product.customFields));
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);

@@ -5,7 +5,6 @@
 
 #include "models/custom_field.h"
 #include "models/product.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,7 +21,6 @@ struct DetailData {
     Product product;
     QStringList images;             // absolute addresses, in display order
     QList<CustomFieldDef> defs;
-    Json values = Json::object();   // custom field values by field name
 };
 
 // The sheet's data from a product (its stored detail or a list row).

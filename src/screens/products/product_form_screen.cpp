@@ -288,13 +288,10 @@ QCoro::Task<> ProductFormScreen::loadDetail()
 
 void ProductFormScreen::detailTaken(const Product &detail, QList<CustomFieldDef> defs)
 {
-    Json values = detail.customFields;
-    if (prefill_) {
-        for (const auto &[key, value] : prefill_->customFields.items())
-            values[key] = value;
-    }
-    storedFields_ = values;
-    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), values);
+    storedFields_.values = detail.customFields;
+    if (prefill_)
+        storedFields_.values = storedFields_.mergedWith(prefill_->customFields);
+    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), storedFields_.values);
     auto *fields = new CustomFieldsForm(controller_);
     connect(fields, &CustomFieldsForm::valuesChanged, this, &ProductFormScreen::applyVisibility);
     customSlot_->addWidget(fields);
@@ -379,12 +376,7 @@ ProductInput ProductFormScreen::input() const
     in.featured = featured_->isChecked();
     in.active = active_->isChecked();
     // The stored values with the form's over them: a field not shown (inactive) keeps its value.
-    in.customFields = storedFields_;
-    if (controller_) {
-        const Json edited = controller_->collect();
-        for (const auto &[key, value] : edited.items())
-            in.customFields[key] = value;
-    }
+    in.customFields = controller_ ? storedFields_.mergedWith(controller_->collect()) : storedFields_.values;
     in.categoryId = categoryId_;
     in.assignedTo = assignedTo_;
     in.media = product_gallery::toMedia(gallery_->entries());

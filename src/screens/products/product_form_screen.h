@@ -71,7 +71,7 @@ private:
     std::optional<qint64> categoryId_;
     std::optional<qint64> assignedTo_;
     std::shared_ptr<CustomFieldsController> controller_;
-    Json storedFields_ = Json::object();   // as read, kept for fields the form does not show
+    CustomFieldValues storedFields_;   // as read, kept for fields the form does not show
     bool detailLoaded_ = false;
 
     QLineEdit *name_ = nullptr;

@@ -62,19 +62,6 @@ QString labelText(const Json &value) { return value.is_null() ? kDash : models::
 
 } // namespace
 
-QList<Json> blockRows(const Json &block)
-{
-    QList<Json> rows;
-    const Json &data = models::member(block, "data");
-    if (!data.is_array())
-        return rows;
-    for (const Json &item : data) {
-        if (item.is_object())
-            rows.append(item);
-    }
-    return rows;
-}
-
 QString prettyKey(const QString &key)
 {
     QString text = key;

@@ -18,8 +18,6 @@
 
 namespace reports_screen {
 
-// The object elements of a block's `data`; no rows when it is missing or no list.
-QList<Json> blockRows(const Json &block);
 // A column name as shown: "_" becomes a blank.
 QString prettyKey(const QString &key);
 // Two decimals unless whole, commas between thousands; a text that is no

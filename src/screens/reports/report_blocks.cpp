@@ -53,7 +53,7 @@ QWidget *stacked(QWidget *chart, QWidget *below, int gap)
 
 namespace reports_screen {
 
-QWidget *buildReportBlocks(const QList<Json> &blocks, QWidget *parent)
+QWidget *buildReportBlocks(const QList<ReportBlock> &blocks, QWidget *parent)
 {
     if (blocks.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("a2.noBlocks"), 13);
@@ -69,19 +69,19 @@ QWidget *buildReportBlocks(const QList<Json> &blocks, QWidget *parent)
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    for (const Json &block : blocks)
+    for (const ReportBlock &block : blocks)
         layout->addWidget(new ReportBlockView(block));
     return column;
 }
 
 } // namespace reports_screen
 
-ReportBlockView::ReportBlockView(Json block, QWidget *parent) : QFrame(parent), block_(std::move(block))
+ReportBlockView::ReportBlockView(ReportBlock block, QWidget *parent) : QFrame(parent), block_(std::move(block))
 {
     setObjectName(QStringLiteral("reportBlock"));
     setStyleSheet(QStringLiteral("#reportBlock { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(theme::css(T::card), theme::css(T::border)));
-    const QString label = models::textAt(block_, "label");
+    const QString &label = block_.label;
     setAccessibleName(label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
@@ -90,18 +90,17 @@ ReportBlockView::ReportBlockView(Json block, QWidget *parent) : QFrame(parent), 
     title->setObjectName(QStringLiteral("blockLabel"));
     title->setWordWrap(true);
     column->addWidget(title);
-    column->addWidget(content(blockRows(block_)));
+    column->addWidget(content(block_.rows));
 }
 
 QWidget *ReportBlockView::content(const QList<Json> &rows) const
 {
-    const QString error = models::textAt(block_, "error");
-    if (!error.isEmpty())
-        return insetText(QStringLiteral("blockError"), i18n::tr("a2.runError") + QStringLiteral(": ") + error,
+    if (!block_.error.isEmpty())
+        return insetText(QStringLiteral("blockError"), i18n::tr("a2.runError") + QStringLiteral(": ") + block_.error,
                          palette::red, 12.5);
     if (rows.isEmpty())
         return insetText(QStringLiteral("blockNoData"), i18n::tr("common.noData"), T::muted, 12.5);
-    const QString kind = models::asString(models::member(block_, "object_type"), QStringLiteral("list"));
+    const QString &kind = block_.objectType;
     if (kind == u"metric_card")
         return metric(rows);
     if (kind == u"bar_chart" || kind == u"line_chart" || kind == u"area_chart")
@@ -116,7 +115,7 @@ QWidget *ReportBlockView::table(const QList<Json> &rows) const
     const TableData data = tableData(rows);
     auto *view = new QTableWidget(int(data.cells.size()), int(data.keys.size()));
     view->setObjectName(QStringLiteral("blockTable"));
-    view->setAccessibleName(models::textAt(block_, "label"));
+    view->setAccessibleName(block_.label);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setShowGrid(false);
@@ -193,7 +192,7 @@ QWidget *ReportBlockView::seriesChart(const QList<Json> &rows, const QString &ki
     options.valueText = [](double value) { return fmtNum(Json(value)); };
     auto *view = new SeriesChartView(*chart, viewKind, options);
     view->setObjectName(QStringLiteral("blockSeriesChart"));
-    view->setAccessibleName(models::textAt(block_, "label"));
+    view->setAccessibleName(block_.label);
     QWidget *legend = chart->series.size() > 1 ? chartLegend(seriesLegend(*chart), 4) : nullptr;
     return stacked(view, legend, 6);
 }
@@ -205,7 +204,7 @@ QWidget *ReportBlockView::pieChart(const QList<Json> &rows, bool donut) const
         return table(rows);
     auto *view = new PieChartView(*pie, donut);
     view->setObjectName(QStringLiteral("blockPieChart"));
-    view->setAccessibleName(models::textAt(block_, "label"));
+    view->setAccessibleName(block_.label);
     QList<std::pair<QString, QColor>> entries;
     for (const PieSlice &slice : pie->slices)
         entries.append({sliceLegend(slice, pie->total), slice.color});

@@ -2,6 +2,7 @@
 // The cards of a report run: one per block, showing its error, its table,
 // metric or chart, or that it has no data.
 
+#include "models/report.h"
 #include "utils/json.h"
 
 #include <QFrame>
@@ -10,7 +11,7 @@
 namespace reports_screen {
 
 // A column of one card per block, or the muted "no blocks" text for none.
-QWidget *buildReportBlocks(const QList<Json> &blocks, QWidget *parent = nullptr);
+QWidget *buildReportBlocks(const QList<ReportBlock> &blocks, QWidget *parent = nullptr);
 
 } // namespace reports_screen
 
@@ -18,9 +19,7 @@ class ReportBlockView final : public QFrame
 {
     Q_OBJECT
 public:
-    explicit ReportBlockView(Json block, QWidget *parent = nullptr);
-
-    const Json &block() const { return block_; }
+    explicit ReportBlockView(ReportBlock block, QWidget *parent = nullptr);
 
 private:
     QWidget *content(const QList<Json> &rows) const;
@@ -29,5 +28,5 @@ private:
     QWidget *seriesChart(const QList<Json> &rows, const QString &kind) const;
     QWidget *pieChart(const QList<Json> &rows, bool donut) const;
 
-    Json block_;
+    ReportBlock block_;
 };

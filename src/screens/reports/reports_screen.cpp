@@ -364,7 +364,7 @@ void ReportDetailSheet::showBlocks()
         blocksView_->deleteLater();
     }
     const std::optional<ReportRun> &run = area_->lastRun();
-    blocksView_ = reports_screen::buildReportBlocks(run ? run->blocks : QList<Json>());
+    blocksView_ = reports_screen::buildReportBlocks(run ? run->blocks : QList<ReportBlock>());
     blocksColumn_->insertWidget(1, blocksView_);
     shownRun_ = area_->runsTaken();
 }

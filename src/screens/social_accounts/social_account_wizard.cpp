@@ -2,7 +2,6 @@
 
 #include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -52,16 +51,6 @@ bool isFacebook(const QString &p) { return p == u"facebook"; }
 bool isInstagram(const QString &p) { return p == u"instagram"; }
 bool isWhatsApp(const QString &p) { return p == u"whatsapp"; }
 bool isViberBusiness(const QString &p) { return p == u"viber_business"; }
-
-// A value that is there and not null, as text.
-std::optional<QString> presentText(const Json &object, const QString &key)
-{
-    const Json &value = models::member(object, key.toUtf8().constData());
-    return value.is_null() ? std::nullopt : std::optional<QString>(models::asString(value));
-}
-
-// A flag of an offer is on only for the JSON value true.
-bool isTrue(const Json &object, const char *key) { return models::member(object, key).is_boolean() && models::member(object, key).get<bool>(); }
 
 bool isWebAddress(const QString &address)
 {
@@ -146,7 +135,7 @@ namespace social_account_wizard {
 
 void setPollInterval(std::chrono::milliseconds interval) { pollInterval = interval; }
 
-QCoro::Task<Result> open(QWidget *context, std::optional<Json> account)
+QCoro::Task<Result> open(QWidget *context, std::optional<SocialAccountDetail> account)
 {
     const responsive::ContentBuilder build = [account](QWidget *parent) -> QWidget * {
         return new AccountFormDialog(account, parent);
@@ -171,19 +160,17 @@ QCoro::Task<Result> open(QWidget *context, std::optional<Json> account)
 
 // ---- Start-up and end --------------------------------------------------------------
 
-AccountFormDialog::AccountFormDialog(std::optional<Json> account, QWidget *parent)
+AccountFormDialog::AccountFormDialog(std::optional<SocialAccountDetail> account, QWidget *parent)
     : QWidget(parent), account_(std::move(account)), pollTimer_(new QTimer(this)),
       save_(new FormSave(
           [this] {
-              const std::optional<qint64> id = account_ ? std::optional<qint64>(models::asInt(models::member(*account_, "id")))
-                                                        : std::nullopt;
+              const std::optional<qint64> id = account_ ? std::optional<qint64>(account_->id) : std::nullopt;
               return social_accounts::saveAccount(input(), id);
           },
           account_.has_value(), this))
 {
     setObjectName(QStringLiteral("saWizard"));
-    const Json &a = account_ ? *account_ : Json();
-    platform_ = models::asString(models::member(a, "platform"));
+    platform_ = account_ ? account_->platform : QString();
     if (platform_.isEmpty())
         platform_ = QStringLiteral("facebook");
     showInstructions_ = !isEdit();
@@ -259,34 +246,31 @@ AccountFormDialog::~AccountFormDialog()
 QCoro::Task<> AccountFormDialog::checkFbCentral()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("facebook/fb-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::facebookOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    fbCentralEnabled_ = isTrue(data, "enabled");
-    fbAppId_ = models::asString(models::member(data, "app_id"));
+    fbCentralEnabled_ = offer->enabled;
+    fbAppId_ = offer->appId;
     refresh();
 }
 
 QCoro::Task<> AccountFormDialog::checkWaEsConfig()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("whatsapp/es-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::whatsAppOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    waCoexistence_ = isTrue(data, "enabled") && isTrue(data, "coexistence_enabled");
+    waCoexistence_ = offer->enabled;
     refresh();
 }
 
 QCoro::Task<> AccountFormDialog::checkIgLoginConfig()
 {
     QPointer self(this);
-    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("instagram/login-config"));
+    const std::optional<SocialConnectOffer> offer = co_await social_accounts::instagramOffer();
     if (!self || !offer)
         co_return;
-    const Json &data = *offer;
-    igLoginAvailable_ = isTrue(data, "available");
+    igLoginAvailable_ = offer->enabled;
     refresh();
 }
 
@@ -295,11 +279,10 @@ QCoro::Task<> AccountFormDialog::loadCredentials()
     QPointer self(this);
     loadingCreds_ = true;
     refresh();
-    const qint64 id = models::asInt(models::member(*account_, "id"));
-    std::optional<Json> creds = co_await social_accounts::credentials(id);
+    std::optional<SocialCredentials> creds = co_await social_accounts::credentials(account_->id);
     if (!self)
         co_return;
-    creds_ = creds.value_or(Json::object());
+    creds_ = creds.value_or(SocialCredentials());
     rebuildFieldControllers();
     loadingCreds_ = false;
     refresh();
@@ -313,7 +296,7 @@ bool AccountFormDialog::fbCentralAccount() const
 {
     if (!isFacebook(platform_) || !fbCentralEnabled_)
         return false;
-    const QString storedKey = models::asString(models::member(creds_, "api_key"));
+    const QString storedKey = creds_.texts.find(QStringLiteral("api_key")).value_or(QString());
     return !isEdit() || storedKey.isEmpty() || storedKey == fbAppId_.value_or(QString());
 }
 
@@ -351,28 +334,17 @@ void AccountFormDialog::rebuildFieldControllers()
 
     const PlatConfig platform = config();
     const bool viberBusiness = isViberBusiness(platform_);
-    Json extraSource = Json::object();
-    if (viberBusiness) {
-        const Json &stored = models::member(creds_, "extra_config");
-        if (stored.is_object())
-            extraSource = stored;
-        else if (stored.is_string()) {
-            const Json decoded = social_platforms::jsonDecodeSafe(models::asString(stored));
-            if (decoded.is_object())
-                extraSource = decoded;
-        }
-    }
-    const Json &account = account_ ? *account_ : Json();
+    const PresentTexts account = account_ ? account_->texts : PresentTexts();
     const auto makeEdit = [this](const QString &text) {
         auto *edit = new QLineEdit(text);
         return edit;
     };
     for (const PlatField &field : platform.fields)
-        credCtrls_.append({field.key, makeEdit(presentText(creds_, field.key).value_or(QString()))});
+        credCtrls_.append({field.key, makeEdit(creds_.texts.find(field.key).value_or(QString()))});
     for (const PlatField &field : platform.extra) {
-        std::optional<QString> value = viberBusiness ? presentText(extraSource, field.key) : presentText(creds_, field.key);
+        std::optional<QString> value = viberBusiness ? creds_.extraConfig.find(field.key) : creds_.texts.find(field.key);
         if (!value)
-            value = viberBusiness ? presentText(creds_, field.key) : presentText(account, field.key);
+            value = viberBusiness ? creds_.texts.find(field.key) : account.find(field.key);
         extraCtrls_.append({field.key, makeEdit(value.value_or(QString()))});
     }
 
@@ -550,7 +522,7 @@ QWidget *AccountFormDialog::buildSettings()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const Json &a = account_ ? *account_ : Json();
+    const SocialAccountDetail a = account_.value_or(SocialAccountDetail());
 
     ownerType_ = new QComboBox;
     ownerType_->setObjectName(QStringLiteral("saOwnerType"));
@@ -558,16 +530,16 @@ QWidget *AccountFormDialog::buildSettings()
     ownerType_->setAccessibleName(ownerLabel);
     ownerType_->addItem(i18n::tr("mkt2.sa.ownerCompany"), QStringLiteral("company"));
     ownerType_->addItem(i18n::tr("mkt2.sa.ownerUser"), QStringLiteral("user"));
-    ownerType_->setCurrentIndex(models::textAt(a, "owner_type") == u"user" ? 1 : 0);
+    ownerType_->setCurrentIndex(a.ownerType == u"user" ? 1 : 0);
     ownerBox_ = ui::labeled(ownerLabel, ownerType_);
     ownerBox_->setVisible(!isEdit());
     column->addWidget(ownerBox_);
 
     aiEnabled_ = new QCheckBox(i18n::tr("sa.aiEnabled"));
     aiEnabled_->setObjectName(QStringLiteral("saAiEnabled"));
-    aiEnabled_->setChecked(isEdit() && models::asBool(models::member(a, "ai_enabled")));
+    aiEnabled_->setChecked(isEdit() && a.aiEnabled);
     column->addWidget(aiEnabled_);
-    aiPrompt_ = new QPlainTextEdit(models::textAt(a, "ai_system_prompt"));
+    aiPrompt_ = new QPlainTextEdit(a.aiPrompt);
     aiPrompt_->setObjectName(QStringLiteral("saAiPrompt"));
     aiPrompt_->setAccessibleName(i18n::tr("sa.aiPrompt"));
     aiPrompt_->setTabChangesFocus(true);
@@ -578,11 +550,11 @@ QWidget *AccountFormDialog::buildSettings()
 
     autoLead_ = new QCheckBox(i18n::tr("sa.autoLead"));
     autoLead_->setObjectName(QStringLiteral("saAutoLead"));
-    autoLead_->setChecked(!isEdit() || models::asBool(models::member(a, "auto_create_lead")));
+    autoLead_->setChecked(!isEdit() || a.autoCreateLead);
     column->addWidget(autoLead_);
     isActive_ = new QCheckBox(i18n::tr("prod.active"));
     isActive_->setObjectName(QStringLiteral("saIsActive"));
-    isActive_->setChecked(!isEdit() || models::asBool(models::member(a, "is_active")));
+    isActive_->setChecked(!isEdit() || a.isActive);
     column->addWidget(isActive_);
     return box;
 }
@@ -703,7 +675,7 @@ QWidget *AccountFormDialog::buildIdentity()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const Json &a = account_ ? *account_ : Json();
+    const SocialAccountDetail a = account_.value_or(SocialAccountDetail());
     const auto field = [&column](const char *name, const char *labelKey, const QString &value) {
         auto *edit = new QLineEdit(value);
         edit->setObjectName(QString::fromLatin1(name));
@@ -712,12 +684,11 @@ QWidget *AccountFormDialog::buildIdentity()
         column->addWidget(ui::labeled(label, edit));
         return edit;
     };
-    name_ = field("saName", "common.name", models::textAt(a, "account_name"));
-    accountId_ = field("saAccountId", "sa.accountId", models::textAt(a, "account_id"));
-    profileUrl_ = field("saProfileUrl", "sa.profileUrl", models::textAt(a, "profile_url"));
+    name_ = field("saName", "common.name", a.accountName);
+    accountId_ = field("saAccountId", "sa.accountId", a.accountId);
+    profileUrl_ = field("saProfileUrl", "sa.profileUrl", a.profileUrl);
     profileUrl_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    followers_ = field("saFollowers", "mkt2.sa.followers",
-                       QString::number(models::asInt(models::member(a, "followers_count"))));
+    followers_ = field("saFollowers", "mkt2.sa.followers", QString::number(a.followers));
     followers_->setInputMethodHints(Qt::ImhDigitsOnly);
     followers_->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), followers_));
     return box;

@@ -12,7 +12,6 @@
 
 #include "models/social_account.h"
 #include "widgets/social_platforms.h"
-#include "utils/json.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
@@ -45,7 +44,7 @@ struct Result {
 };
 
 // Opens the wizard for a new account (none) or for the given one.
-QCoro::Task<Result> open(QWidget *context, std::optional<Json> account);
+QCoro::Task<Result> open(QWidget *context, std::optional<SocialAccountDetail> account);
 
 // The period of the connect poll (4 s; tests shorten it).
 void setPollInterval(std::chrono::milliseconds interval);
@@ -57,7 +56,7 @@ class AccountFormDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AccountFormDialog(std::optional<Json> account, QWidget *parent = nullptr);
+    explicit AccountFormDialog(std::optional<SocialAccountDetail> account, QWidget *parent = nullptr);
     ~AccountFormDialog() override;
 
     int step() const { return step_; }
@@ -110,9 +109,9 @@ private:
     void pollTick();
     QCoro::Task<> checkConnected(utils::LatestLoad::Ticket ticket);
 
-    std::optional<Json> account_;
+    std::optional<SocialAccountDetail> account_;
     QString platform_;
-    Json creds_ = Json::object();
+    SocialCredentials creds_;
     Controllers credCtrls_;
     Controllers extraCtrls_;
     QStringList revealed_;

@@ -408,7 +408,7 @@ void SocialAccountsScreen::toast(const QString &message, ConfirmType type)
 QCoro::Task<> SocialAccountsScreen::form(std::optional<SocialAccountRow> account)
 {
     QPointer self(this);
-    std::optional<Json> shown;
+    std::optional<SocialAccountDetail> shown;
     if (account) {
         shown = co_await SocialAccountsArea::formObject(*account);
         if (!self)

@@ -103,7 +103,7 @@ void AiChatOverlay::takeReply(const AssistantReply &reply)
     }
     appendMessage(std::move(answer));
     area_->addToHistory(QStringLiteral("model"), text);
-    if (!newBatch && !reply.results.empty()) {
+    if (!newBatch && !reply.results.isEmpty()) {
         ChatMessage done;
         done.results = reply.results;
         appendMessage(std::move(done));
@@ -232,7 +232,7 @@ QCoro::Task<> AiChatOverlay::applyChanges()
     RouteGeometry geometry;
     geometry.maxWidth = 520;
     auto *route = new ModalRoute(this, geometry, {QColor(0, 0, 0, 140), false, 14});
-    QPointer<ExecProgress> dialog = new ExecProgress(items, route);
+    QPointer<ExecProgress> dialog = new ExecProgress(ChangeBatchItem::listOf(items), route);
     route->setContent(dialog);
     dialog->setProgress(progress);
     route->setAttribute(Qt::WA_DeleteOnClose);
@@ -243,14 +243,14 @@ QCoro::Task<> AiChatOverlay::applyChanges()
     const int conversation = area_->conversation();
     const Json batchId = models::member(*batch, "batch_id");
     const Json overrides = paramsOverrides(items);
-    const Fetched<Json> applied = co_await area_->applyBatch(batchId, selection, overrides, items);
+    const Fetched<QList<ChangeBatchResult>> applied = co_await area_->applyBatch(batchId, selection, overrides, items);
     if (!self)
         co_return;
     const bool current = area_->isCurrent(conversation);
     if (applied.ok()) {
-        const Json &results = applied.value;
-        for (const Json &result : results)
-            progress[itemIndex(result)] = {models::textAt(result, "status"), models::textAt(result, "message")};
+        const QList<ChangeBatchResult> &results = applied.value;
+        for (const ChangeBatchResult &result : results)
+            progress[result.index] = {result.status, result.message};
         const RunCounts counts = countResults(results);
         if (dialog) {
             dialog->setProgress(progress);

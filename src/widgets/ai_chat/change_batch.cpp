@@ -147,11 +147,11 @@ Json paramsOverrides(const Json &items)
     return overrides.take();
 }
 
-RunCounts countResults(const Json &results)
+RunCounts countResults(const QList<ChangeBatchResult> &results)
 {
     RunCounts counts;
-    for (const Json &result : results) {
-        const QString status = models::textAt(result, "status");
+    for (const ChangeBatchResult &result : results) {
+        const QString &status = result.status;
         if (status == u"success")
             ++counts.success;
         else if (status == u"failed")

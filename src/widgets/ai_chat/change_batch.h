@@ -4,14 +4,16 @@
 // customer text), the execute request's body and the outcome of a run. No
 // widget or theme here: the batch comes from the server as it is.
 
+#include "models/assistant.h"
 #include "utils/json.h"
 
+#include <QList>
 #include <QString>
 #include <utility>
 
 namespace ai_chat {
 
-// An item's (or a result's) `index`, read leniently.
+// An item's `index`, read leniently.
 qint64 itemIndex(const Json &item);
 // The batch's `items` when it is a non-empty list of objects holding them; else none.
 const Json *batchItems(const Json &batch);
@@ -40,7 +42,7 @@ struct RunCounts {
     int failed = 0;
     int skipped = 0;
 };
-RunCounts countResults(const Json &results);
+RunCounts countResults(const QList<ChangeBatchResult> &results);
 // "Execution finished (2 succeeded, 1 failed)": the line the chat shows and the
 // history keeps.
 QString outcomeLine(const RunCounts &counts);

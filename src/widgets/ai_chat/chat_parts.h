@@ -3,6 +3,7 @@
 // scroll into view, the typing dots, the attachments bar and the panel of past
 // conversations.
 
+#include "models/assistant.h"
 #include "utils/json.h"
 
 #include <QFrame>
@@ -29,7 +30,7 @@ struct ChatMessage {
     QString text;
     std::optional<QStringList> files;   // the attachments ready when a user message was sent
     std::shared_ptr<Json> changes;      // the pending batch this reply brought
-    std::optional<Json> results;        // execution results, shown instead of the text
+    std::optional<QList<ChangeBatchResult>> results;   // execution results, shown instead of the text
 };
 
 struct Attachment {

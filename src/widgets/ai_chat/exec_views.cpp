@@ -1,7 +1,6 @@
 #include "widgets/ai_chat/exec_views.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/glyph.h"
@@ -47,7 +46,7 @@ QWidget *resultIcon(const QString &status)
 
 } // namespace
 
-ExecProgress::ExecProgress(Json items, QWidget *parent) : QWidget(parent), items_(std::move(items))
+ExecProgress::ExecProgress(QList<ChangeBatchItem> items, QWidget *parent) : QWidget(parent), items_(std::move(items))
 {
     setObjectName(QStringLiteral("aiExecDialog"));
     auto *column = new QVBoxLayout(this);
@@ -99,8 +98,8 @@ void ExecProgress::redraw()
         delete item->widget();
         delete item;
     }
-    for (const Json &item : items_) {
-        const auto entry = progress_.constFind(itemIndex(item));
+    for (const ChangeBatchItem &item : std::as_const(items_)) {
+        const auto entry = progress_.constFind(item.index);
         const bool known = entry != progress_.cend();
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("aiExecLine"));
@@ -111,7 +110,7 @@ void ExecProgress::redraw()
         row->addWidget(progressIcon(known ? entry->status : QString()), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(wrappedLabel(models::textAt(item, "description"), 13));
+        texts->addWidget(wrappedLabel(item.description, 13));
         QLabel *detail = mutedLabel(known ? entry->text : i18n::tr("ai.execPending"), 12);
         detail->setWordWrap(true);
         texts->addWidget(detail);
@@ -120,7 +119,7 @@ void ExecProgress::redraw()
     }
 }
 
-ExecResultsView::ExecResultsView(const Json &results, QWidget *parent) : QWidget(parent)
+ExecResultsView::ExecResultsView(const QList<ChangeBatchResult> &results, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("aiExecResults"));
     auto *column = new QVBoxLayout(this);
@@ -138,16 +137,13 @@ ExecResultsView::ExecResultsView(const Json &results, QWidget *parent) : QWidget
     outcome->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(tone)));
     head->addWidget(outcome, 1);
     column->addLayout(head);
-    for (const Json &result : results) {
+    for (const ChangeBatchResult &result : results) {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(resultIcon(models::textAt(result, "status")), 0, Qt::AlignTop);
-        QString label = models::textAt(result, "description");
-        if (label.isEmpty())
-            label = models::textAt(result, "action");
-        const QString message = models::textAt(result, "message");
-        if (!message.isEmpty())
-            label += QStringLiteral(" — ") + message;
+        line->addWidget(resultIcon(result.status), 0, Qt::AlignTop);
+        QString label = result.description.isEmpty() ? result.action : result.description;
+        if (!result.message.isEmpty())
+            label += QStringLiteral(" — ") + result.message;
         QLabel *text = wrappedLabel(label, 12.5);
         text->setObjectName(QStringLiteral("aiExecResultLine"));
         line->addWidget(text, 1);

@@ -2,8 +2,10 @@
 // What a batch run shows: the progress dialog, a line per item redrawn as the
 // results come in, and the results in the chat afterwards.
 
+#include "models/assistant.h"
 #include "utils/json.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
@@ -24,7 +26,7 @@ class ExecProgress final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ExecProgress(Json items, QWidget *parent = nullptr);
+    explicit ExecProgress(QList<ChangeBatchItem> items, QWidget *parent = nullptr);
 
     void setProgress(const ProgressMap &progress);
     void setSummary(const QString &summary);
@@ -33,7 +35,7 @@ public:
 private:
     void redraw();
 
-    Json items_;
+    QList<ChangeBatchItem> items_;
     ProgressMap progress_;
     QVBoxLayout *lines_;
     QLabel *summary_;
@@ -44,7 +46,7 @@ class ExecResultsView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ExecResultsView(const Json &results, QWidget *parent = nullptr);
+    explicit ExecResultsView(const QList<ChangeBatchResult> &results, QWidget *parent = nullptr);
 };
 
 } // namespace ai_chat

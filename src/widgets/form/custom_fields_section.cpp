@@ -10,7 +10,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CustomFieldsSection::CustomFieldsSection(QString entityType, Json stored, const QString &spinnerName, QWidget *parent)
+CustomFieldsSection::CustomFieldsSection(QString entityType, CustomFieldValues stored, const QString &spinnerName,
+                                         QWidget *parent)
     : QWidget(parent), entityType_(std::move(entityType)), stored_(std::move(stored))
 {
     slot_ = new QVBoxLayout(this);
@@ -49,13 +50,7 @@ bool CustomFieldsSection::check()
 
 Json CustomFieldsSection::values() const
 {
-    Json values = stored_;
-    if (controller_) {
-        const Json edited = controller_->collect();
-        for (const auto &item : edited.items())
-            values[item.key()] = item.value();
-    }
-    return values;
+    return controller_ ? stored_.mergedWith(controller_->collect()) : stored_.values;
 }
 
 QCoro::Task<> CustomFieldsSection::load()
@@ -64,7 +59,7 @@ QCoro::Task<> CustomFieldsSection::load()
     QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(entityType_);
     if (!self)
         co_return;
-    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), stored_);
+    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), stored_.values);
     delete spinner_;
     spinner_ = nullptr;
     slot_->addWidget(new CustomFieldsForm(controller_));

@@ -5,6 +5,7 @@
 // yet, failed to load or switched off), so a save never wipes them.
 
 #include "custom_fields/controller.h"
+#include "models/custom_field.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -20,9 +21,10 @@ class CustomFieldsSection final : public QWidget
 {
     Q_OBJECT
 public:
-    // `stored` is the record's "custom_fields" as read (an empty object for a
-    // new record); the loading circle is named `spinnerName`.
-    CustomFieldsSection(QString entityType, Json stored, const QString &spinnerName, QWidget *parent = nullptr);
+    // `stored` is the record's values as read (none for a new record); the
+    // loading circle is named `spinnerName`.
+    CustomFieldsSection(QString entityType, CustomFieldValues stored, const QString &spinnerName,
+                        QWidget *parent = nullptr);
 
     // Loads the definitions; the form calls it once its other loads are started.
     void start();
@@ -38,7 +40,7 @@ private:
     QCoro::Task<> load();
 
     QString entityType_;
-    Json stored_;
+    CustomFieldValues stored_;
     std::shared_ptr<CustomFieldsController> controller_;
     QVBoxLayout *slot_;
     ProgressSpinner *spinner_;
