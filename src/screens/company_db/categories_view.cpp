@@ -158,11 +158,7 @@ CdbCategoriesView::CdbCategoriesView(CdbCategoriesArea *area, std::function<void
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("categorySearch"));
-    search_->setPlaceholderText(i18n::tr("cdb2.searchCategory"));
-    search_->setAccessibleName(i18n::tr("cdb2.searchCategory"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("categorySearch"), i18n::tr("cdb2.searchCategory"));
     connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(search_);

@@ -129,11 +129,7 @@ QWidget *CdbCompaniesView::buildFilters()
     connect(back_, &QPushButton::clicked, this, [this] { onBack_(); });
     filtersLayout_->addWidget(back_, 0, Qt::AlignLeft);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("companySearch"));
-    search_->setPlaceholderText(i18n::tr("cdb2.searchCompany"));
-    search_->setAccessibleName(i18n::tr("cdb2.searchCompany"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("companySearch"), i18n::tr("cdb2.searchCompany"));
     // Typing only restarts the timer: one request once the typing pauses.
     connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
     filtersLayout_->addWidget(search_, 3);

@@ -210,12 +210,8 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
 
 void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
 {
-    search_ = new QLineEdit(initial);
-    search_->setObjectName(QStringLiteral("contactsSearch"));
-    const QString hint = i18n::tr("contacts.searchHint");
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("contactsSearch"), i18n::tr("contacts.searchHint"));
+    search_->setText(initial);
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         // Emptied (also by the clear button): at once; typing: after a pause.

@@ -238,11 +238,7 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
 
 QLineEdit *searchField(const QString &objectName, QTimer *pause)
 {
-    auto *search = new QLineEdit;
-    search->setObjectName(objectName);
-    search->setPlaceholderText(i18n::tr("common.search"));
-    search->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search);
+    QLineEdit *search = ui::searchField(objectName);
     ui::enableClearButton(search);
     QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
     return search;

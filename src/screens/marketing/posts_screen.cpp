@@ -134,11 +134,7 @@ MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds sear
     column->addLayout(statsSlot_);
     showStats();
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("postsSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("postsSearch"));
     ui::enableClearButton(search_);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);

@@ -206,11 +206,7 @@ QWidget *TemplatesScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("tplSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("tplSearch"));
     ui::searchAfterPause(search_, kSearchDelay, [this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 1, Qt::AlignBottom);
 

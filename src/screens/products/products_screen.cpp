@@ -223,11 +223,7 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
 
 void ProductsScreen::buildFilters(QVBoxLayout *column)
 {
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("productsSearch"));
-    search_->setPlaceholderText(i18n::tr("products.searchHint"));
-    search_->setAccessibleName(search_->placeholderText());
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("productsSearch"), i18n::tr("products.searchHint"));
     connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     column->addWidget(search_);
 

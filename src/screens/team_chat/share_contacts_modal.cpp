@@ -62,11 +62,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     });
     column->addWidget(chips);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("shareContactsSearch"));
-    search_->setPlaceholderText(i18n::tr("chat.searchContacts"));
-    search_->setAccessibleName(i18n::tr("chat.searchContacts"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("shareContactsSearch"), i18n::tr("chat.searchContacts"));
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDelayMs);
     connect(&debounce_, &QTimer::timeout, this, &ShareContactsModal::startLoad);

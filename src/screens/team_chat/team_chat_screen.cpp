@@ -383,11 +383,7 @@ QWidget *TeamChatScreen::buildSidePanel()
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("teamChatSearch"));
-    search_->setPlaceholderText(i18n::tr("chat.searchHint"));
-    search_->setAccessibleName(i18n::tr("chat.searchHint"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("teamChatSearch"), i18n::tr("chat.searchHint"));
     connect(search_, &QLineEdit::textChanged, this, &TeamChatScreen::presentLists);
     column->addWidget(search_);
     tabs_ = new SegmentedControl({{QStringLiteral("0"), i18n::tr("chat.chats"), QString()},

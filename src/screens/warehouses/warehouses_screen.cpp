@@ -319,11 +319,7 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     auto *filters = new QHBoxLayout;
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("seedSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("seedSearch"));
     connect(search_, &QLineEdit::textChanged, this, &SeedDialog::showRows);
     filters->addWidget(search_, 2);
     categoryBox_ = new QComboBox;
