@@ -15,6 +15,7 @@
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/paging_bar.h"
 #include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
@@ -389,25 +390,11 @@ QList<ListFilter> AutomationRunsScreen::automationOptions() const
 
 QWidget *AutomationRunsScreen::card(const AutomationRun &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("autRunCard"));
-    tile->setAccessibleName(automationName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
     const bool ok = row.counts.actionsFailed < 1;
-    line->addWidget(iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
-                              ok ? palette::green : palette::red, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(automationName(row));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
-    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + sourceLabel(row.triggeredBy));
-    subtitle->setObjectName(QStringLiteral("autRunCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    QLabel *mark = iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
+                             ok ? palette::green : palette::red, 22);
+    const auto [tile, line] = list_card::card(QStringLiteral("autRunCard"), mark, automationName(row),
+                                              countText(row) + QStringLiteral(" · ") + sourceLabel(row.triggeredBy));
     const QString time = runTime(row);
     if (!time.isEmpty())
         line->addWidget(mutedLabel(time, 11));

@@ -6,7 +6,6 @@
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/elided_label.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -20,6 +19,7 @@
 #include "widgets/ai_generate_modal.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/list_frame.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
@@ -475,30 +475,14 @@ QCoro::Task<> CampaignsScreen::aiGenerate()
 
 QWidget *CampaignsScreen::card(const CampaignRow &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("campCard"));
-    tile->setAccessibleName(campaignName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(iconLabel(QStringLiteral("flag"), T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(campaignName(row));
-    title->setObjectName(QStringLiteral("campCardTitle"));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts;
     parts.append(campaigns_screen::typeLabel(row.type));
     if (row.startDate)
         parts.append(i18n::fmtShortDate(*row.startDate));
     parts.append(campaignBudget(row));
     parts.removeAll(QString());
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("campCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    const auto [tile, line] = list_card::card(QStringLiteral("campCard"), iconLabel(QStringLiteral("flag"), T::muted, 22), campaignName(row),
+                                              parts.join(QStringLiteral(" · ")));
     line->addWidget(entity_list::makePill(entity_list::statusPill(row.status)));
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
             [this, row] { utils::detached(view(row), "campaign view"); });

@@ -2,7 +2,6 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
@@ -10,12 +9,12 @@
 #include "ui/plain_label.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
+#include "widgets/list_card.h"
 #include "widgets/list_frame.h"
 #include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,26 +90,7 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
 
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("refCard"));
-    tile->setAccessibleName(title);
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(leading);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = new ElidedLabel(title);
-    titleLabel->setObjectName(QStringLiteral("refCardTitle"));
-    titleLabel->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new ElidedLabel(subtitle);
-        sub->setObjectName(QStringLiteral("refCardSubtitle"));
-        sub->setFont(theme::font(12.5));
-        texts->addWidget(sub);
-    }
-    line->addLayout(texts, 1);
+    const auto [tile, line] = list_card::card(QStringLiteral("refCard"), leading, title, subtitle);
     if (actions.edit) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, actions.edit, i18n::tr("common.edit"), title);
         edit->setObjectName(QStringLiteral("refCardEdit"));

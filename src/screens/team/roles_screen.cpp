@@ -19,6 +19,7 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "widgets/rows_page.h"
@@ -169,29 +170,14 @@ void RolesScreen::present()
 
 QWidget *RolesScreen::card(const RoleRow &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("roleCard"));
-    tile->setAccessibleName(shownName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(iconLabel(QStringLiteral("shield"), T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(shownName(row));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts;
     if (!row.key.isEmpty())
         parts << row.key;
     parts << QString::number(row.usersCount) + u' ' + i18n::tr("role.users");
     parts << QString::number(row.permissionsCount) + u' ' + i18n::tr("role.permissions");
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("roleCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
     const QString name = shownName(row);
+    const auto [tile, line] = list_card::card(QStringLiteral("roleCard"), iconLabel(QStringLiteral("shield"), T::muted, 22), name,
+                                              parts.join(QStringLiteral(" · ")));
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), team_screen::kViewTeal,
                                       [this, row] { utils::detached(view(row), "role details"); }, i18n::tr("common.view"), name));
     if (roleRight("roles.edit"))
