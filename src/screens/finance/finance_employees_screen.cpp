@@ -107,35 +107,23 @@ FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeEmployees"));
     column->addWidget(buildHeading());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = addSlot(column);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    search_ = searchField(QStringLiteral("empSearch"), &searchDebounce_);
-    searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(employeeFilterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
-    filterBar_->setObjectName(QStringLiteral("empFilter"));
-    searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
+    const SearchRow searching = searchRow(
+        column, QStringLiteral("emp"), employeeFilterFields(), [this](const QString &text) { area_->setSearch(text); },
+        [this](const FilterValues &values) { area_->applyFilters(values); });
+    search_ = searching.search;
+    filterBar_ = searching.filters;
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("empTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("emp"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("emp"), i18n::tr("common.noData"), [this] { area_->reload(); });
+    table_ = shown.table;
+    body_ = shown.body;
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &PayrollEmployeesArea::changed, this, &FinanceEmployeesScreen::present);
     present();
     area_->start();
 }
 
-FinanceEmployeesScreen::~FinanceEmployeesScreen() { searchDebounce_.stop(); }
 
 QWidget *FinanceEmployeesScreen::buildHeading()
 {

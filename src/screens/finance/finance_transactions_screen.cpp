@@ -89,32 +89,22 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeTransactions"));
     column->addWidget(buildHeading());
-    totalsSlot_ = new QVBoxLayout;
-    totalsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(totalsSlot_);
+    totalsSlot_ = addSlot(column);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    search_ = searchField(QStringLiteral("txSearch"), &searchDebounce_);
-    searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
-    filterBar_->setObjectName(QStringLiteral("txFilter"));
-    searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
+    const SearchRow searching = searchRow(
+        column, QStringLiteral("tx"), filterFields(), [this](const QString &text) { area_->setSearch(text); },
+        [this](const FilterValues &values) { area_->applyFilters(values); });
+    search_ = searching.search;
+    filterBar_ = searching.filters;
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("txTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("tx"), table_, [this] { area_->loadPage(qMax(1, area_->list().page())); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("tx"), i18n::tr("common.noData"),
+                                      [this] { area_->loadPage(qMax(1, area_->list().page())); });
+    table_ = shown.table;
+    body_ = shown.body;
     pager_ = new PagingBar(QStringLiteral("txPager"));
     connect(pager_, &PagingBar::pageWanted, area_, &TransactionsArea::loadPage);
     column->addWidget(pager_);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &TransactionsArea::changed, this, &FinanceTransactionsScreen::present);
     connect(area_, &TransactionsArea::totalsChanged, this, &FinanceTransactionsScreen::presentTotals);
     connect(area_, &TransactionsArea::lookupsChanged, this, [this] { filterBar_->setFields(filterFields()); });
@@ -123,7 +113,6 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
     area_->start();
 }
 
-FinanceTransactionsScreen::~FinanceTransactionsScreen() { searchDebounce_.stop(); }
 
 QWidget *FinanceTransactionsScreen::buildHeading()
 {

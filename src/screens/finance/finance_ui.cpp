@@ -12,9 +12,13 @@
 #include "ui/menu_position.h"
 #include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
+#include "ui/search_pause.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/list_frame.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -25,7 +29,6 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <stdexcept>
 #include <QVBoxLayout>
 
@@ -236,12 +239,39 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
     return column;
 }
 
-QLineEdit *searchField(const QString &objectName, QTimer *pause)
+QVBoxLayout *addSlot(QVBoxLayout *column)
 {
-    QLineEdit *search = ui::searchField(objectName);
-    ui::enableClearButton(search);
-    QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
-    return search;
+    auto *slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(slot);
+    return slot;
+}
+
+SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFieldDef> fields,
+                    std::function<void(const QString &text)> search, std::function<void(const FilterValues &)> apply)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    QLineEdit *field = ui::searchField(prefix + QStringLiteral("Search"));
+    ui::enableClearButton(field);
+    ui::searchAfterPause(field, list_frame::kSearchPause, std::move(search));
+    row->addWidget(field, 1);
+    auto *filters = new FilterBar(std::move(fields), std::move(apply));
+    filters->setObjectName(prefix + QStringLiteral("Filter"));
+    row->addWidget(filters);
+    column->addLayout(row);
+    return {field, filters};
+}
+
+TableBody tableBody(QVBoxLayout *column, const QString &prefix, const QString &emptyText, std::function<void()> retry)
+{
+    auto *table = new ResponsiveTable;
+    table->setObjectName(prefix + QStringLiteral("Table"));
+    StatusViewOptions options;
+    options.emptyText = emptyText;
+    auto *body = new StatusView(prefix, table, std::move(retry), options);
+    column->addWidget(body, 1);
+    return {table, body};
 }
 
 QLabel *hintLine(const QString &objectName, const QString &text)
