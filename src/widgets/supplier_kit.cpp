@@ -8,6 +8,7 @@
 #include "ui/accessible_control.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -19,6 +20,7 @@
 #include "widgets/form/date_input.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,6 +124,28 @@ QVBoxLayout *supPageColumn(QWidget *page)
     column->setSpacing(16);
     scroll->setWidget(content);
     return column;
+}
+
+QLineEdit *supSearchField(const QString &objectName, const QString &hint)
+{
+    auto *search = new QLineEdit;
+    search->setObjectName(objectName);
+    search->setPlaceholderText(hint);
+    ui::enableClearButton(search);
+    ui::addSearchIcon(search);
+    return search;
+}
+
+SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::function<void()> retry)
+{
+    auto *box = new QWidget;
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    StatusViewOptions options;
+    options.emptyText = emptyText;
+    auto *status = new StatusView(prefix, box, std::move(retry), options);
+    return {new SupCard(status, QMargins(0, 0, 0, 0)), rows, status};
 }
 
 QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,

@@ -9,7 +9,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -237,11 +236,7 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("supCmpSearch"));
-    search_->setPlaceholderText(phrase("sup.cmp_search_placeholder"));
-    ui::enableClearButton(search_);
-    ui::addSearchIcon(search_);
+    search_ = supplier_common::supSearchField(QStringLiteral("supCmpSearch"), phrase("sup.cmp_search_placeholder"));
     row->addWidget(ui::labeled(phrase("sup.x_search"), search_), 3, Qt::AlignBottom);
     QList<SupDropdownItem> currencies;
     for (const char *code : {"AMD", "USD", "EUR", "RUB", "GEL"})
