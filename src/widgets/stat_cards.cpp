@@ -133,6 +133,18 @@ StatCardsRow::StatCardsRow(QList<StatCard> cards, QWidget *parent) : QWidget(par
         cards_.append(makeCard(card, this));
 }
 
+StatCardsRow *StatCardsRow::replace(QWidget *row, QBoxLayout *slot, QList<StatCard> cards, const QString &objectName)
+{
+    if (row) {
+        row->hide();
+        row->deleteLater();
+    }
+    auto *fresh = new StatCardsRow(std::move(cards));
+    fresh->setObjectName(objectName);
+    slot->addWidget(fresh);
+    return fresh;
+}
+
 int StatCardsRow::columnsFor(int width, int cardCount)
 {
     return qMax(1, qMin(qMax(2, width / kColumnWidth), cardCount));

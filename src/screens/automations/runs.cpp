@@ -339,19 +339,13 @@ QWidget *AutomationRunsScreen::header()
 
 void AutomationRunsScreen::showStats()
 {
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
     const AutomationRunStats &stats = area_->stats();
-    statsRow_ = new StatCardsRow({
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, {
         {i18n::tr("a2.totalRuns"), QString::number(stats.totalRuns), QStringLiteral("play_circle_outline"), T::accent},
         {i18n::tr("a2.contactsMatched"), QString::number(stats.counts.contactsMatched), QStringLiteral("people_outline"), palette::violet},
         {i18n::tr("a2.actionsExecuted"), QString::number(stats.counts.actionsExecuted), QStringLiteral("send"), palette::green},
         {i18n::tr("a2.actionsFailed"), QString::number(stats.counts.actionsFailed), QStringLiteral("error_outline"), palette::red},
-    });
-    statsRow_->setObjectName(QStringLiteral("autRunsStats"));
-    statsSlot_->addWidget(statsRow_);
+    }, QStringLiteral("autRunsStats"));
 }
 
 void AutomationRunsScreen::showDate()

@@ -458,13 +458,7 @@ void ContactsScreen::updateStats()
         cards = {{i18n::tr("customers.total"), totalText, QStringLiteral("groups"), T::accent},
                  {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
     }
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("contactsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("contactsStats"));
 }
 
 void ContactsScreen::updateSelectionBar()

@@ -446,13 +446,7 @@ void CampaignsScreen::showStats()
         {i18n::tr("rec.active"), text(1), QStringLiteral("play_circle_outline"), palette::green},
         {i18n::tr("rec.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},
         {i18n::tr("rec.draft"), text(3), QStringLiteral("edit_note"), palette::grey}};
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("campStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("campStats"));
 }
 
 QCoro::Task<> CampaignsScreen::aiGenerate()

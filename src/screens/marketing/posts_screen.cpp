@@ -491,13 +491,7 @@ void MarketingScreen::showStats()
                                    {i18n::tr("post.published"), text(1), QStringLiteral("check_circle"), palette::green},
                                    {i18n::tr("post.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},
                                    {i18n::tr("post.draft"), text(3), QStringLiteral("edit_note"), QColor::fromRgb(0x9E9E9E)}};
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("postsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("postsStats"));
 }
 
 bool MarketingScreen::isWide() const { return width() - 32 >= marketing_posts::kWideList; }

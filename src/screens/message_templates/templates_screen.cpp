@@ -256,13 +256,7 @@ void TemplatesScreen::presentStats()
     else
         cards.append({i18n::tr("tpl.avgLength"), QString::number(stats.averageLength), QStringLiteral("straighten"),
                       palette::amber});
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("tplStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("tplStats"));
 
     const QStringList &entries = area_->categories();
     const std::optional<QString> &chosen = area_->filter().category;

@@ -464,11 +464,7 @@ void ProductsScreen::updateStats()
     cards.append({i18n::tr("prod.featuredCount"), countText(counts[2]), QStringLiteral("star"), palette::amber});
     cards.append({i18n::tr("nav.products.categories"), QString::number(area_->categories().size()), QStringLiteral("category"),
                   palette::violet});
-    if (stats_)
-        stats_->deleteLater();
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("productsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("productsStats"));
 }
 
 QStringList ProductsScreen::statTexts() const

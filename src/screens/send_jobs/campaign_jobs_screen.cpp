@@ -208,10 +208,6 @@ void CampaignJobsScreen::present()
 
 void CampaignJobsScreen::presentCounters()
 {
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
     const QList<std::optional<qint64>> &counters = area_->counters();
     const auto value = [&counters](int i) { return counters[i] ? QString::number(*counters[i]) : QStringLiteral("…"); };
     const QList<StatCard> cards{
@@ -220,9 +216,7 @@ void CampaignJobsScreen::presentCounters()
         {i18n::tr("rec.processing"), value(2), QStringLiteral("sync"), palette::amber},
         {i18n::tr("rec.completed"), value(3), QStringLiteral("check_circle"), palette::green},
         {i18n::tr("rec.failed"), value(4), QStringLiteral("error_outline"), palette::red}};
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("jobsStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("jobsStats"));
 }
 
 void registerSendJobsScreens()

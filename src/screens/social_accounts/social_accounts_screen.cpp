@@ -240,13 +240,7 @@ void SocialAccountsScreen::presentStats()
         {i18n::tr("soc.connected"), QString::number(totals.connected), QStringLiteral("link"), palette::green},
         {i18n::tr("soc.followers"), QString::number(totals.followers), QStringLiteral("groups"), palette::violet},
         {i18n::tr("soc.posts"), QString::number(totals.posts), QStringLiteral("article"), palette::amber}};
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("saStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("saStats"));
 }
 
 // ---- Cards ----------------------------------------------------------------------------------

@@ -301,13 +301,7 @@ void TasksScreen::presentStats()
         {i18n::tr("stat.pending"), count("pending"), QStringLiteral("schedule"), palette::amber},
         {i18n::tr("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
         {i18n::tr("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("tasksStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("tasksStats"));
 }
 
 void registerTasksScreens()
