@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -150,9 +151,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     description->setWordWrap(true);
     column->addWidget(description);
     column->addSpacing(14);
-    bodySlot_ = new QVBoxLayout;
-    bodySlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(bodySlot_);
+    bodySlot_ = ui::addSlot(column);
     rebuildBody();
 }
 

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -312,9 +313,7 @@ ScheduleCalendar::ScheduleCalendar(QList<CalEvent> events, TapHandler onTap, boo
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(10);
     buildHeader(column);
-    bodySlot_ = new QVBoxLayout;
-    bodySlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(bodySlot_);
+    bodySlot_ = ui::addSlot(column);
     rebuild();
 }
 

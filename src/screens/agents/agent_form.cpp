@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
@@ -201,9 +202,7 @@ AgentFormSheet::AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::opti
         });
         sections->addWidget(picker_);
     }
-    explanationSlot_ = new QVBoxLayout;
-    explanationSlot_->setContentsMargins(0, 0, 0, 0);
-    sections->addLayout(explanationSlot_);
+    explanationSlot_ = ui::addSlot(sections);
     sections->addWidget(buildIdentity());
     sourcesSlot_ = new QVBoxLayout;
     sourcesSlot_->setContentsMargins(0, 0, 0, 0);
@@ -487,9 +486,7 @@ QWidget *AgentFormSheet::buildIdentity()
     roleTitleCtrl_ = lineField(QStringLiteral("agentFormRole"));
     column->addWidget(row({{captioned(i18n::tr("ag.name"), nameCtrl_), 1},
                            {captioned(i18n::tr("ag.roleTitle"), roleTitleCtrl_), 1}}));
-    colorsSlot_ = new QVBoxLayout;
-    colorsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(colorsSlot_);
+    colorsSlot_ = ui::addSlot(column);
     descriptionCtrl_ = lineField(QStringLiteral("agentFormDescription"));
     column->addWidget(captioned(i18n::tr("ag.description"), descriptionCtrl_));
     return agent_screens::formSection(QStringLiteral("badge"), sectionTitle("ag.identity"), QString(), content);
@@ -512,9 +509,7 @@ QWidget *AgentFormSheet::buildDeliveryHead()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    choicesSlot_ = new QVBoxLayout;
-    choicesSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(choicesSlot_);
+    choicesSlot_ = ui::addSlot(column);
     column->addWidget(plainLabel(i18n::tr("ag.recipients"), 13, QFont::DemiBold));
     column->addWidget(agent_screens::hintLabel(i18n::tr("ag.channelHint")));
     recipientsColumn_ = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include "models/automation.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
@@ -310,9 +311,7 @@ QWidget *AutomationRunsScreen::header()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     showStats();
 
     auto *row = new QHBoxLayout;

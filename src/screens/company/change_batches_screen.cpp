@@ -3,6 +3,7 @@
 #include "areas/company/change_batches_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/expansion_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -135,9 +136,7 @@ ChangeBatchesScreen::ChangeBatchesScreen(QWidget *parent) : QWidget(parent), are
     column->setContentsMargins(20, 14, 20, 14);
     column->setSpacing(12);
     column->addLayout(list_frame::heading(historyText("nav.company.history"), {}, area_, [this] { area_->reload(); }).row);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     column->addWidget(list_frame::searchField([this](const QString &text) { area_->setSearch(text); }));
     const QList<std::pair<QString, QString>> outcomes{{historyText("rec.completed"), QStringLiteral("completed")},
                                                       {historyText("rec.partial"), QStringLiteral("partial")},

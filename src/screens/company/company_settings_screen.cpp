@@ -19,6 +19,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
@@ -118,9 +119,7 @@ QWidget *CompanySettingsScreen::buildContent()
     const auto [scroll, column] = company_settings_cards::pageColumn(QStringLiteral("csetScroll"), 12);
     column->addWidget(buildHeader());
     column->addWidget(buildTabBar());
-    cardsSlot_ = new QVBoxLayout;
-    cardsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(cardsSlot_);
+    cardsSlot_ = ui::addSlot(column);
     column->addStretch(1);
     showCards();
     return scroll;

@@ -3,6 +3,7 @@
 #include "areas/company/company_settings_area.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
@@ -32,9 +33,7 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
     heading->setObjectName(objectName + QStringLiteral("Title"));
     heading->setWordWrap(true);
     titleRow->addWidget(heading, 1);
-    titleRowEnd_ = new QVBoxLayout;
-    titleRowEnd_->setContentsMargins(0, 0, 0, 0);
-    titleRow->addLayout(titleRowEnd_);
+    titleRowEnd_ = ui::addSlot(titleRow);
     column->addLayout(titleRow);
     if (!subtitle.trimmed().isEmpty()) {
         column->addSpacing(6);

@@ -12,6 +12,7 @@
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -77,14 +78,10 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     column->setSpacing(12);
     buildTitleBar(column);
     buildToolbar(column);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     buildSearch(column, initialSearch.value_or(QString()));
     buildTypeChips(column);
-    panelSlot_ = new QVBoxLayout;
-    panelSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(panelSlot_);
+    panelSlot_ = ui::addSlot(column);
 
     // The list's own first load follows the lookups.
     connect(area_, &ContactsArea::lookupsChanged, this, [this] {

@@ -237,9 +237,7 @@ private:
             caption += QStringLiteral(" *");
         QLabel *label = mutedLabel(caption, 12.5, QFont::DemiBold);
         column->addWidget(label);
-        auto *slot = new QVBoxLayout;
-        slot->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(slot);
+        auto *slot = ui::addSlot(column);
         slots_.insert(field.fieldKey, slot);
         QWidget *input = this->input(field);
         slot->addWidget(input);

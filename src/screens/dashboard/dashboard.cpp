@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -355,9 +356,7 @@ QWidget *DashboardScreen::buildContent()
     QLabel *subtitle = plainLabel(i18n::tr(QStringLiteral("dash.subtitle")), 13);
     subtitle->setStyleSheet(colorRule(T::muted));
     column->addWidget(subtitle);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) { onTapEvent(event); }, true, content);
     if (clock_)
         calendar_->setClock(clock_);

@@ -107,7 +107,7 @@ FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeEmployees"));
     column->addWidget(buildHeading());
-    statsSlot_ = addSlot(column);
+    statsSlot_ = ui::addSlot(column);
 
     const SearchRow searching = searchRow(
         column, QStringLiteral("emp"), employeeFilterFields(), [this](const QString &text) { area_->setSearch(text); },

@@ -85,7 +85,7 @@ FinanceSalariesScreen::FinanceSalariesScreen(QWidget *parent) : QWidget(parent),
     }
     column->addWidget(pageHeading(QStringLiteral("sal"), i18n::tr("fin.sal.title"), i18n::tr("fin.sal.subtitle"), buttons, this,
                                   [this] { area_->reload(); }));
-    statsSlot_ = addSlot(column);
+    statsSlot_ = ui::addSlot(column);
 
     const SearchRow searching = searchRow(
         column, QStringLiteral("sal"), salaryFilterFields(), [this](const QString &text) { area_->setSearch(text); },

@@ -75,7 +75,7 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
     }
     column->addWidget(pageHeading(QStringLiteral("tax"), i18n::tr("fin.taxes.title"), i18n::tr("fin.taxes.subtitle"), buttons,
                                   this, [this] { area_->reload(); }));
-    statsSlot_ = addSlot(column);
+    statsSlot_ = ui::addSlot(column);
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(10);

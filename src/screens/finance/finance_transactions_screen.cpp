@@ -89,7 +89,7 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeTransactions"));
     column->addWidget(buildHeading());
-    totalsSlot_ = addSlot(column);
+    totalsSlot_ = ui::addSlot(column);
 
     const SearchRow searching = searchRow(
         column, QStringLiteral("tx"), filterFields(), [this](const QString &text) { area_->setSearch(text); },

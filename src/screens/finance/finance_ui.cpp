@@ -239,14 +239,6 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
     return column;
 }
 
-QVBoxLayout *addSlot(QVBoxLayout *column)
-{
-    auto *slot = new QVBoxLayout;
-    slot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(slot);
-    return slot;
-}
-
 SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFieldDef> fields,
                     std::function<void(const QString &text)> search, std::function<void(const FilterValues &)> apply)
 {

@@ -84,8 +84,6 @@ QPushButton *filledButton(const QString &objectName, const QString &label, const
 
 // A list page's column, on the page's background (the page is named `objectName`).
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName);
-// An empty slot added to `column`, for what a page rebuilds (its stat cards).
-QVBoxLayout *addSlot(QVBoxLayout *column);
 // A list page's search (<prefix>Search, its text handed to `search` once typing
 // has paused for list_frame::kSearchPause) beside its filter bar (<prefix>Filter,
 // which hands `apply` the applied values), in a row added to `column`.

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -416,9 +417,7 @@ QWidget *CampaignsScreen::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     showStats();
     typeBox_ = new QComboBox;
     typeBox_->setObjectName(QStringLiteral("campTypeFilter"));

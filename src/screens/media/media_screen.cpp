@@ -82,9 +82,7 @@ MediaScreen::MediaScreen(std::optional<QString> mediaType, QWidget *parent)
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(12);
     column->addWidget(buildHeader());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     column->addWidget(buildFilters());
     chipsRow_ = new QScrollArea;
     chipsRow_->setObjectName(QStringLiteral("mediaChips"));

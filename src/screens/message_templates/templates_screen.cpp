@@ -2,6 +2,7 @@
 
 #include "areas/message_templates/message_templates_area.h"
 #include "i18n/i18n.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "widgets/ai_generate_modal.h"
 #include "widgets/lazy_grid.h"
@@ -160,9 +161,7 @@ TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
     top->setContentsMargins(kGridMargin, 0, kGridMargin, 0);
     top->setSpacing(12);
     top->addWidget(buildHeader());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    top->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(top);
     top->addWidget(buildFilters());
     page->addLayout(top);
     page->addWidget(buildBody(), 1);

@@ -14,6 +14,7 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -137,9 +138,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 16, 16, 12);
     column->setSpacing(12);
     buildTitleBar(column);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     buildFilters(column);
     selectionBar_ = buildSelectionBar();
     column->addWidget(selectionBar_);

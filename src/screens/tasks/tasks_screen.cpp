@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -222,9 +223,7 @@ QWidget *TasksScreen::buildContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("tasksFilterCard"));

@@ -6,6 +6,7 @@
 #include "screens/team/team_form.h"
 #include "screens/team/team_pieces.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -128,9 +129,7 @@ UserTeamsTab::UserTeamsTab(TeamArea *area, QWidget *parent) : QWidget(parent), a
     column->setContentsMargins(20, 12, 20, 0);
     column->setSpacing(12);
     column->addWidget(intro());
-    slot_ = new QVBoxLayout;
-    slot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(slot_, 1);
+    slot_ = ui::addSlot(column, 1);
     connect(area_, &TeamArea::changed, this, &UserTeamsTab::present);
     present();
 }
