@@ -142,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(agent_screens::nextRunText(row), next);
     }
 
+    void runChannelLabel_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("email") << u"email"_s << key("ag.email");
+        QTest::newRow("sms") << u"sms"_s << key("ag.sms");
+        QTest::newRow("both") << u"both"_s << key("ag.channelBoth");
+        QTest::newRow("unknown") << u"viber_business"_s << u"Viber business"_s;
+        QTest::newRow("none") << QString() << QString();
+    }
+    void runChannelLabel()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, label);
+        QCOMPARE(agent_screens::runChannelLabel(channel), label);
+    }
+
     void activeAgentShowsItsNextRun()
     {
         const Agent agent = Agent::fromJson(j(R"({"status": "active", "next_run_at": "2026-01-02T10:00:00Z"})"));

@@ -136,22 +136,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("cards");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("ticking");
+        QTest::addColumn<int>("more");   // the other calls still live, under the shown one
         const QString n = u"call_new"_s, u = u"call_updated"_s;
         QTest::newRow("new live call") << Steps{{n, R"({"id": 5, "phone_from": "+1", "call_status": "ringing"})"}} << 1
-                                       << i18n::tr("call.incoming") << true;
-        QTest::newRow("new missed call") << Steps{{n, R"({"id": 5, "call_status": "missed"})"}} << 1 << i18n::tr("call.missedCall") << false;
+                                       << i18n::tr("call.incoming") << true << 0;
+        QTest::newRow("new missed call") << Steps{{n, R"({"id": 5, "call_status": "missed"})"}} << 1 << i18n::tr("call.missedCall") << false << 0;
         QTest::newRow("update of an unknown ended call") << Steps{{u, R"({"id": 5, "phone_from": "+1", "call_status": "completed"})"}} << 0
-                                                         << QString() << false;
-        QTest::newRow("implausible update") << Steps{{u, R"({"id": 5, "foo": 1})"}} << 0 << QString() << false;
-        QTest::newRow("plausible update") << Steps{{u, R"({"id": 5, "phone_from": "+1"})"}} << 1 << i18n::tr("call.incoming") << true;
+                                                         << QString() << false << 0;
+        QTest::newRow("implausible update") << Steps{{u, R"({"id": 5, "foo": 1})"}} << 0 << QString() << false << 0;
+        QTest::newRow("plausible update") << Steps{{u, R"({"id": 5, "phone_from": "+1"})"}} << 1 << i18n::tr("call.incoming") << true << 0;
         QTest::newRow("other names and bad ids") << Steps{{u"ping"_s, R"({"id": 5})"}, {n, R"({"id": 0})"}, {n, R"({"id": "x"})"}, {n, "{}"}}
-                                                 << 0 << QString() << false;
+                                                 << 0 << QString() << false << 0;
         QTest::newRow("outgoing then ended") << Steps{{n, R"({"id": 5, "direction": "outbound", "phone_from": "+1"})"},
                                                       {u, R"({"id": 5, "call_status": "completed"})"}}
-                                             << 1 << i18n::tr("call.callEnded") << false;
+                                             << 1 << i18n::tr("call.callEnded") << false << 0;
         QTest::newRow("three calls show the last") << Steps{{n, R"({"id": 1})"}, {n, R"({"id": 2})"}, {n, R"({"id": 3, "direction": "outbound"})"},
                                                             {u, R"({"id": 1, "call_status": "busy"})"}}
-                                                   << 3 << i18n::tr("call.outgoing") << true;
+                                                   << 3 << i18n::tr("call.outgoing") << true << 1;
+        QTest::newRow("a new call over an ended one") << Steps{{n, R"({"id": 1})"}, {u, R"({"id": 1, "call_status": "completed"})"}, {n, R"({"id": 2})"}}
+                                                      << 2 << i18n::tr("call.incoming") << true << 0;
+        QTest::newRow("three live calls") << Steps{{n, R"({"id": 1})"}, {n, R"({"id": 2})"}, {n, R"({"id": 3})"}} << 3
+                                          << i18n::tr("call.incoming") << true << 2;
     }
     void eventSequences()
     {
@@ -159,13 +164,14 @@ private Q_SLOTS:
         QFETCH(int, cards);
         QFETCH(QString, title);
         QFETCH(bool, ticking);
+        QFETCH(int, more);
         mount();
         for (const Step &step : steps)
             send(step.name, step.data.constData());
         QCOMPARE(overlay_->cardCount(), cards);
         QCOMPARE(cardText("activeCallTitle"), title);
         QCOMPARE(overlay_->isTicking(), ticking);
-        QCOMPARE(cardText("activeCallMore"), cards > 1 ? u"+2 "_s + i18n::tr("call.moreCalls") : QString());
+        QCOMPARE(cardText("activeCallMore"), more > 0 ? u'+' + QString::number(more) + u' ' + i18n::tr("call.moreCalls") : QString());
         if (cards == 3)
             QCOMPARE(overlay_->shownId(), 3);
     }

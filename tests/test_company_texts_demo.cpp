@@ -2,7 +2,8 @@
 // history, for trying their pages by hand: overrides in two languages that a
 // save and the resets change (and the runtime map follows), terms of every
 // group with their status and a run that fills what is missing, and batches
-// of every outcome with counters and items.
+// of every outcome with counters and items. The company's own words (field
+// labels, statuses, its messages) come in the language the client asks in.
 #include "demo_fixture.h"
 #include "json_fixtures.h"
 #include "test_main.h"
@@ -76,6 +77,65 @@ private Q_SLOTS:
         const autotranslate::TermsList after = autotranslate::TermsList::fromReply(
             demo->api(u"GET"_s, u"/company/settings/autotranslate-terms/list"_s).body);
         QCOMPARE(after.terms.first().loaded(u"en"_s), u"Kitchen goods"_s);
+    }
+
+    // Armenian for a client asking in Armenian (or not saying), English for any
+    // other; a label written anew stands in every language.
+    void theCompanysWordsFollowTheAskedLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("fieldLabel");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("orderStatus");
+        QTest::addColumn<QString>("imported");
+        QTest::newRow("not said") << QString() << u"Նախընտրած լեզու"_s << u"Ընտրեք լեզուն"_s << u"Նոր"_s
+                                  << u"Ներմուծվեց 1 կոնտակտ"_s;
+        QTest::newRow("Armenian") << u"hy"_s << u"Նախընտրած լեզու"_s << u"Ընտրեք լեզուն"_s << u"Նոր"_s
+                                  << u"Ներմուծվեց 1 կոնտակտ"_s;
+        QTest::newRow("English") << u"en"_s << u"Preferred language"_s << u"Choose the language"_s << u"New"_s
+                                 << u"1 contacts imported"_s;
+        QTest::newRow("Russian") << u"ru"_s << u"Preferred language"_s << u"Choose the language"_s << u"New"_s
+                                 << u"1 contacts imported"_s;
+    }
+
+    void theCompanysWordsFollowTheAskedLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, fieldLabel);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, orderStatus);
+        QFETCH(QString, imported);
+        demo->setLanguage(lang);
+        const auto language = [this]() -> Json {
+            const Json fields = demo->api(u"GET"_s, u"/custom-fields?entity_type=customer"_s).body["data"];
+            for (const Json &f : fields) {
+                if (models::asString(f["field_name"]) == u"preferred_language")
+                    return f;
+            }
+            return nullptr;
+        };
+        const Json field = language();
+        QVERIFY(field.is_object());
+        QCOMPARE(models::asString(field["field_label"]), fieldLabel);
+        QCOMPARE(models::asString(field["placeholder"]), placeholder);
+        QVERIFY(!field.contains("_en"));
+        const Json all = demo->api(u"GET"_s, u"/custom-fields/all?entity_type=customer"_s).body["data"];
+        QVERIFY(!all.empty());
+        QCOMPARE(models::asString(all.front()["field_label"]), lang == u"en" || lang == u"ru" ? u"Date of birth"_s
+                                                                                            : u"Ծննդյան ամսաթիվ"_s);
+        const Json statuses = demo->api(u"GET"_s, u"/customer-interactions/statuses?entity_type=order"_s).body["data"];
+        QCOMPARE(models::asString(statuses.front()["status_name"]), orderStatus);
+        const Json reply = demo->api(u"POST"_s, u"/contacts/bulk"_s,
+                                     test::j(R"({"contacts": [{"contact_type": "lead", "first_name": "Nune", "last_name": "Abrahamyan", "email": "nune.a@mail.am"}]})"))
+                               .body;
+        QCOMPARE(models::asString(reply["message"]), imported);
+
+        // The settings page writes a label: it is the one label from then on.
+        Json edited = field;
+        edited["field_label"] = "Լեզու / Language";
+        QVERIFY(demo->api(u"PUT"_s, u"/custom-fields/"_s + QString::number(models::asInt(field["id"])), edited).status < 300);
+        demo->setLanguage(lang == u"en" ? u"hy"_s : u"en"_s);
+        QCOMPARE(models::asString(language()["field_label"]), u"Լեզու / Language"_s);
     }
 
     void batchesOfEveryOutcomeWithCountersAndItems()

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -694,6 +695,25 @@ private Q_SLOTS:
         QVERIFY(test::await(CustomFieldsCache::load(u"product"_s)).ok());
         QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
         QCOMPARE(server->requestsTo(GET, kDefs).size(), 3);
+    }
+
+    // The labels come in the language the client asks in: a new language loads them anew.
+    void cacheLoadsAgainInANewLanguage()
+    {
+        L10n languages;
+        const auto back = qScopeGuard([&languages, before = L10n::currentLang()] { languages.setLanguage(before); });
+        languages.setLanguage(u"en"_s);
+        server->onJson(GET, kDefs, test::envelope(Json::array({defRow(1, "birth_date", "date", 1)})));
+        QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
+        languages.setLanguage(u"hy"_s);
+        QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
+        const QList<test::RecordedRequest> loads = server->requestsTo(GET, kDefs);
+        QCOMPARE(loads.size(), 2);
+        QCOMPARE(loads.at(0).header(u"X-Language"_s), u"en"_s);
+        QCOMPARE(loads.at(1).header(u"X-Language"_s), u"hy"_s);
+        languages.setLanguage(u"hy"_s);
+        QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
+        QCOMPARE(server->requestsTo(GET, kDefs).size(), 2);   // the same language again changes nothing
     }
 
     void cacheFailureIsSilentAndStoresNothing_data()

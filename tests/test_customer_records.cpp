@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -539,7 +540,8 @@ private Q_SLOTS:
         QTest::newRow("by the mouse") << true;
     }
 
-    // The record menu opened from the keyboard stands under the current row, not at a far pointer.
+    // The row's menu holds the record's own actions (no entry opening a second
+    // menu); from the keyboard it stands under the current row, not at a far pointer.
     void menuOpensBesideItsRow()
     {
         QFETCH(bool, byMouse);
@@ -550,26 +552,26 @@ private Q_SLOTS:
         view->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(view->hasFocus());
         QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Menu);
-        QMenu *rowMenu = nullptr;
-        QTRY_VERIFY((rowMenu = shownMenu(u"tableRowMenu"_s)));
-        QAction *more = nullptr;
-        for (QAction *action : rowMenu->actions()) {
-            if (action->text() == text("common.actions"))
-                more = action;
+        const QPoint onSecondRow(40, view->rowHeight(0) + view->rowHeight(1) / 2);
+        if (byMouse) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onSecondRow, view->viewport()->mapToGlobal(onSecondRow));
+            QApplication::sendEvent(view->viewport(), &click);
+        } else {
+            QTest::keyClick(view, Qt::Key_Menu);
         }
-        QVERIFY(more);
-        if (byMouse)
-            QTest::mouseClick(rowMenu, Qt::LeftButton, {}, rowMenu->actionGeometry(more).center());
-        else
-            more->trigger();
         QMenu *menu = nullptr;
-        QTRY_VERIFY((menu = shownMenu(u"recordRowMenu"_s)));
-        const QPoint expected = byMouse ? QCursor::pos() : view->viewport()->mapToGlobal(QPoint(0, 2 * view->rowHeight(0)));
+        QTRY_VERIFY((menu = shownMenu(u"tableRowMenu"_s)));
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QVERIFY2(!texts.contains(text("common.actions")), qPrintable(texts.join(u", ")));
+        QAction *viewAction = menu->findChild<QAction *>(u"view"_s);
+        QVERIFY(viewAction && menu->actions().contains(viewAction));
+        const QPoint expected = byMouse ? view->viewport()->mapToGlobal(onSecondRow)
+                                        : view->viewport()->mapToGlobal(QPoint(0, 2 * view->rowHeight(0)));
         QVERIFY2((menu->pos() - expected).manhattanLength() <= 4,
                  qPrintable(u"%1,%2 not %3,%4"_s.arg(menu->x()).arg(menu->y()).arg(expected.x()).arg(expected.y())));
         menu->close();
-        rowMenu->close();
     }
 
     void viewOpensTheDetail_data()

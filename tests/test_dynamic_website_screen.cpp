@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(frame);
         QAbstractButton *phone = nullptr;
         for (QAbstractButton *button : shownAll<QAbstractButton>()) {
-            if (button->accessibleName() == u"Phone")
+            if (button->accessibleName() == i18n::tr("dw.previewPhone"))
                 phone = button;
         }
         QVERIFY(phone);

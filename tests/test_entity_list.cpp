@@ -295,6 +295,26 @@ private Q_SLOTS:
         QCOMPARE(pill->color(), paid.color);
     }
 
+    // Every status word the pills know, and those of connected accounts, reads
+    // in the UI language, never as the English word made from the code.
+    void statusPillsSpeakTheLanguage_data()
+    {
+        QTest::addColumn<QString>("status");
+        for (const auto &entry : entity_list::recordStatusColors())
+            QTest::newRow(qPrintable(entry.first)) << entry.first;
+        for (const char *status : {"error", "disconnected"})
+            QTest::newRow(status) << QString::fromLatin1(status);
+    }
+
+    void statusPillsSpeakTheLanguage()
+    {
+        QFETCH(QString, status);
+        l10n->setLanguage(QStringLiteral("hy"));
+        const QString label = entity_list::statusPill(status).label;
+        l10n->setLanguage(QStringLiteral("en"));
+        QVERIFY2(label != i18n::readableCode(status), qPrintable(label));
+    }
+
     // ---- the list's query ------------------------------------------------------
 
     // ---- the rich pager: page numbers, go-to-page, rows per page ---------------

@@ -100,15 +100,12 @@ class TestFinanceRecords : public QObject, test::ScreenFixture
     template <typename Page, typename Row>
     QStringList menuItems(Page *page, const Row &row, const char *menuName)
     {
-        page->rowMenu(row);
-        QMenu *menu = page->template findChild<QMenu *>(QString::fromLatin1(menuName));
+        const std::unique_ptr<QMenu> menu(page->rowMenu(row));
         QStringList names;
-        if (!menu)
+        if (!menu || menu->objectName() != QLatin1String(menuName))
             return names;
         for (const QAction *action : menu->actions())
             names << action->objectName();
-        menu->close();
-        test::drainEvents();
         return names;
     }
 
@@ -116,13 +113,11 @@ class TestFinanceRecords : public QObject, test::ScreenFixture
     template <typename Page, typename Row>
     void pickFromMenu(Page *page, const Row &row, const char *menuName, const QString &item)
     {
-        page->rowMenu(row);
-        QMenu *menu = page->template findChild<QMenu *>(QString::fromLatin1(menuName));
-        QVERIFY(menu);
+        const std::unique_ptr<QMenu> menu(page->rowMenu(row));
+        QVERIFY(menu && menu->objectName() == QLatin1String(menuName));
         QAction *action = menu->findChild<QAction *>(item);
         QVERIFY(action);
         action->trigger();
-        menu->close();
     }
 
     void expectAlert(const QString &message, ConfirmType type)

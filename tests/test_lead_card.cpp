@@ -8,6 +8,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "custom_fields/cache.h"
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "screens/contacts/lead_card.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
         server->clearRoutes();
         server->clearRequests();
         app_dialog::resetDeleteReasonCache();
+        CustomFieldsCache::clear();
         QVERIFY(signIn(u"author"_s));
         QVERIFY(showWindow(QSize(1000, 900)));
     }
@@ -269,6 +271,42 @@ private Q_SLOTS:
         QCOMPARE(shownFields, customFields);
         QCOMPARE(find(u"leadCardNoDetails"_s) != nullptr, noDetails);
         QVERIFY(find(u"leadCardNoInteractions"_s));   // no recent_interactions: none
+        closeCard(std::move(task));
+    }
+
+    // A stored value is named by its field's label in the company's definitions;
+    // a value without one (no definition, or one with no label) by its name made readable.
+    void customFieldsTakeTheirLabels_data()
+    {
+        QTest::addColumn<QByteArray>("defs");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("defined") << QByteArray(R"([{"id": 1, "field_name": "preferred_language", "field_label": "Նախընտրած լեզու"},
+                                                   {"id": 2, "field_name": "visits", "field_label": "Այցեր"}])")
+                                 << QStringList{u"Նախընտրած լեզու"_s, u"Այցեր"_s};
+        QTest::newRow("a label missing or blank")
+            << QByteArray(R"([{"id": 1, "field_name": "preferred_language", "field_label": " "}])")
+            << QStringList{u"Preferred language"_s, u"Visits"_s};
+        QTest::newRow("no definitions") << QByteArray("[]") << QStringList{u"Preferred language"_s, u"Visits"_s};
+    }
+
+    void customFieldsTakeTheirLabels()
+    {
+        QFETCH(QByteArray, defs);
+        QFETCH(QStringList, captions);
+        Json contact = lead();
+        contact["custom_fields"] = test::j(R"({"preferred_language": "Armenian", "visits": 3})");
+        server->onJson(GET, kContact, test::envelope(contact));
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(test::j(defs)));
+        auto task = open();
+        QWidget *box = nullptr;
+        QTRY_VERIFY((box = find(u"leadCardCustomFields"_s)));
+        QStringList shown;
+        for (QWidget *row : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (auto *caption = row->findChild<QLabel *>(u"caption"_s))
+                shown.append(caption->text());
+        }
+        QCOMPARE(shown, captions);
+        QCOMPARE(server->requestsTo(GET, u"/api/v1/custom-fields"_s).first().queryValue(u"entity_type"_s), u"customer"_s);
         closeCard(std::move(task));
     }
 

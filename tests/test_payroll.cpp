@@ -106,15 +106,12 @@ class TestPayroll : public QObject, test::ScreenFixture
     // The items of a row's menu, by their names.
     QStringList menuItems(const PayrollEmployee &row) const
     {
-        page_->rowMenu(row);
-        QMenu *menu = page_->findChild<QMenu *>(u"empRowMenu"_s);
+        const std::unique_ptr<QMenu> menu(page_->rowMenu(row));
         QStringList names;
-        if (!menu)
+        if (!menu || menu->objectName() != u"empRowMenu")
             return names;
         for (const QAction *action : menu->actions())
             names << action->objectName();
-        menu->close();
-        test::drainEvents();
         return names;
     }
 

@@ -5,6 +5,7 @@
 #include "demo_fixture.h"
 #include "test_main.h"
 
+#include "i18n/i18n.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -82,6 +83,21 @@ private Q_SLOTS:
         }
         QVERIFY(shown);
         QCOMPARE(*shown, received);
+    }
+
+    // Every kind of entry the activity log holds has a label of its own in each language.
+    void everyActivityTypeHasALabel()
+    {
+        test::DemoFixture demo;
+        const Json entries = demo.api(GET, u"/customer-interactions/activity-log?limit=50"_s).body["data"];
+        QSet<QString> types;
+        for (const Json &entry : entries)
+            types.insert(models::asString(entry["activity_type"]));
+        QVERIFY(types.size() >= 3);
+        for (const QString &type : types) {
+            const QString key = u"actl.type."_s + type;
+            QVERIFY2(i18n::trOr(key, QString()) != QString(), qPrintable(key));
+        }
     }
 
     // Every order number the notifications and the assistant's answers name is an order of the list.

@@ -643,6 +643,78 @@ private Q_SLOTS:
         QCOMPARE(got, reported);
     }
 
+    // A "more" button's menu is no entry of the row's menu opening a second one:
+    // its items stand in the row's menu, and its own tap opens them.
+    void rowMenuHoldsTheItemsOfAMoreButton_data()
+    {
+        QTest::addColumn<bool>("plainAction");   // an edit button before the "more" one
+        QTest::addColumn<bool>("offers");        // the "more" menu has items
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("a more button alone") << false << true << QStringList{u"Open"_s, u"Archive"_s};
+        QTest::newRow("after a plain action") << true << true << QStringList{u"Edit"_s, u"Open"_s, u"Archive"_s};
+        QTest::newRow("a more button offering nothing") << false << false << QStringList{};
+    }
+
+    void rowMenuHoldsTheItemsOfAMoreButton()
+    {
+        QFETCH(bool, plainAction);
+        QFETCH(bool, offers);
+        QFETCH(QStringList, entries);
+        QStringList ran;
+        TableSetup<Item> s = setupOf(2, 1);
+        s.columns.append({.label = u"Actions"_s, .cell = [&ran, plainAction, offers](const Item &item) {
+                              const auto note = [&ran, item](const QString &what) {
+                                  return [&ran, item, what] { ran.append(what + u' ' + item.name); };
+                              };
+                              QList<CellAction> actions;
+                              if (plainAction)
+                                  actions.append({u"edit"_s, Qt::blue, u"Edit"_s, note(u"edit"_s)});
+                              actions.append(CellAction::more([note, offers]() -> QMenu * {
+                                  if (!offers)
+                                      return nullptr;
+                                  auto *menu = new QMenu;
+                                  QObject::connect(menu->addAction(u"Open"_s), &QAction::triggered, note(u"open"_s));
+                                  QObject::connect(menu->addAction(u"Archive"_s), &QAction::triggered, note(u"archive"_s));
+                                  return menu;
+                              }));
+                              return TableCell::ofActions(actions);
+                          }});
+        ResponsiveTable *t = shown(std::move(s));
+        QTableView *middle = t->middlePart();
+        middle->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(middle->hasFocus());
+        QTest::keyClick(middle, Qt::Key_Down);
+        QTest::keyClick(middle, Qt::Key_Menu);
+        if (entries.isEmpty()) {
+            QVERIFY(!QApplication::activePopupWidget());
+            return;
+        }
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, entries);
+        menu->actions().last()->trigger();
+        QCOMPARE(ran, QStringList{u"archive item 2"_s});
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        // The button itself opens the same items.
+        QAccessibleInterface *more = nullptr;
+        for (QAccessibleInterface *node : accessibleTree(QAccessible::queryAccessibleInterface(t))) {
+            if (node->text(QAccessible::Name) == i18n::tr("common.actions") + u" A1")
+                more = node;
+        }
+        QVERIFY(more && more->actionInterface());
+        QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, middle->viewport()->mapFromGlobal(more->rect().center()));
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->actions().size(), 2);
+        menu->actions().first()->trigger();
+        QCOMPARE(ran, (QStringList{u"archive item 2"_s, u"open item 1"_s}));
+        menu->close();
+    }
+
     // The keyboard carries on from a clicked row, and the click leaves the view where it is.
     void aClickedRowIsTheKeyboardsRow()
     {

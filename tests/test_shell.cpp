@@ -7,9 +7,11 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
+#include "screens/calls/active_call_popup.h"
 #include "screens/shell/nav_row.h"
 #include "screens/shell/shell.h"
 #include "screens/sign_in/sign_out.h"
+#include "services/sse_decoder.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/enter_key.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -140,6 +143,21 @@ class TestShell : public QObject, test::ScreenFixture
         QTRY_VERIFY(!child<QMenu>(menuName) || !child<QMenu>(menuName)->isVisible());
     }
 
+    // A call event in the shell's call card.
+    ActiveCallOverlay *callEvent(const QString &name, const QByteArray &data)
+    {
+        auto *calls = shell->findChild<ActiveCallOverlay *>();
+        if (calls)
+            calls->onEvent(SseEvent{name, object(data)});
+        return calls;
+    }
+
+    // What a click at the middle of the call card lands on.
+    QWidget *atCallCard(const ActiveCallOverlay *calls) const
+    {
+        return shell->childAt(calls->card()->mapTo(shell.get(), calls->card()->rect().center()));
+    }
+
     int unreadRequests() const { return int(server->requestsTo(GET, kUnread).size()); }
     int badge(const QString &button) const { return child(button)->property("badge").toInt(); }
     int widthOf(const QString &name) const
@@ -154,6 +172,7 @@ private Q_SLOTS:
         // As the start-up does: the shell and settings ask through this, and
         // Enter works a focused button as Space does.
         shell_hooks::setSignOut(&sign_out::confirmSignOut);
+        shell_hooks::setCallOverlay([]() -> QWidget * { return new ActiveCallOverlay; });
         enter_key::install();
         new L10n(this);
         for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
@@ -394,6 +413,119 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < parts.size(); ++i)
             QCOMPARE(parts.at(i), round.at(i % round.size()));
         QVERIFY(parts.size() > round.size());
+    }
+
+    // A call coming in leaves the keyboard where it is, and Tab from the page
+    // passes the card by. Once the user clicks into the card Tab walks it,
+    // and the call's updates leave the typing in its comment box.
+    void theCallCardTakesTheKeyboardOnlyWhenClickedInto()
+    {
+        signIn(u"author"_s, {u"calls.comment"_s});
+        shell = std::make_unique<AppShell>();
+        QVERIFY(test::showAt(shell.get(), QSize(1200, 800), test::Shown::active));
+        auto *onPage = shell->page()->findChild<QPushButton *>();
+        onPage->setFocus(Qt::TabFocusReason);
+        ActiveCallOverlay *calls = callEvent(u"call_new"_s, R"({"id": 5, "phone_from": "+1", "call_status": "ringing"})");
+        QVERIFY(calls && calls->card());
+        callEvent(u"call_updated"_s, R"({"id": 5, "call_status": "answered"})");
+        QCOMPARE(QApplication::focusWidget(), onPage);
+        QStringList walked;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            walked.append(focus->objectName());
+            QVERIFY2(!calls->isAncestorOf(focus), qPrintable(walked.join(u' ')));
+        }
+        QVERIFY(walked.contains(u"aiChatToggle"_s));   // the other overlay is on the way round
+
+        auto *comment = calls->card()->findChild<QPlainTextEdit *>(u"callComment"_s);
+        QVERIFY(comment);
+        QTest::mouseClick(comment->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), comment);
+        QTest::keyClicks(comment, u"Wants a quote"_s);
+        callEvent(u"call_updated"_s, R"({"id": 5, "call_status": "completed", "call_duration_seconds": 20})");
+        QCOMPARE(QApplication::focusWidget(), comment);
+        QTest::keyClicks(comment, u" by Friday"_s);
+        QCOMPARE(comment->toPlainText(), u"Wants a quote by Friday"_s);
+        QTest::keyClick(comment, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"activeCallOpenContact"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"activeCallSave"_s);
+        // Another call shown over it: what is typed next goes to no call's comment.
+        comment->setFocus(Qt::MouseFocusReason);
+        callEvent(u"call_new"_s, R"({"id": 6, "phone_from": "+2"})");
+        QCOMPARE(calls->shownId(), 6);
+        QVERIFY(!calls->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The call card stays under what is modal, also when a call comes in or
+    // changes while it is up: a dialog's barrier, the open drawer's scrim.
+    void theCallCardStaysUnderModals_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::newRow("dialog") << u"dialog"_s;
+        QTest::newRow("drawer") << u"shellDrawer"_s;
+    }
+    void theCallCardStaysUnderModals()
+    {
+        QFETCH(QString, modal);
+        signIn(u"manager"_s, {});
+        open(modal == u"dialog" ? 1200 : 800);
+        ActiveCallOverlay *calls = callEvent(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        QVERIFY(calls && calls->card());
+        QVERIFY(calls->card()->isAncestorOf(atCallCard(calls)));
+        QWidget *above = nullptr;
+        if (modal == u"dialog") {
+            click(u"sidebarSignOut"_s);
+            QTRY_VERIFY(shown(u"appDialogCancel"_s));
+            above = child<ModalRoute>(QString());
+        } else {
+            click(u"shellMenuButton"_s);
+            QTRY_VERIFY(shell->isDrawerOpen());
+            above = child(modal);
+        }
+        QVERIFY(above);
+        const auto covered = [&](QPoint at) {
+            QWidget *hit = shell->childAt(at);
+            return hit && (hit == above || above->isAncestorOf(hit));
+        };
+        const QWidget *toggle = child(u"aiChatToggle"_s);
+        for (const QByteArray &event : {QByteArray(R"({"id": 5, "call_status": "answered"})"), QByteArray(R"({"id": 6, "phone_from": "+2"})")}) {
+            QVERIFY(covered(calls->card()->mapTo(shell.get(), calls->card()->rect().center())));
+            QVERIFY(covered(toggle->mapTo(shell.get(), toggle->rect().center())));
+            callEvent(event.contains("answered") ? u"call_updated"_s : u"call_new"_s, event);
+        }
+        QVERIFY(covered(calls->card()->mapTo(shell.get(), calls->card()->rect().center())));
+        QCOMPARE(calls->shownId(), 6);
+        if (modal == u"dialog")
+            click(u"appDialogCancel"_s);
+    }
+
+    // The call card and the assistant's button share the corner: the card
+    // stands above the button, right edges in line, clear of it and of the
+    // strip along the bottom edge, and inside the window.
+    void theCallCardStandsAboveTheAssistant_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1440;
+        QTest::newRow("narrow") << 800;
+    }
+    void theCallCardStandsAboveTheAssistant()
+    {
+        QFETCH(int, width);
+        signIn(u"author"_s, {u"calls.comment"_s});
+        open(width);
+        ActiveCallOverlay *calls = callEvent(u"call_new"_s, R"({"id": 5, "phone_from": "+1", "contact_id": 0})");
+        QVERIFY(calls && calls->card());
+        QWidget *toggle = child(u"aiChatToggle"_s);
+        const QRect button(toggle->mapTo(shell.get(), QPoint()), toggle->size());
+        const QRect card(calls->card()->mapTo(shell.get(), QPoint()), calls->card()->size());
+        QVERIFY2(card.bottom() < button.top(), qPrintable(u"%1 over %2"_s.arg(card.bottom()).arg(button.top())));
+        QCOMPARE(card.right(), button.right());
+        QVERIFY(shell->rect().contains(card));
+        QCOMPARE(shell->childAt(button.center()), toggle);
+        QVERIFY(calls->card()->isAncestorOf(atCallCard(calls)));
     }
 
     // Row titles are drawn whole: the descenders of "Settings" or "Company"

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -350,14 +351,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("pill");
         QTest::addColumn<int>("details");
-        QTest::newRow("not linked") << u"fb-1"_s << QString() << 0;
-        QTest::newRow("linked") << u"a/b c"_s << text("social.linkedContact") + u": Gor Sargsyan"_s << 1;
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("not linked") << u"fb-1"_s << QString() << 0 << u"en"_s;
+        QTest::newRow("not linked, in Armenian") << u"fb-1"_s << QString() << 0 << u"hy"_s;
+        QTest::newRow("linked") << u"a/b c"_s << text("social.linkedContact") + u": Gor Sargsyan"_s << 1 << u"en"_s;
     }
     void contactStripShowsTheLink()
     {
         QFETCH(QString, id);
         QFETCH(QString, pill);
         QFETCH(int, details);
+        QFETCH(QString, lang);
+        L10n languages;
+        const auto back = qScopeGuard([&languages, before = L10n::currentLang()] { languages.setLanguage(before); });
+        languages.setLanguage(lang);
         inboxRoutes(*server);
         server->onJson(GET, kOpen + id, test::envelope(Json::array()));
         open();
@@ -366,6 +373,9 @@ private Q_SLOTS:
         QCOMPARE(bool(shown(u"socialLinkHint"_s)), pill.isEmpty());
         QCOMPARE(bool(shown(u"socialLinkContact"_s)), pill.isEmpty());
         QCOMPARE(bool(shown(u"socialUnlinkContact"_s)), !pill.isEmpty());
+        // The hint tells the state; the button beside it, not the hint, offers the link.
+        if (pill.isEmpty())
+            QVERIFY(shown<QLabel>(u"socialLinkHint"_s)->text() != shown<QPushButton>(u"socialLinkContact"_s)->text());
         if (!pill.isEmpty())
             QCOMPARE(shown(u"socialLinkedPill"_s)->accessibleName(), pill);
         QCOMPARE(shownAll(u"socialContactDetail"_s).size(), details);

@@ -15,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/team_chat/chat_bubbles.h"
+#include "ui/initials_avatar.h"
 #include "widgets/chat_lists.h"
 #include "screens/team_chat/chat_pane.h"
 #include "screens/team_chat/share_contacts_modal.h"
@@ -273,6 +274,26 @@ private Q_SLOTS:
             QTRY_VERIFY(gets(kConversations).size() > lists && gets(kConversations + u"/4/messages"_s).size() > 1);
         QCOMPARE(gets(kConversations).size() > lists, !live);
         QCOMPARE(gets(kConversations + u"/4/messages"_s).size() > 1, !live);
+    }
+
+    // A direct conversation's avatar carries the colleague's initials, a group's its name's.
+    void conversationAvatarsShowInitials_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("a direct conversation") << u"teamChatConversation_3"_s << u"BC"_s;
+        QTest::newRow("a group") << u"teamChatConversation_5"_s << u"O"_s;
+    }
+
+    void conversationAvatarsShowInitials()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, initials);
+        QVERIFY(open());
+        QTRY_VERIFY(shown(row));
+        const auto *avatar = shown(row)->findChild<InitialsAvatar *>();
+        QVERIFY(avatar);
+        QCOMPARE(avatar->shownInitials(), initials);
     }
 
     void followsNewConversationsAndPresence()

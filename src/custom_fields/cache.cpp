@@ -1,6 +1,7 @@
 #include "custom_fields/cache.h"
 
 #include "api/api_client.h"
+#include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
 
@@ -22,20 +23,32 @@ quint64 &CustomFieldsCache::epoch()
     return value;
 }
 
-void CustomFieldsCache::watchSession()
+void CustomFieldsCache::watchSessionAndLanguage()
 {
     // One company's definitions must not show to the next one that signs in.
     static QPointer<AppState> watched;
     AppState *state = AppState::instance();
-    if (!state || state == watched)
-        return;
-    watched = state;
-    QObject::connect(state, &AppState::sessionCleared, state, [] { CustomFieldsCache::clear(); });
+    if (state && state != watched) {
+        watched = state;
+        QObject::connect(state, &AppState::sessionCleared, state, [] { CustomFieldsCache::clear(); });
+    }
+    // The server words the labels in the language the client asks in.
+    static QPointer<L10n> watchedTexts;
+    L10n *l10n = L10n::instance();
+    if (l10n && l10n != watchedTexts) {
+        watchedTexts = l10n;
+        QObject::connect(l10n, &L10n::changed, l10n, [asked = L10n::currentLang()]() mutable {
+            if (L10n::currentLang() == asked)
+                return;
+            asked = L10n::currentLang();
+            CustomFieldsCache::clear();
+        });
+    }
 }
 
 QCoro::Task<QList<CustomFieldDef>> CustomFieldsCache::load(QString entityType)
 {
-    watchSession();
+    watchSessionAndLanguage();
     if (entries().contains(entityType))
         co_return entries().value(entityType);
     const quint64 startedIn = epoch();

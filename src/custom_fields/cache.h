@@ -9,7 +9,8 @@
 #include <QString>
 
 // The active definitions of each entity type ("customer", "product"), loaded
-// once and shared by every caller until invalidated or the session ends.
+// once and shared by every caller until invalidated, the UI language changes
+// or the session ends.
 class CustomFieldsCache
 {
 public:
@@ -21,7 +22,7 @@ public:
     static void clear();
 
 private:
-    static void watchSession();
+    static void watchSessionAndLanguage();
     static QHash<QString, QList<CustomFieldDef>> &entries();
     static quint64 &epoch();
 };

@@ -169,3 +169,12 @@ QString CustomFieldDef::displayValue(const Json &value, const std::optional<QStr
     }
     return textForm(value);
 }
+
+QString custom_field::labelOf(const QList<CustomFieldDef> &defs, const QString &fieldName)
+{
+    for (const CustomFieldDef &def : defs) {
+        if (def.fieldName == fieldName && !def.fieldLabel.trimmed().isEmpty())
+            return def.fieldLabel;
+    }
+    return i18n::readableCode(fieldName);
+}

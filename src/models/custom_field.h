@@ -62,3 +62,11 @@ private:
     static std::optional<Json> parseRaw(const Json &value);
     const Json &optMap() const;
 };
+
+namespace custom_field {
+
+// The label of the field stored under `fieldName`: its definition's label, else
+// (no definition, or one without a label) the name in readable form.
+QString labelOf(const QList<CustomFieldDef> &defs, const QString &fieldName);
+
+} // namespace custom_field

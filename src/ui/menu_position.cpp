@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +23,14 @@ QPoint menuPosition(const QWidget *focus)
 QPoint menuPosition()
 {
     return menuPosition(QApplication::focusWidget());
+}
+
+void popUp(QMenu *menu)
+{
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(menuPosition());
 }
 
 } // namespace ui

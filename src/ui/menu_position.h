@@ -5,6 +5,7 @@
 
 #include <QPoint>
 
+class QMenu;
 class QWidget;
 
 namespace ui {
@@ -13,5 +14,7 @@ namespace ui {
 QPoint menuPosition(const QWidget *focus);
 // The same for the application's focus widget.
 QPoint menuPosition();
+// Shows `menu` there, to be deleted once it closes; nothing for none.
+void popUp(QMenu *menu);
 
 } // namespace ui

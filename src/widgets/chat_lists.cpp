@@ -8,7 +8,6 @@
 #include "ui/initials_avatar.h"
 #include "ui/plain_label.h"
 #include "widgets/dialog_shell.h"
-#include "widgets/entity_list.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -168,7 +167,7 @@ void ConversationList::present(const QList<ChatConversation> &conversations, std
     for (const ChatConversation &conversation : conversations) {
         const QString name = conversation.shownName();
         QWidget *avatar = conversation.isDirect()
-                              ? static_cast<QWidget *>(new PresenceAvatar(entity_list::kDash, conversation.peerPresence))
+                              ? static_cast<QWidget *>(new PresenceAvatar(name, conversation.peerPresence))
                               : new InitialsAvatar(name, 36);
         auto *titleBox = new QWidget;
         auto *titleRow = new QHBoxLayout(titleBox);

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/network_image.h"
 #include "ui/plain_tooltip.h"
 #include "widgets/action_icon_btn.h"
@@ -76,6 +77,11 @@ QFont cellFont(bool bold) { return theme::font(13.5, bold ? QFont::DemiBold : QF
 QFont detailFont() { return theme::font(12); }
 QFont headerFont() { return theme::font(12.5, QFont::Bold); }
 } // namespace rtable
+
+CellAction CellAction::more(std::function<QMenu *()> build)
+{
+    return {QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [build] { ui::popUp(build()); }, 0, build};
+}
 
 // ---- Shared state of the model, the views and their painters ----------------
 
@@ -1262,10 +1268,23 @@ void ResponsiveTable::openRowMenu(int row, std::optional<QPoint> at)
     menu->setAccessibleName(rowName(row));
     for (const auto &[column, index] : actions) {
         const CellAction &action = d_->cell(row, column).actions.at(index);
+        if (action.menu) {
+            // Its items stand in the row's menu itself, not behind one entry opening a second menu.
+            if (QMenu *items = action.menu()) {
+                items->setParent(menu, items->windowFlags());
+                items->setAttribute(Qt::WA_DeleteOnClose, false);
+                menu->addActions(items->actions());
+            }
+            continue;
+        }
         QAction *item = menu->addAction(icons::icon(action.icon, action.color), action.tooltip);
         item->setEnabled(bool(action.onTap));
         if (action.onTap)
             connect(item, &QAction::triggered, menu, [tap = action.onTap] { tap(); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
     }
     // From the keyboard the menu opens under the row, at its start.
     QPoint where = at.value_or(middle_->viewport()->mapToGlobal(QPoint(0, 0)));

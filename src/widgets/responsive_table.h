@@ -27,6 +27,8 @@ class QKeyEvent;
 class QStackedWidget;
 class QTableView;
 
+class QMenu;
+
 // An icon button inside a cell (edit, delete); without `onTap` it is disabled.
 struct CellAction {
     QString icon{};
@@ -34,6 +36,12 @@ struct CellAction {
     QString tooltip{};
     std::function<void()> onTap{};
     int count = 0;   // shown as a badge when 1 or more
+    // For a button that opens a menu: the menu (none when nothing is offered).
+    // The row's context menu lists its items in place of the button.
+    std::function<QMenu *()> menu{};
+
+    // A row's "more" button (three dots, "common.actions") popping up the menu `build` makes.
+    static CellAction more(std::function<QMenu *()> build);
 };
 
 // A picture before a cell's text (a product photo), painted from ImageCache

@@ -22,6 +22,8 @@ public:
     DemoData &data() { return data_; }
     DemoServer &server() { return server_; }
     const QString &token() const { return token_; }
+    // The UI language the requests name ("X-Language"); none by default.
+    void setLanguage(const QString &language) { language_ = language; }
 
     // `target` is the whole path, with an optional "?query".
     DemoReply call(const QString &method, const QString &target, Json body = nullptr)
@@ -32,6 +34,7 @@ public:
         request.query = QUrlQuery(target.section(u'?', 1));
         request.body = std::move(body);
         request.token = token_;
+        request.language = language_;
         return server_.answer(request);
     }
 
@@ -56,6 +59,7 @@ private:
     DemoData data_;
     DemoServer server_;
     QString token_;
+    QString language_;
 };
 
 } // namespace test

@@ -66,6 +66,13 @@ QString DemoRequest::queryText(const char *key) const
     return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
 }
 
+bool DemoRequest::wantsArmenian() const { return language.isEmpty() || language == QStringLiteral("hy"); }
+
+QString DemoRequest::worded(const QString &armenian, const QString &english) const
+{
+    return wantsArmenian() ? armenian : english;
+}
+
 qint64 DemoRequest::capturedId(int capture) const { return match.captured(capture).toLongLong(); }
 
 bool DemoRequest::allows(const QString &permission) const
@@ -202,6 +209,7 @@ DemoRequest requestOf(const QHttpServerRequest &request)
         req.token = QString::fromUtf8(auth.mid(7));
     if (req.token.isEmpty())
         req.token = req.query.queryItemValue(QStringLiteral("token"));
+    req.language = QString::fromUtf8(request.value("X-Language")).trimmed();
     return req;
 }
 

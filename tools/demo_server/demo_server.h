@@ -34,11 +34,16 @@ struct DemoRequest {
     Json body;                     // the JSON body, or null
     QList<DemoFile> files;         // the file parts of a multipart body
     QString token;                 // the bearer token, or empty
+    QString language;              // the client's UI language ("X-Language"), or empty
     QRegularExpressionMatch match; // captures of the route's path pattern
     const DemoUser *user = nullptr;
 
     // A query value, decoded and trimmed; empty when absent.
     QString queryText(const char *key) const;
+    // The demo company words its own texts in Armenian and English: the Armenian
+    // one for a client asking in Armenian (or not saying), else the English one.
+    bool wantsArmenian() const;
+    QString worded(const QString &armenian, const QString &english) const;
     // The route's captured id (the first capture unless told otherwise).
     qint64 capturedId(int capture = 1) const;
     // Whether the signed-in user holds `permission` ("author" holds every one).

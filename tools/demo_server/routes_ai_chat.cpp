@@ -224,8 +224,8 @@ Json executionResults(const Json &body, const Json &batch)
             result["status"] = "failed";
             result["message"] = "The payment belongs to a closed month and cannot be deleted";
         } else {
+            // A done action needs no words beside its tick; only a failure explains itself.
             result["status"] = "success";
-            result["message"] = "Saved";
         }
         results.push_back(result);
     }

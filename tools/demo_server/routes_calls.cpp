@@ -2,7 +2,7 @@
 // short WAV tone), transcripts and AI analyses, its totals and CSV export,
 // the actions of the detail sheet, two PBX accounts with numbers and call-AI
 // rules (added, edited and deleted, numbers attached to operators), and the live stream "/sse/calls", which plays a call (ringing,
-// answered, completed) every half minute.
+// answered, completed) a minute after it is first opened (the first sign-in) and whenever "/demo/calls/ring" is posted.
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -102,9 +102,39 @@ public:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 36; ++i)
             calls_.append(seedCall(i, now.addSecs(-qint64(i) * 5400 - 600)));
-        player_.setInterval(30000);
-        QObject::connect(&player_, &QTimer::timeout, [this] { playCall(); });
-        player_.start();
+    }
+
+    // The stream's first listener hears a call a minute later; no other comes unasked.
+    void streamOpened()
+    {
+        if (!firstCallPlanned_)
+            QTimer::singleShot(60000, &timers_, [this] { playCall(); });
+        firstCallPlanned_ = true;
+    }
+
+    // A live call: ringing, answered 6 s later, completed 20 s after that. Returns the call.
+    Json playCall()
+    {
+        const int n = played_++;
+        const Caller &who = kCallers[n % 8];
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        Json c = seedCall(n, now);
+        c["call_status"] = "ringing";
+        c["call_duration_seconds"] = 0;
+        c.erase("ai_analysis");
+        c.erase("call_recording_url");
+        c["transcript_status"] = nullptr;
+        c["ai_analysis_status"] = nullptr;
+        c["summary"] = "";
+        c["contact_name"] = QString(QString::fromLatin1(who.first) + u' ' + QString::fromLatin1(who.last)).trimmed();
+        c["contact_is_new"] = who.contactId == 0;
+        c["event_type"] = "call_start";
+        const qint64 id = c.value("id", 0);
+        calls_.prepend(c);
+        server_.publish(kStream, {QStringLiteral("call_new"), c});
+        QTimer::singleShot(6000, &timers_, [this, id] { update(id, "answered", 0); });
+        QTimer::singleShot(26000, &timers_, [this, id] { update(id, "completed", 20); });
+        return c;
     }
 
     QList<Json> filtered(const DemoRequest &r) const
@@ -231,30 +261,6 @@ private:
         return c;
     }
 
-    // A live call: ringing, answered 6 s later, completed 20 s after that.
-    void playCall()
-    {
-        const int n = played_++;
-        const Caller &who = kCallers[n % 8];
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        Json c = seedCall(n, now);
-        c["call_status"] = "ringing";
-        c["call_duration_seconds"] = 0;
-        c.erase("ai_analysis");
-        c.erase("call_recording_url");
-        c["transcript_status"] = nullptr;
-        c["ai_analysis_status"] = nullptr;
-        c["summary"] = "";
-        c["contact_name"] = QString(QString::fromLatin1(who.first) + u' ' + QString::fromLatin1(who.last)).trimmed();
-        c["contact_is_new"] = who.contactId == 0;
-        c["event_type"] = "call_start";
-        const qint64 id = c.value("id", 0);
-        calls_.prepend(c);
-        server_.publish(kStream, {QStringLiteral("call_new"), c});
-        QTimer::singleShot(6000, &player_, [this, id] { update(id, "answered", 0); });
-        QTimer::singleShot(26000, &player_, [this, id] { update(id, "completed", 20); });
-    }
-
     void update(qint64 id, const char *status, int seconds)
     {
         Json *c = find(id);
@@ -274,7 +280,8 @@ private:
     QList<Json> calls_;
     qint64 nextId_ = 9001;
     int played_ = 0;
-    QTimer player_;
+    bool firstCallPlanned_ = false;
+    QObject timers_;   // the planned events go with the store
 };
 
 // The attached user as the server adds it to a number; null for none.
@@ -335,7 +342,7 @@ Json pbxRules()
 {
     return Json::array({
         Json{{"id", 1}, {"pbx_account_id", nullptr}, {"name", "Quote requests become tasks"},
-             {"description", "For every account"},
+             {"description", ""},
              {"instructions", "When the caller asks for a price or a quote, create a task for the operator to send it within a day."},
              {"is_active", true}},
         Json{{"id", 2}, {"pbx_account_id", 2}, {"name", "Tag complaints"}, {"description", ""},
@@ -601,5 +608,10 @@ void registerCallsRoutes(DemoServer &server)
 
     registerPbxRoutes(server);
 
-    server.eventStream(kStream, QStringLiteral("/sse/calls"), [](const DemoRequest &) { return QList<DemoEvent>(); });
+    server.eventStream(kStream, QStringLiteral("/sse/calls"), [store](const DemoRequest &) {
+        store->streamOpened();
+        return QList<DemoEvent>();
+    });
+    // Demo only: a call rings now (open to anyone on this machine, as the demo's own pages are).
+    server.route(post, QStringLiteral("/demo/calls/ring"), [store](const DemoRequest &) { return DemoReply::ok(store->playCall()); }, true);
 }

@@ -501,8 +501,11 @@ DemoReply importContacts(DemoCollection &stored, const DemoRequest &request)
     counts["skipped_rows"] = skipped;
     Json reply = Json::object();
     reply["message"] = skipped.empty()
-                           ? QStringLiteral("%1 contacts imported").arg(imported)
-                           : QStringLiteral("%1 contacts imported, %2 skipped").arg(imported).arg(skipped.size());
+                           ? request.worded(QStringLiteral("Ներմուծվեց %1 կոնտակտ"), QStringLiteral("%1 contacts imported")).arg(imported)
+                           : request.worded(QStringLiteral("Ներմուծվեց %1 կոնտակտ, բաց թողնվեց %2"),
+                                      QStringLiteral("%1 contacts imported, %2 skipped"))
+                                 .arg(imported)
+                                 .arg(skipped.size());
     reply["data"] = counts;
     return DemoReply::okWith(reply);
 }

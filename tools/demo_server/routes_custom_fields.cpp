@@ -17,6 +17,21 @@ namespace {
 // "<field id>/<series key>" to the next number of an autonumber series.
 using NextNumbers = QHash<QString, qint64>;
 
+// The company keeps its labels in Armenian and English: a client asking in any
+// other language than Armenian gets the English ones, stored under this key
+// until a label is written anew.
+constexpr const char *kEnglish = "_en";
+
+// The row as the client's language words it, without the stored English.
+Json worded(Json row, const DemoRequest &r)
+{
+    Json english = member(row, kEnglish);
+    row.erase(kEnglish);
+    if (!r.wantsArmenian() && english.is_object())
+        row.update(english);
+    return row;
+}
+
 // A field definition after those stored; its id comes when it is added.
 Json field(const DemoCollection &fields, const char *entity, const char *name, const char *label, const char *type,
            Json options = nullptr)
@@ -35,6 +50,15 @@ Json field(const DemoCollection &fields, const char *entity, const char *name, c
     f["is_readonly"] = false;
     f["sort_order"] = int(fields.rows().size()) + 1;
     f["is_active"] = true;
+    return f;
+}
+
+// The same with its English label (and placeholder).
+Json field(const DemoCollection &fields, const char *entity, const char *name, std::pair<const char *, const char *> label,
+           const char *type, Json options = nullptr)
+{
+    Json f = field(fields, entity, name, label.first, type, std::move(options));
+    f[kEnglish] = Json::object({{"field_label", label.second}});
     return f;
 }
 
@@ -69,43 +93,45 @@ Json autonumberOptions(Json list, bool fill)
 
 void seedCustomFields(DemoCollection &s, NextNumbers &next)
 {
-    Json birth = field(s, "customer", "birth_date", "Ծննդյան ամսաթիվ", "date");
+    Json birth = field(s, "customer", "birth_date", {"Ծննդյան ամսաթիվ", "Date of birth"}, "date");
     birth["show_in_list"] = true;
     s.add(birth);
-    Json language = field(s, "customer", "preferred_language", "Նախընտրած լեզու", "select",
+    Json language = field(s, "customer", "preferred_language", {"Նախընտրած լեզու", "Preferred language"}, "select",
                           texts({"Հայերեն", "Русский", "English"}));
     language["placeholder"] = "Ընտրեք լեզուն";
+    language[kEnglish]["placeholder"] = "Choose the language";
     language["show_in_list"] = true;
     s.add(language);
-    s.add(field(s, "customer", "interests", "Հետաքրքրություններ", "multiselect",
+    s.add(field(s, "customer", "interests", {"Հետաքրքրություններ", "Interests"}, "multiselect",
                 texts({"Գինու տուրեր", "Խոհարարական դասեր", "Արշավ Դիլիջանում", "Ուղևորություն Սևան"})));
-    s.add(field(s, "customer", "vip", "VIP հաճախորդ", "checkbox"));
+    s.add(field(s, "customer", "vip", {"VIP հաճախորդ", "VIP customer"}, "checkbox"));
     Json cards = Json::array();
     cards.push_back(series("LC", "LC-", "Հավատարմության քարտ", 5));
     cards.push_back(series("VIP", "VIP-", "VIP քարտ", 3));
-    const Json &card = s.add(
-        field(s, "customer", "loyalty_card", "Հավատարմության քարտ №", "autonumber", autonumberOptions(cards, false)));
+    const Json &card = s.add(field(s, "customer", "loyalty_card", {"Հավատարմության քարտ №", "Loyalty card No."},
+                                   "autonumber", autonumberOptions(cards, false)));
     const qint64 cardId = asInt(member(card, "id"));
-    Json discount = field(s, "customer", "discount_pct", "Զեղչ, %", "decimal");
+    Json discount = field(s, "customer", "discount_pct", {"Զեղչ, %", "Discount, %"}, "decimal");
     discount["placeholder"] = "օր.՝ 5.5";
+    discount[kEnglish]["placeholder"] = "e.g. 5.5";
     s.add(discount);
     Json instagram = field(s, "customer", "instagram", "Instagram", "url");
     instagram["placeholder"] = "https://instagram.com/...";
     s.add(instagram);
-    Json visit = field(s, "customer", "last_visit", "Վերջին այցը խանութ", "datetime");
+    Json visit = field(s, "customer", "last_visit", {"Վերջին այցը խանութ", "Last visit to the shop"}, "datetime");
     visit["is_active"] = false;
     s.add(visit);
 
-    s.add(field(s, "product", "weight_kg", "Քաշ, կգ", "decimal"));
-    s.add(field(s, "product", "warranty_months", "Երաշխիք, ամիս", "number"));
+    s.add(field(s, "product", "weight_kg", {"Քաշ, կգ", "Weight, kg"}, "decimal"));
+    s.add(field(s, "product", "warranty_months", {"Երաշխիք, ամիս", "Warranty, months"}, "number"));
     Json lines = Json::array();
     lines.push_back(series("Au", "Au", "Aura", 4));
     lines.push_back(series("Ra", "Ra", "Ararat", 4));
-    Json code = field(s, "product", "sku_code", "Product code", "autonumber", autonumberOptions(lines, true));
+    Json code = field(s, "product", "sku_code", {"Ապրանքի կոդ", "Product code"}, "autonumber", autonumberOptions(lines, true));
     code["show_in_list"] = true;
     const qint64 codeId = asInt(member(s.add(code), "id"));
-    s.add(field(s, "product", "origin", "Country of origin", "select", texts({"Armenia", "Georgia", "Italy"})));
-    s.add(field(s, "product", "colour", "Colour", "color"));
+    s.add(field(s, "product", "origin", {"Ծագման երկիր", "Country of origin"}, "select", texts({"Armenia", "Georgia", "Italy"})));
+    s.add(field(s, "product", "colour", {"Գույն", "Colour"}, "color"));
 
     next.insert(QStringLiteral("%1/LC").arg(cardId), 128);
     next.insert(QStringLiteral("%1/VIP").arg(cardId), 14);
@@ -161,6 +187,8 @@ void registerCustomFieldsRoutes(DemoServer &server)
         return ofEntity(f, r) && asBool(member(f, "is_active"));
     };
     fields.order = [](DemoCollection::Rows &rows, const DemoRequest &) { bySortOrder(rows); };
+    fields.present = &worded;
+    fields.presentListed = &worded;
     fields.refuse = [&fields](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
         if (verb == DemoVerb::Update && !r.body.is_object())
             return DemoReply::fail(400, QStringLiteral("A JSON object is expected"));
@@ -187,6 +215,9 @@ void registerCustomFieldsRoutes(DemoServer &server)
             if (key != "id" && (creating || (key != "entity_type" && key != "field_name")))
                 f[key] = value;
         }
+        // A label written anew stands in every language.
+        if (r.body.contains("field_label") || r.body.contains("placeholder"))
+            f.erase(kEnglish);
         if (creating)
             f["is_active"] = true;
     };
@@ -194,6 +225,8 @@ void registerCustomFieldsRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/custom-fields/all"), [&fields, ofEntity](const DemoRequest &r) {
         DemoCollection::Rows rows = fields.where([&](const Json &f) { return ofEntity(f, r); });
         bySortOrder(rows);
+        for (Json &row : rows)
+            row = worded(row, r);
         return fields.listReply(r, rows);
     });
 

@@ -3,42 +3,50 @@
 // the built-in words.
 #include "demo_server.h"
 
-#include <memory>
+#include <cstddef>
 
 namespace {
 
-Json status(int id, const char *name, const char *color)
-{
-    Json s = Json::object();
-    s["id"] = id;
-    s["status_name"] = name;
-    s["status_color"] = color;
-    return s;
-}
+// The company names its statuses in Armenian and English.
+struct Status {
+    int id;
+    const char *armenian;
+    const char *english;
+    const char *color;
+};
 
-Json seedStatuses()
+const Status kOrderStatuses[] = {{1, "Նոր", "New", "#3B82F6"},
+                                 {2, "Հավաքվում է", "Packing", "#F59E0B"},
+                                 {3, "Ավարտված", "Completed", "#22C55E"},
+                                 {4, "Չեղարկված", "Cancelled", "#EF4444"}};
+const Status kDeliveryStatuses[] = {{11, "Պատրաստ", "Ready", "#3B82F6"},
+                                    {12, "Ճանապարհին", "On the way", "#F59E0B"},
+                                    {13, "Առաքված", "Delivered", "#22C55E"}};
+
+template <std::size_t N>
+Json statusesOf(const Status (&statuses)[N], const DemoRequest &r)
 {
-    Json byType = Json::object();
-    byType["order"] = Json::array();
-    byType["order"].push_back(status(1, "Նոր / New", "#3B82F6"));
-    byType["order"].push_back(status(2, "Հավաքվում է / Packing", "#F59E0B"));
-    byType["order"].push_back(status(3, "Completed", "#22C55E"));
-    byType["order"].push_back(status(4, "Չեղարկված / Cancelled", "#EF4444"));
-    byType["delivery"] = Json::array();
-    byType["delivery"].push_back(status(11, "Պատրաստ / Ready", "#3B82F6"));
-    byType["delivery"].push_back(status(12, "Ճանապարհին / On the way", "#F59E0B"));
-    byType["delivery"].push_back(status(13, "Առաքված / Delivered", "#22C55E"));
-    return byType;
+    Json list = Json::array();
+    for (const Status &status : statuses) {
+        Json s = Json::object();
+        s["id"] = status.id;
+        s["status_name"] = r.worded(QString::fromUtf8(status.armenian), QString::fromUtf8(status.english));
+        s["status_color"] = status.color;
+        list.push_back(s);
+    }
+    return list;
 }
 
 } // namespace
 
 void registerRecordFormsRoutes(DemoServer &server)
 {
-    auto statuses = std::make_shared<Json>(seedStatuses());
-    server.route(QStringLiteral("GET"), QStringLiteral("/customer-interactions/statuses"),
-                 [statuses](const DemoRequest &r) {
-                     const std::string type = r.query.queryItemValue(QStringLiteral("entity_type")).toStdString();
-                     return DemoReply::ok(statuses->contains(type) ? statuses->at(type) : Json::array());
-                 });
+    server.route(QStringLiteral("GET"), QStringLiteral("/customer-interactions/statuses"), [](const DemoRequest &r) {
+        const QString type = r.query.queryItemValue(QStringLiteral("entity_type"));
+        if (type == QStringLiteral("order"))
+            return DemoReply::ok(statusesOf(kOrderStatuses, r));
+        if (type == QStringLiteral("delivery"))
+            return DemoReply::ok(statusesOf(kDeliveryStatuses, r));
+        return DemoReply::ok(Json::array());
+    });
 }

@@ -9,6 +9,7 @@
 #include "models/readers.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <memory>
 
@@ -341,7 +342,7 @@ void seedTransactions(State &s)
         log(s, refund ? QStringLiteral("payment_refunded") : QStringLiteral("transaction_created"),
             QStringLiteral("transactions"), r, QStringLiteral("transactions"),
             QString((refund ? QStringLiteral("Refund of ") : QStringLiteral("Transaction of "))
-                    + QString::number(d.amount, 'f', 2) + QLatin1Char(' ') + r["currency"].get<QString>()),
+                    + QLocale(QLocale::English).toString(d.amount, 'f', 2) + QLatin1Char(' ') + r["currency"].get<QString>()),
             kStaff[i % 2], r["transaction_date"].get<QString>());
     }
     for (Json &row : list)

@@ -368,7 +368,7 @@ DemoReply resend(SendJobsState &state, const QString &channel, const SendJob &fr
     return DemoReply::ok(data);
 }
 
-DemoReply retry(SendJob &job)
+DemoReply retry(SendJob &job, const DemoRequest &r)
 {
     const QString status = statusOf(job);
     if (status == u"pending" || status == u"processing")
@@ -387,7 +387,9 @@ DemoReply retry(SendJob &job)
     job.moves = true;
     job.polls = 1;
     Json envelope = Json::object();
-    envelope["message"] = "Retrying " + std::to_string(retried) + " failed recipients";
+    envelope["message"] = r.worded(QStringLiteral("Կրկին ուղարկվում է %1 չստացած հասցեատիրոջ"),
+                                   QStringLiteral("Retrying %1 failed recipients"))
+                              .arg(retried);
     return DemoReply::okWith(envelope);
 }
 
@@ -464,7 +466,7 @@ void registerSendJobsRoutes(DemoServer &server)
             return notFound();
         const QString action = r.match.captured(3);
         if (action == u"retry")
-            return retry(*job);
+            return retry(*job, r);
         if (action == u"cancel")
             return cancel(*job);
         const SendJob from = *job;

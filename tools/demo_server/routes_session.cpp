@@ -49,8 +49,10 @@ void registerSessionRoutes(DemoServer &server)
         Json envelope = Json::object();
         envelope["verificationId"] = 1;
         envelope["message"] = textOf(r.body, "channel") == u"email"
-            ? "We sent a code to your e-mail. The demo code is 123456."
-            : "We sent a code by SMS. The demo code is 123456.";
+            ? r.worded(QStringLiteral("Կոդն ուղարկվեց ձեր էլ. փոստին։ Դեմոյի կոդն է 123456։"),
+                       QStringLiteral("We sent a code to your e-mail. The demo code is 123456."))
+            : r.worded(QStringLiteral("Կոդն ուղարկվեց SMS-ով։ Դեմոյի կոդն է 123456։"),
+                       QStringLiteral("We sent a code by SMS. The demo code is 123456."));
         return DemoReply::okWith(envelope);
     }, true);
 

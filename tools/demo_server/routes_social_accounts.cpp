@@ -244,10 +244,13 @@ void registerSocialAccountsRoutes(DemoServer &server)
                          Json reply = Json::object();
                          if (sync) {
                              (*row)["last_sync_at"] = nowText();
-                             reply["message"] = "Synchronised: profile, followers and the latest posts are up to date";
+                             reply["message"] = r.worded(
+                                 QStringLiteral("Համաժամեցված է. պրոֆիլը, հետևորդները և վերջին գրառումները թարմ են"),
+                                 QStringLiteral("Synchronised: profile, followers and the latest posts are up to date"));
                          } else {
-                             reply["message"] = QString(QStringLiteral("Connection works: ") + textOf(*row, "account_name")
-                                                         + QStringLiteral(" answered"));
+                             reply["message"] = r.worded(QStringLiteral("Կապն աշխատում է. %1-ը պատասխանեց"),
+                                                         QStringLiteral("Connection works: %1 answered"))
+                                                    .arg(textOf(*row, "account_name"));
                          }
                          return DemoReply::okWith(reply);
                      });
@@ -276,7 +279,8 @@ void registerSocialAccountsRoutes(DemoServer &server)
         data["webhook_subscribed"] = true;
         data["errors"] = Json::array();
         Json reply = Json::object();
-        reply["message"] = "The page, its posts and its conversations were read again";
+        reply["message"] = r.worded(QStringLiteral("Էջը, նրա գրառումներն ու զրույցները կրկին կարդացվեցին"),
+                                    QStringLiteral("The page, its posts and its conversations were read again"));
         reply["data"] = data;
         return DemoReply::okWith(reply);
     });

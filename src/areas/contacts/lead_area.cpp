@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "areas/contacts/contact_requests.h"
+#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -44,8 +45,12 @@ QCoro::Task<> LeadArea::fetch(utils::LatestLoad::Ticket ticket)
     if (!self || !ticket.current())
         co_return;
     if (loaded) {
+        QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
+        if (!self || !ticket.current())
+            co_return;
         contact_ = std::move(loaded);
         interactions_ = std::move(interactions);
+        fieldDefs_ = std::move(defs);
     }
     error_ = error;
     loading_ = false;

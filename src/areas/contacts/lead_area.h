@@ -4,6 +4,7 @@
 // reload runs, and after one that failed, the last good record stays.
 
 #include "models/contact.h"
+#include "models/custom_field.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
@@ -24,6 +25,8 @@ public:
 
     const std::optional<Contact> &contact() const { return contact_; }
     const QList<Interaction> &interactions() const { return interactions_; }
+    // The company's customer field definitions, which name the stored values.
+    const QList<CustomFieldDef> &fieldDefs() const { return fieldDefs_; }
     // True until the first load has ended.
     bool isLoading() const { return loading_; }
     const std::optional<QString> &error() const { return error_; }
@@ -40,6 +43,7 @@ private:
     qint64 contactId_;
     std::optional<Contact> contact_;
     QList<Interaction> interactions_;
+    QList<CustomFieldDef> fieldDefs_;
     bool loading_ = true;
     std::optional<QString> error_;
     utils::LatestLoad loads_;

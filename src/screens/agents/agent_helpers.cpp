@@ -214,6 +214,17 @@ QStringList channelLabels(const Agent &agent)
     return labels;
 }
 
+QString runChannelLabel(const QString &channel)
+{
+    if (channel == QLatin1String("email"))
+        return i18n::tr("ag.email");
+    if (channel == QLatin1String("sms"))
+        return i18n::tr("ag.sms");
+    if (channel == QLatin1String("both"))
+        return i18n::tr("ag.channelBoth");
+    return i18n::readableCode(channel);
+}
+
 QString nextRunText(const Agent &agent)
 {
     if (!agent.isActive())

@@ -56,6 +56,8 @@ QString avatarLetter(const QString &text);
 QString cardTitle(const Agent &agent);
 // The channels of an agent as labels: e-mail unless "sms", SMS unless "email".
 QStringList channelLabels(const Agent &agent);
+// A run's stored channel ("email", "sms", "both") as its label.
+QString runChannelLabel(const QString &channel);
 // The next run of an agent: "—" unless it is active.
 QString nextRunText(const Agent &agent);
 // Milliseconds as seconds with one decimal and "s"; empty for 0 or less.

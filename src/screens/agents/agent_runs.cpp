@@ -444,7 +444,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
     bold.setBold(true);
     titleLabel->setFont(bold);
     texts->addWidget(titleLabel);
-    QStringList parts{agent_screens::fmtDt(run.runAt), run.channel, creditsText(run)};
+    QStringList parts{agent_screens::fmtDt(run.runAt), agent_screens::runChannelLabel(run.channel), creditsText(run)};
     if (const QString duration = agent_screens::durationText(run.durationMs); !duration.isEmpty())
         parts << duration;
     QString subtitle = parts.join(kDot);

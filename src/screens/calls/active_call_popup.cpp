@@ -4,14 +4,17 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/corner.h"
 #include "ui/drop_shadow.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/contact_links.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -24,12 +27,14 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kCardWidth = 380;
-constexpr int kMargin = 24;
+// The focus policy a control of the card was made with.
+const char *const kNaturalFocus = "naturalFocus";
 
 // The header band's gradient as its style sheet paints it (from corner to
 // corner of the band's box, stretched with it), for a child at `offset` in
@@ -183,6 +188,30 @@ ActiveCallOverlay::ActiveCallOverlay(QWidget *parent, active_call::Timings timin
     // The card outlives the pages: it follows a change of language itself.
     if (L10n *l10n = L10n::instance())
         connect(l10n, &L10n::changed, this, &ActiveCallOverlay::retranslate);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { letKeyboardIn(card_ && now && card_->isAncestorOf(now)); });
+}
+
+// Tab reaches the card's controls only while the keyboard is in the card (the
+// user clicked into it): a call coming in never draws the focus, nor Tab from
+// the page, nor a focus that moves on when what had it goes.
+void ActiveCallOverlay::letKeyboardIn(bool in)
+{
+    if (!card_)
+        return;
+    for (QWidget *w : card_->findChildren<QWidget *>()) {
+        // A box's viewport hands its policy on to the box it stands for.
+        if (w->focusProxy())
+            continue;
+        QVariant natural = w->property(kNaturalFocus);
+        if (!natural.isValid()) {
+            natural = int(w->focusPolicy());
+            w->setProperty(kNaturalFocus, natural);
+        }
+        const auto policy = Qt::FocusPolicy(natural.toInt());
+        const Qt::FocusPolicy byClick = (policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+        w->setFocusPolicy(in || !(policy & Qt::TabFocus) ? policy : byClick);
+    }
 }
 
 void ActiveCallOverlay::retranslate()
@@ -196,7 +225,12 @@ void ActiveCallOverlay::retranslate()
     present();
 }
 
-ActiveCallOverlay::~ActiveCallOverlay() { ticker_.stop(); }
+ActiveCallOverlay::~ActiveCallOverlay()
+{
+    ticker_.stop();
+    // The children go after the members: a focus leaving them finds no card to follow.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 qint64 ActiveCallOverlay::shownId() const { return shownCall().id; }
 
@@ -222,6 +256,7 @@ void ActiveCallOverlay::syncComments()
         auto *comment = new QPlainTextEdit(this);
         comment->hide();
         comment->setObjectName(QStringLiteral("callComment"));
+        comment->setTabChangesFocus(true);
         comment->setPlaceholderText(i18n::tr("call.commentPlaceholder"));
         comment->setAccessibleName(i18n::tr("call.commentLabel"));
         comments_.insert(call.id, comment);
@@ -304,6 +339,16 @@ QCoro::Task<> ActiveCallOverlay::close(qint64 id)
 
 void ActiveCallOverlay::present()
 {
+    const QList<LiveCall> calls = area_->calls();
+    // Typing into the comment while the call's status changes goes on in the
+    // same box: the focus waits here while the card is rebuilt around it.
+    QWidget *focus = QApplication::focusWidget();
+    const bool keepKeyboard = card_ && focus && card_->isAncestorOf(focus) && !calls.isEmpty() && calls.last().id == cardId_;
+    tab_order::KeptFocus kept;
+    if (keepKeyboard) {
+        kept.note(card_);
+        setFocus(Qt::OtherFocusReason);
+    }
     if (card_) {
         // The comment boxes outlive the card that lent them.
         for (const QPointer<QPlainTextEdit> &comment : std::as_const(comments_)) {
@@ -315,8 +360,8 @@ void ActiveCallOverlay::present()
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        cardId_ = 0;
     }
-    const QList<LiveCall> calls = area_->calls();
     if (calls.isEmpty()) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         clearMask();
@@ -324,6 +369,7 @@ void ActiveCallOverlay::present()
     }
     const LiveCall &data = calls.last();
     const qint64 id = data.id;
+    cardId_ = id;
     const bool ended = data.ended();
     const bool saved = area_->isSaved(id);
 
@@ -414,15 +460,33 @@ void ActiveCallOverlay::present()
             buttons->setDirection(QBoxLayout::TopToBottom);
     }
     body->addLayout(buttons);
-    if (calls.size() > 1) {
-        QLabel *more = mutedLabel(u'+' + QString::number(calls.size() - 1) + u' ' + i18n::tr("call.moreCalls"), 12);
+    // Only the other calls still ringing or talking are more calls: an ended
+    // one beneath the shown card leaves on its own.
+    const auto others = std::count_if(calls.cbegin(), calls.cend() - 1, [](const LiveCall &call) { return !call.ended(); });
+    if (others > 0) {
+        QLabel *more = mutedLabel(u'+' + QString::number(others) + u' ' + i18n::tr("call.moreCalls"), 12);
         more->setObjectName(QStringLiteral("activeCallMore"));
         body->addWidget(more);
     }
     column->addLayout(body);
+    // Tab walks the card as it reads (close, comment, open, save), once all are in it.
+    QWidget *closeButton = card_->findChild<QWidget *>(QStringLiteral("activeCallClose"));
+    QWidget::setTabOrder(closeButton, edit ? static_cast<QWidget *>(edit.data()) : open);
+    if (edit)
+        QWidget::setTabOrder(edit, open);
+    if (save)
+        QWidget::setTabOrder(open, save);
+    letKeyboardIn(keepKeyboard);
     card_->show();
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     placeCard();
+    if (keepKeyboard) {
+        kept.restore(card_);
+        // What had it is gone (a save that ended): the card's first control.
+        const QList<QWidget *> stops = tab_order::stopsIn(card_);
+        if (QApplication::focusWidget() == this && !stops.isEmpty())
+            stops.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *ActiveCallOverlay::buildHeader(const LiveCall &data, bool ended, qint64 id)
@@ -479,12 +543,12 @@ void ActiveCallOverlay::placeCard()
     if (!card_)
         return;
     card_->adjustSize();
-    const QSize size(kCardWidth, card_->sizeHint().height());
-    card_->setGeometry(QRect(QPoint(width() - kMargin - size.width(), height() - kMargin - size.height()), size));
-    // Clicks outside the card reach the page.
+    // Above the assistant's button: neither covers the other, and the strip
+    // along the bottom edge (a page's send button) stays free.
+    card_->setGeometry(corner::cardRect(size(), QSize(kCardWidth, card_->sizeHint().height())));
+    // Clicks outside the card reach the page. The shell keeps the overlays'
+    // order and the modal routes above them: the card never raises itself.
     setMask(QRegion(card_->geometry().adjusted(-2, -2, 2, 8)));
-    // Over the other corner overlays (the assistant's button), so none covers the card's buttons.
-    raise();
 }
 
 void ActiveCallOverlay::updateDuration()

@@ -1,7 +1,8 @@
 #pragma once
 // The pop-up of live telephone calls, laid by the shell over every page, over
 // its LiveCallsArea (the stream, the calls heard of, which leave and when).
-// It shows the call heard of last in the window's bottom-right corner:
+// It shows the call heard of last in the window's bottom-right corner, above
+// the assistant's button, without taking the keyboard:
 // direction, number and name, a new-lead badge, the running duration, the
 // status, a comment box and the caller's card.
 
@@ -67,6 +68,7 @@ private:
     QCoro::Task<> close(qint64 id);
 
     void present();
+    void letKeyboardIn(bool in);
     void retranslate();
     void placeCard();
     void updateDuration();
@@ -78,5 +80,6 @@ private:
     QHash<qint64, QPointer<QPlainTextEdit>> comments_;
     QTimer ticker_;
     QPointer<QFrame> card_;
+    qint64 cardId_ = 0;   // the call the card shows
     QPointer<QLabel> duration_;
 };

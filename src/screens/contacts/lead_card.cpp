@@ -71,6 +71,7 @@ QWidget *detailRow(const QString &icon, const QString &label, const QString &val
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     QLabel *caption = plainLabel(label, 12);
+    caption->setObjectName(QStringLiteral("caption"));
     caption->setProperty("kind", QStringLiteral("muted"));
     texts->addWidget(caption);
     QLabel *shown = plainLabel(value, 14);
@@ -177,7 +178,7 @@ QString valueText(const Json &value)
     return value.is_string() ? models::asString(value) : models::textForm(value);
 }
 
-QList<QWidget *> tagsAndCustomFields(const Json &raw)
+QList<QWidget *> tagsAndCustomFields(const Json &raw, const QList<CustomFieldDef> &defs)
 {
     QList<QWidget *> parts;
     const Json tags = lead_card::decodedValue(raw, "tags");
@@ -201,9 +202,8 @@ QList<QWidget *> tagsAndCustomFields(const Json &raw)
         column->setContentsMargins(16, 10, 16, 10);
         column->setSpacing(0);
         for (const auto &[key, value] : fields.items()) {
-            // The stored field name, made readable: the card reads no field definitions.
             const QString name = QString::fromStdString(key);
-            column->addWidget(detailRow(QStringLiteral("tune"), i18n::readableCode(name), valueText(value),
+            column->addWidget(detailRow(QStringLiteral("tune"), custom_field::labelOf(defs, name), valueText(value),
                                         QStringLiteral("cf_") + name));
         }
         parts.append(box);
@@ -427,7 +427,7 @@ QWidget *LeadCard::buildLoaded() const
     const Contact &contact = *area_->contact();
     column->addWidget(header(contact));
     column->addWidget(infoCard(contact));
-    for (QWidget *part : tagsAndCustomFields(contact.raw))
+    for (QWidget *part : tagsAndCustomFields(contact.raw, area_->fieldDefs()))
         column->addWidget(part);
     column->addWidget(plainLabel(i18n::tr("contacts.interactions"), 15, QFont::Bold));
     if (area_->interactions().isEmpty()) {

@@ -14,7 +14,6 @@
 #include "ui/date_time_pickers.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/menu_position.h"
 #include "utils/detached.h"
 #include "widgets/list_frame.h"
 #include "widgets/paging_bar.h"
@@ -187,16 +186,12 @@ void CustomerRecordsScreen::present()
     title_->setText(list_frame::titleWithCount(i18n::tr(titleKey(kind_)), list.total()));
     body_->follow(list);
     pager_->follow(list);
-    const auto openMenu = [this](const RecordRow &row) {
-        QMenu *menu = rowMenu(row);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(ui::menuPosition());
-    };
+    const auto menuOf = [this](const RecordRow &row) { return rowMenu(row); };
     const auto view = [this](const RecordRow &row) { actions_->run(QStringLiteral("view"), row); };
     TableSetup<RecordRow> setup;
     setup.rows = area_->rows();
-    setup.columns = record_cells::columns(kind_, openMenu);
-    setup.cardBuilder = [this, view, openMenu](const RecordRow &row) { return record_cells::tile(kind_, row, view, openMenu); };
+    setup.columns = record_cells::columns(kind_, menuOf);
+    setup.cardBuilder = [this, view, menuOf](const RecordRow &row) { return record_cells::tile(kind_, row, view, menuOf); };
     setup.onRowTap = view;
     setup.sortKey = area_->query().sortKey;
     setup.sortAscending = area_->query().ascending;

@@ -8,6 +8,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
+#include "ui/menu_position.h"
 #include "utils/money.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
@@ -91,12 +92,11 @@ TableColumnDef<RecordRow> nameColumn(RecordKind kind)
                   QString::fromLatin1(record_kind::numberKey(kind)));
 }
 
-TableColumnDef<RecordRow> statusColumn(const record_cells::RowCallback &openMenu)
+TableColumnDef<RecordRow> statusColumn(const record_cells::RowMenu &menuOf)
 {
-    return column("common.status", [openMenu](const RecordRow &row) {
+    return column("common.status", [menuOf](const RecordRow &row) {
         TableCell cell = TableCell::ofPill(record_cells::statusPill(row));
-        cell.actions.append({QStringLiteral("more_vert"), T::muted, i18n::tr(QStringLiteral("common.actions")),
-                             [openMenu, row] { openMenu(row); }});
+        cell.actions.append(CellAction::more([menuOf, row] { return menuOf(row); }));
         return cell;
     });
 }
@@ -263,7 +263,7 @@ std::optional<PillInfo> priorityPill(const QString &priority)
     return PillInfo{labelOf(QStringLiteral("recf.prio."), priority), color, true};
 }
 
-QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowCallback openMenu)
+QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowMenu menuOf)
 {
     QList<TableColumnDef<RecordRow>> list;
     switch (kind) {
@@ -273,11 +273,11 @@ QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowCallback openMenu)
     case RecordKind::transactions: list = transactionColumns(); break;
     case RecordKind::activityLog: return list;
     }
-    list.append(statusColumn(openMenu));
+    list.append(statusColumn(menuOf));
     return list;
 }
 
-QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallback openMenu)
+QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowMenu menuOf)
 {
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("recordTile"));
@@ -312,7 +312,7 @@ QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallb
     QToolButton *menu = ui::iconButton(QStringLiteral("recordTileMenu"), QStringLiteral("more_vert"),
                                        i18n::tr(QStringLiteral("common.actions")), ui::IconTone::muted);
     menu->setAccessibleName(ui::rowActionName(menu->accessibleName(), tileTitle(kind, row)));
-    QObject::connect(menu, &QToolButton::clicked, tile, [openMenu, row] { openMenu(row); });
+    QObject::connect(menu, &QToolButton::clicked, tile, [menuOf, row] { ui::popUp(menuOf(row)); });
     line->addWidget(menu);
 
     HoverFeedback *feedback = HoverFeedback::attach(tile, 8);

@@ -10,11 +10,14 @@
 #include <functional>
 
 struct RecordRow;
+class QMenu;
 class QWidget;
 
 namespace record_cells {
 
 using RowCallback = std::function<void(const RecordRow &row)>;
+// The menu of a row's actions, not shown yet.
+using RowMenu = std::function<QMenu *(const RecordRow &row)>;
 
 // An amount in the row's own currency; "" when the row has none.
 QString moneyOf(const RecordRow &row, const std::optional<qint64> &minor);
@@ -35,8 +38,8 @@ QColor amountColor(const RecordRow &row);
 std::optional<PillInfo> priorityPill(const QString &priority);
 
 // The table columns of a record kind; the status column ends in the row menu.
-QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowCallback openMenu);
+QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowMenu menuOf);
 // A row's tile on narrow screens: a tap opens the row, the trailing button its menu.
-QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallback openMenu);
+QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowMenu menuOf);
 
 } // namespace record_cells

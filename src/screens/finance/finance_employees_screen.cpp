@@ -186,7 +186,7 @@ void FinanceEmployeesScreen::present()
         {i18n::tr("fin.emp.contact"), &contactCell},
         {i18n::tr("fin.emp.periodStatus"), [](const PayrollEmployee &r) { return TableCell::ofPill(periodPill(r)); }},
         {QString(), [this](const PayrollEmployee &r) {
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
     setup.cardBuilder = [this](const PayrollEmployee &row) { return employeeCard(row); };
@@ -220,16 +220,15 @@ QWidget *FinanceEmployeesScreen::employeeCard(const PayrollEmployee &row)
     line->addWidget(amount);
     QToolButton *more = ui::iconButton(QStringLiteral("empCardMenu"), QStringLiteral("more_vert"),
                                        i18n::tr("common.actions") + QStringLiteral(": ") + row.name, ui::IconTone::muted, 18);
-    connect(more, &QToolButton::clicked, this, [this, row] { rowMenu(row); });
+    connect(more, &QToolButton::clicked, this, [this, row] { ui::popUp(rowMenu(row)); });
     line->addWidget(more);
     return card;
 }
 
-void FinanceEmployeesScreen::rowMenu(const PayrollEmployee &row)
+QMenu *FinanceEmployeesScreen::rowMenu(const PayrollEmployee &row)
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("empRowMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto item = [this, menu](const char *name, const char *label, std::function<QCoro::Task<>()> run) {
         QAction *action = menu->addAction(i18n::tr(label));
         action->setObjectName(QString::fromLatin1(name));
@@ -242,7 +241,7 @@ void FinanceEmployeesScreen::rowMenu(const PayrollEmployee &row)
         item("empEdit", "common.edit", [this, row] { return employeeForm(row); });
         item("empDelete", "common.delete", [this, id = row.id] { return deleteEmployee(id); });
     }
-    menu->popup(ui::menuPosition());
+    return menu;
 }
 
 QCoro::Task<> FinanceEmployeesScreen::employeeForm(std::optional<PayrollEmployee> row)

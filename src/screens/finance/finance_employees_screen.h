@@ -18,6 +18,7 @@
 class FilterBar;
 class PayrollEmployeesArea;
 class QLineEdit;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class StatusView;
@@ -34,7 +35,7 @@ public:
     FilterBar *filterBar() const { return filterBar_; }
 
     // The row menu of an employee (what the user may do with it), popped up.
-    void rowMenu(const PayrollEmployee &row);
+    QMenu *rowMenu(const PayrollEmployee &row);
 
     QCoro::Task<> employeeForm(std::optional<PayrollEmployee> row);
     QCoro::Task<> deleteEmployee(qint64 id);

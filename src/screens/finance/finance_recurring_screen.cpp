@@ -6,6 +6,7 @@
 #include "screens/finance/finance_ui.h"
 #include "screens/finance/recurring_form_sheet.h"
 #include "theme.h"
+#include "ui/menu_position.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -98,7 +99,7 @@ void FinanceRecurringScreen::present()
         {QString(), [this, manage](const RecurringTemplate &r) {
              if (!manage)
                  return TableCell::of(QString());
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
     setup.cardBuilder = [this, manage](const RecurringTemplate &r) {
@@ -106,7 +107,7 @@ void FinanceRecurringScreen::present()
                      finance::everyMonthDayText(r.dayOfMonth) + QStringLiteral(" · ") + orDash(r.accountName),
                      money::shown(r.amount, r.currencyOrDefault()), txTypeColor(r.kindOrDefault()), {}};
         if (manage)
-            card.menu = [this, r] { rowMenu(r); };
+            card.menu = [this, r] { ui::popUp(rowMenu(r)); };
         return rowCard(QStringLiteral("rec"), card);
     };
     if (manage)
@@ -114,9 +115,9 @@ void FinanceRecurringScreen::present()
     table_->configure(std::move(setup));
 }
 
-void FinanceRecurringScreen::rowMenu(const RecurringTemplate &row)
+QMenu *FinanceRecurringScreen::rowMenu(const RecurringTemplate &row)
 {
-    popUpMenu(this, QStringLiteral("recRowMenu"),
+    return finance_ui::rowMenu(this, QStringLiteral("recRowMenu"),
               {{QStringLiteral("recPostNow"), i18n::tr("fin.rec.postNow"), [this, id = row.id] { return postNow(id); }},
                {QStringLiteral("recEdit"), i18n::tr("common.edit"), [this, row] { return form(row); }},
                {QStringLiteral("recDelete"), i18n::tr("common.delete"), [this, id = row.id] { return deleteTemplate(id); }}});

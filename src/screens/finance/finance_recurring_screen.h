@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class QMenu;
 class RecurringArea;
 class ResponsiveTable;
 class StatusView;
@@ -24,7 +25,7 @@ public:
     RecurringArea *area() const { return area_; }
     ResponsiveTable *table() const { return table_; }
 
-    void rowMenu(const RecurringTemplate &row);
+    QMenu *rowMenu(const RecurringTemplate &row);
     QCoro::Task<> form(std::optional<RecurringTemplate> row);
     QCoro::Task<> postNow(qint64 id);
     QCoro::Task<> deleteTemplate(qint64 id);

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
+#include "ui/menu_position.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -141,14 +142,14 @@ void FinanceSalariesScreen::present()
         {QString(), [this, manage](const SalaryRecord &r) {
              if (!manage)
                  return TableCell::of(QString());
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
     setup.cardBuilder = [this, manage](const SalaryRecord &r) {
         const QString subtitle = r.position.isEmpty() ? r.period : r.period + QStringLiteral(" · ") + r.position;
         RowCard card{salaryPill(r), r.employeeName, subtitle, salaryMoney(r, r.figures.netAmount), palette::green, {}};
         if (manage)
-            card.menu = [this, r] { rowMenu(r); };
+            card.menu = [this, r] { ui::popUp(rowMenu(r)); };
         return rowCard(QStringLiteral("sal"), card);
     };
     // One employee has a row a month.
@@ -158,14 +159,14 @@ void FinanceSalariesScreen::present()
     table_->configure(std::move(setup));
 }
 
-void FinanceSalariesScreen::rowMenu(const SalaryRecord &row)
+QMenu *FinanceSalariesScreen::rowMenu(const SalaryRecord &row)
 {
     QList<MenuItem> items;
     if (row.isPending())
         items.append({QStringLiteral("salPay"), i18n::tr("fin.sal.pay"), [this, row] { return pay(row); }});
     items.append({QStringLiteral("salEdit"), i18n::tr("common.edit"), [this, row] { return form(row); }});
     items.append({QStringLiteral("salDelete"), i18n::tr("common.delete"), [this, id = row.id] { return deleteSalary(id); }});
-    popUpMenu(this, QStringLiteral("salRowMenu"), items);
+    return finance_ui::rowMenu(this, QStringLiteral("salRowMenu"), items);
 }
 
 QCoro::Task<> FinanceSalariesScreen::form(std::optional<SalaryRecord> row)

@@ -14,6 +14,7 @@
 
 class FilterBar;
 class QLineEdit;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class SalariesArea;
@@ -29,7 +30,7 @@ public:
     ResponsiveTable *table() const { return table_; }
     FilterBar *filterBar() const { return filterBar_; }
 
-    void rowMenu(const SalaryRecord &row);
+    QMenu *rowMenu(const SalaryRecord &row);
     QCoro::Task<> form(std::optional<SalaryRecord> row);
     QCoro::Task<> pay(SalaryRecord row);
     QCoro::Task<> deleteSalary(qint64 id);

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
+#include "ui/menu_position.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -140,7 +141,7 @@ void FinanceTaxesScreen::present()
         {QString(), [this, manage](const TaxRecord &r) {
              if (!manage)
                  return TableCell::of(QString());
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
     setup.cardBuilder = [this, manage, today](const TaxRecord &r) {
@@ -150,7 +151,7 @@ void FinanceTaxesScreen::present()
                                    : i18n::trv(QStringLiteral("fin.taxes.dueDateWithDate"), {{QStringLiteral("date"), due}}),
                      money::shown(r.amount, r.currencyOrDefault()), std::nullopt, {}};
         if (manage)
-            card.menu = [this, r] { rowMenu(r); };
+            card.menu = [this, r] { ui::popUp(rowMenu(r)); };
         return rowCard(QStringLiteral("tax"), card);
     };
     // A tax type has a row a period.
@@ -160,14 +161,14 @@ void FinanceTaxesScreen::present()
     table_->configure(std::move(setup));
 }
 
-void FinanceTaxesScreen::rowMenu(const TaxRecord &row)
+QMenu *FinanceTaxesScreen::rowMenu(const TaxRecord &row)
 {
     QList<MenuItem> items;
     if (row.status == u"pending")
         items.append({QStringLiteral("taxPay"), i18n::tr("fin.taxes.pay"), [this, row] { return pay(row); }});
     items.append({QStringLiteral("taxEdit"), i18n::tr("common.edit"), [this, row] { return form(row); }});
     items.append({QStringLiteral("taxDelete"), i18n::tr("common.delete"), [this, id = row.id] { return deleteTax(id); }});
-    popUpMenu(this, QStringLiteral("taxRowMenu"), items);
+    return finance_ui::rowMenu(this, QStringLiteral("taxRowMenu"), items);
 }
 
 QCoro::Task<> FinanceTaxesScreen::form(std::optional<TaxRecord> row)

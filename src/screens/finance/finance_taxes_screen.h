@@ -12,6 +12,7 @@
 #include <optional>
 
 class FilterBar;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class StatusView;
@@ -27,7 +28,7 @@ public:
     ResponsiveTable *table() const { return table_; }
     FilterBar *filterBar() const { return filterBar_; }
 
-    void rowMenu(const TaxRecord &row);
+    QMenu *rowMenu(const TaxRecord &row);
     QCoro::Task<> form(std::optional<TaxRecord> row);
     QCoro::Task<> pay(TaxRecord row);
     QCoro::Task<> deleteTax(qint64 id);

@@ -12,7 +12,6 @@
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
-#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "utils/money.h"
@@ -219,7 +218,7 @@ void FinanceTransactionsScreen::present()
         {QString(), [this, manage](const FinanceTransaction &r) {
              if (!manage)
                  return TableCell::of(QString());
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
     setup.cardBuilder = &transactionCard;
@@ -228,18 +227,17 @@ void FinanceTransactionsScreen::present()
     table_->configure(std::move(setup));
 }
 
-void FinanceTransactionsScreen::rowMenu(const FinanceTransaction &row)
+QMenu *FinanceTransactionsScreen::rowMenu(const FinanceTransaction &row)
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("txRowMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *edit = menu->addAction(i18n::tr("common.edit"));
     edit->setObjectName(QStringLiteral("txEdit"));
     connect(edit, &QAction::triggered, this, [this, row] { utils::detached(txForm(row), "transaction form"); });
     QAction *remove = menu->addAction(i18n::tr("common.delete"));
     remove->setObjectName(QStringLiteral("txDelete"));
     connect(remove, &QAction::triggered, this, [this, id = row.id] { utils::detached(deleteTransaction(id), "transaction delete"); });
-    menu->popup(ui::menuPosition());
+    return menu;
 }
 
 QCoro::Task<> FinanceTransactionsScreen::txForm(std::optional<FinanceTransaction> row)

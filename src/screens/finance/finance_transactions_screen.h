@@ -17,6 +17,7 @@
 class FilterBar;
 class PagingBar;
 class QLineEdit;
+class QMenu;
 class QVBoxLayout;
 class ResponsiveTable;
 class StatusView;
@@ -44,7 +45,7 @@ private:
     QList<FilterFieldDef> filterFields() const;
     void present();
     void presentTotals();
-    void rowMenu(const FinanceTransaction &row);
+    QMenu *rowMenu(const FinanceTransaction &row);
 
     TransactionsArea *area_;
     QLineEdit *search_ = nullptr;

@@ -9,7 +9,6 @@
 #include "ui/icon_button.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
-#include "ui/menu_position.h"
 #include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
 #include "ui/search_pause.h"
@@ -215,17 +214,16 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
     return card;
 }
 
-void popUpMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items)
+QMenu *rowMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items)
 {
     auto *menu = new QMenu(owner);
     menu->setObjectName(objectName);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const MenuItem &item : items) {
         QAction *action = menu->addAction(item.label);
         action->setObjectName(item.objectName);
         QObject::connect(action, &QAction::triggered, owner, [run = item.run] { utils::detached(run(), "finance row action"); });
     }
-    menu->popup(ui::menuPosition());
+    return menu;
 }
 
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)

@@ -25,6 +25,7 @@
 class BusyButton;
 class QComboBox;
 class QLabel;
+class QMenu;
 class ResponsiveTable;
 class StatusView;
 class QVBoxLayout;
@@ -131,8 +132,8 @@ struct MenuItem {
     QString label;
     std::function<QCoro::Task<>()> run;
 };
-// Pops up the menu of `items` (named `objectName`) where the pointer or the keyboard is.
-void popUpMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items);
+// The menu of `items` (named `objectName`), not shown yet (ui::popUp shows it).
+QMenu *rowMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items);
 
 // A rounded section of a page with its 15 px bold title over `content`.
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content);

@@ -281,12 +281,13 @@ void AppShell::applyLayout()
 
 void AppShell::restack()
 {
-    if (drawer_->isVisible())
-        drawer_->raise();
     for (const auto &overlay : std::as_const(overlays_)) {
         if (overlay)
             overlay->raise();
     }
+    // The open drawer is modal: its scrim covers the overlays too.
+    if (drawer_->isVisible())
+        drawer_->raise();
 }
 
 void AppShell::updateNotificationsCount()

@@ -34,7 +34,8 @@ public:
     int teamChatUnread() const;
 
     // Lays a view over the whole shell, above the ones added before (a
-    // topmost one stays above every other). It is sized to the shell and stays
+    // topmost one stays above every other, the open drawer and the modal routes
+    // above them all). It is sized to the shell and stays
     // across page changes; an overlay masks itself to what it draws so that
     // clicks elsewhere reach the page.
     void addOverlay(QWidget *overlay, bool topmost = false);

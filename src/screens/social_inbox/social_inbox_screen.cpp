@@ -1090,7 +1090,8 @@ QWidget *SocialMessagesScreen::buildContactStrip(const SocialConversation &conve
     auto *flow = new FlowLayout(strip, 10, 6);
     flow->setContentsMargins(12, 0, 12, 8);
     if (!conversation.isLinked()) {
-        QLabel *hint = mutedLabel(i18n::tr("social.linkHint"), 12);
+        // The state, so it does not repeat the button's words beside it.
+        QLabel *hint = mutedLabel(i18n::tr("social.noContactLinked"), 12);
         hint->setObjectName(QStringLiteral("socialLinkHint"));
         flow->addWidget(hint);
         QPushButton *link = socialTextButton(QStringLiteral("socialLinkContact"), i18n::tr("act.linkContact"),

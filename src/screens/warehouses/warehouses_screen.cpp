@@ -8,7 +8,6 @@
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/icons.h"
-#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
@@ -78,12 +77,6 @@ WarehousesScreen::WarehousesScreen(QWidget *parent) : QWidget(parent), area_(new
 void WarehousesScreen::present()
 {
     page_.follow(area_->list());
-    const auto openMenu = [this](const Warehouse &row) {
-        if (QMenu *menu = rowMenu(row)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(ui::menuPosition());
-        }
-    };
     const bool mayChange = mayChangeWarehouses();
     const auto text = [](auto read) {
         return [read](const Warehouse &row) { return TableCell::of(read(row)); };
@@ -99,11 +92,10 @@ void WarehousesScreen::present()
         {i18n::tr("wh.location"), text([](const Warehouse &r) { return orDash(r.locationName); })},
         {i18n::tr("wh.manager"), text([](const Warehouse &r) { return r.managerName.isEmpty() ? entity_list::kDash : r.managerName; })},
         {i18n::tr("wh.quantity"), text([](const Warehouse &r) { return quantityText(r); }), true},
-        {i18n::tr("common.actions"), [openMenu, mayChange](const Warehouse &r) {
+        {i18n::tr("common.actions"), [this, mayChange](const Warehouse &r) {
              if (!mayChange)
                  return TableCell::of(QString());
-             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"),
-                                           [openMenu, r] { openMenu(r); }}});
+             return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }},
     };
     setup.cardBuilder = [this, mayChange](const Warehouse &row) {

@@ -298,8 +298,8 @@ QWidget *DynamicWebsiteScreen::previewTab()
                                         {QStringLiteral("phone"), QString(), QStringLiteral("smartphone")}},
                                        QStringLiteral("desktop"));
     width->setObjectName(QStringLiteral("dwPreviewWidth"));
-    width->button(QStringLiteral("desktop"))->setAccessibleName(QStringLiteral("Desktop"));
-    width->button(QStringLiteral("phone"))->setAccessibleName(QStringLiteral("Phone"));
+    width->button(QStringLiteral("desktop"))->setAccessibleName(dwText("dw.previewDesktop"));
+    width->button(QStringLiteral("phone"))->setAccessibleName(dwText("dw.previewPhone"));
     header->addWidget(width);
     QPushButton *refresh = ui::labelButton(QStringLiteral("dwPreviewRefresh"), dwText("dw.preview_refresh"),
                                            QStringLiteral("refresh"), ui::ButtonFill::outlined);

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/corner.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -37,9 +38,6 @@
 namespace ai_chat {
 
 namespace {
-
-constexpr int kToggleSize = 56;
-constexpr int kToggleInset = 24;
 
 
 QToolButton *headerButton(const QString &name, const QString &icon, const char *tooltipKey)
@@ -89,7 +87,7 @@ AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent), area_(new Assis
     setObjectName(QStringLiteral("aiChatOverlay"));
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("aiChatToggle"));
-    toggle_->setFixedSize(kToggleSize, kToggleSize);
+    toggle_->setFixedSize(corner::kButtonSize, corner::kButtonSize);
     toggle_->setIconSize(QSize(26, 26));
     connect(toggle_, &QPushButton::clicked, this, &AiChatOverlay::toggle);
     buildWindow();
@@ -293,15 +291,14 @@ void AiChatOverlay::resizeEvent(QResizeEvent *event)
 
 void AiChatOverlay::place()
 {
-    const QRect toggleRect(width() - kToggleInset - kToggleSize, height() - kToggleInset - kToggleSize, kToggleSize,
-                           kToggleSize);
+    const QRect toggleRect = corner::buttonRect(size());
     toggle_->setGeometry(toggleRect);
     QRegion mask(toggleRect, QRegion::Ellipse);
     if (open_) {
         const WindowPlace where = windowPlace(size(), fullscreen_, dragOffset_);
         window_->setGeometry(where.rect);
         // The toggle stays above a full window: the send button moves out from under it.
-        footer_->layout()->setContentsMargins(10, 8, where.full ? kToggleInset + kToggleSize + 8 : 10, 10);
+        footer_->layout()->setContentsMargins(10, 8, where.full ? corner::kInset + corner::kButtonSize + 8 : 10, 10);
         window_->setStyleSheet(QStringLiteral("#aiChatWindow { background: %1; border: 1px solid %2; border-radius: %3px; }")
                                    .arg(theme::css(T::card), theme::css(T::border))
                                    .arg(where.full ? 0 : 18));
