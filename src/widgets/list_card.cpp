@@ -1,6 +1,7 @@
 #include "widgets/list_card.h"
 
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 
 #include <QFrame>
@@ -14,9 +15,7 @@ Card card(const QString &objectName, QWidget *leading, const QString &title, con
     auto *tile = new QFrame;
     tile->setObjectName(objectName);
     tile->setAccessibleName(title);
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 12, 10}, 12);
     line->addWidget(leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
@@ -73,9 +74,7 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     buildTitleBar(column);
     buildToolbar(column);
     statsSlot_ = ui::addSlot(column);
@@ -259,9 +258,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     bar->setObjectName(QStringLiteral("selectionBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#selectionBar { background: %1; border-radius: 10px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {12, 6, 12, 6}, 10);
     selectionCount_ = new QLabel;
     selectionCount_->setObjectName(QStringLiteral("selectionCount"));
     selectionCount_->setTextFormat(Qt::PlainText);

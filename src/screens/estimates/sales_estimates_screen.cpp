@@ -9,6 +9,7 @@
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
@@ -156,9 +157,7 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     line->setStyleSheet(QStringLiteral("QFrame#estListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     const QString name = row.number.isEmpty() ? row.customer : row.number + QStringLiteral(" \u00B7 ") + row.customer;
     line->setAccessibleName(name);
-    auto *h = new QHBoxLayout(line);
-    h->setContentsMargins(16, 10, 12, 10);
-    h->setSpacing(12);
+    auto *h = ui::paddedRow(line, {16, 10, 12, 10}, 12);
 
     ElidedLabel *number = elidedLine(row.number, 13.5, T::accent, QFont::Bold);
     number->setObjectName(QStringLiteral("estListNumber"));
@@ -192,9 +191,7 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
 
     // The actions stand in a box of the same width on every line, so the cells line up.
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(2);
+    auto *actionRow = ui::bareRow(actions, 2);
     const qint64 id = row.id;
     QToolButton *view = ui::iconButton(QStringLiteral("estListView"), QStringLiteral("visibility"), i18n::tr("common.view"),
                                        ui::IconTone::muted, 18);

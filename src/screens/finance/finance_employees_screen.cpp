@@ -10,6 +10,7 @@
 #include "screens/finance/work_log_sheet.h"
 #include "screens/finance/work_types_sheet.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -200,9 +201,7 @@ QWidget *FinanceEmployeesScreen::employeeCard(const PayrollEmployee &row)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("empCard"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, 6, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, 6, 8}, 10);
     const PillInfo status = periodPill(row);
     line->addWidget(new Pill(status.label, status.color, true));
     auto *texts = new QVBoxLayout;

@@ -8,6 +8,7 @@
 #include "screens/finance/tx_form_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
@@ -58,9 +59,7 @@ QWidget *transactionCard(const FinanceTransaction &row)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("txCard"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, 12, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, 12, 8}, 10);
     const QString type = row.typeOrDefault();
     const PillInfo pill = txTypePill(type);
     line->addWidget(new Pill(pill.label, pill.color, true));

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
@@ -135,9 +136,7 @@ public:
         texts_->setLayout(texts);
         layout_->addWidget(texts_, 1);
         buttons_ = new QWidget;
-        auto *row = new QHBoxLayout(buttons_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        auto *row = ui::bareRow(buttons_, 8);
         for (QWidget *button : buttons)
             row->addWidget(button, 0, Qt::AlignTop);
         layout_->addWidget(buttons_, 0, Qt::AlignTop);
@@ -186,9 +185,7 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
 {
     auto *card = new QFrame;
     card->setObjectName(prefix + QStringLiteral("Card"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, row.menu ? 6 : 12, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, row.menu ? 6 : 12, 8}, 10);
     line->addWidget(new Pill(row.pill.label, row.pill.color, row.pill.dot));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -231,9 +228,7 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
     page->setObjectName(objectName);
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
     return column;
 }
 
@@ -287,9 +282,7 @@ QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *c
     auto *card = new QFrame;
     card->setObjectName(objectName);
     card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(card, {16, 14, 16, 16}, 12);
     QLabel *heading = plainLabel(title, 15, QFont::Bold);
     heading->setObjectName(objectName + QStringLiteral("Title"));
     column->addWidget(heading);
@@ -371,9 +364,7 @@ BusyButton *actionButton(const QString &objectName, const QString &label, const 
 QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions)
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(footer, 10);
     row->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(prefix + QStringLiteral("Close"));

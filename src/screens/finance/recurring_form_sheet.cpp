@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/day_picker.h"
 #include "screens/finance/finance_ui.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/switch_toggle.h"
 #include "utils/detached.h"
@@ -100,9 +101,7 @@ RecurringFormSheet::RecurringFormSheet(RecurringArea *area, std::optional<Recurr
 QWidget *RecurringFormSheet::dayChoice()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(box, 6);
     QLabel *caption = mutedLabel(i18n::tr("fin.rec.day"), 12);
     caption->setObjectName(QStringLiteral("recDayCaption"));
     column->addWidget(caption);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -22,9 +23,7 @@ SheetShell::SheetShell(const char *objectName, FormSave::AreaSave save, bool edi
 
 QVBoxLayout *SheetShell::fieldColumn()
 {
-    auto *column = new QVBoxLayout(new QWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(new QWidget, 12);
     return column;
 }
 
@@ -50,9 +49,7 @@ void SheetShell::setSheet(const QString &title, QWidget *fields, QWidget *first)
 {
     const QString name = objectName();
     auto *footer = new QWidget;
-    auto *actions = new QHBoxLayout(footer);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
+    auto *actions = ui::bareRow(footer, 10);
     actions->addStretch(1);
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(name + QStringLiteral("Cancel"));

@@ -12,6 +12,7 @@
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
@@ -134,9 +135,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &ProductsScreen::reload);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 12}, 12);
     buildTitleBar(column);
     statsSlot_ = ui::addSlot(column);
     buildFilters(column);
@@ -233,9 +232,7 @@ void ProductsScreen::buildFilters(QVBoxLayout *column)
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *chips = new QWidget;
-    chipRow_ = new QHBoxLayout(chips);
-    chipRow_->setContentsMargins(0, 2, 0, 2);
-    chipRow_->setSpacing(8);
+    chipRow_ = ui::paddedRow(chips, {0, 2, 0, 2}, 8);
     strip->setWidget(chips);
     chipStrip_ = strip;
 
@@ -328,9 +325,7 @@ QWidget *ProductsScreen::buildSelectionBar()
     bar->setObjectName(QStringLiteral("productsSelectionBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#productsSelectionBar { background: %1; border-radius: 10px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {12, 6, 12, 6}, 10);
     selectionCount_ = new QLabel;
     selectionCount_->setObjectName(QStringLiteral("productsSelectionCount"));
     selectionCount_->setTextFormat(Qt::PlainText);
@@ -356,9 +351,7 @@ QWidget *ProductsScreen::buildSelectionBar()
 QWidget *ProductsScreen::buildContent()
 {
     auto *list = new QWidget;
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
+    auto *listColumn = ui::bareColumn(list, 8);
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("productsTable"));
     listColumn->addWidget(table_, 1);
@@ -558,9 +551,7 @@ QWidget *ProductsScreen::tile(const Product &p)
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("productTile"));
     tile->setAccessibleName(p.productName);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 10, 14, 10);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(tile, {12, 10, 14, 10}, 10);
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("productTileCheck"));
     tick->setAccessibleName(p.productName);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
@@ -47,9 +48,7 @@ TableCell actionsCell(QWidget *page, const RowActions &actions)
 ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titleKey, std::function<void()> add,
                             bool search, QWidget *header)
 {
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
@@ -117,9 +116,7 @@ QString activeText(bool active) { return i18n::tr(active ? "prod.active" : "prod
 QVBoxLayout *formColumn(QWidget *content)
 {
     content->setMinimumWidth(440);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     return column;
 }
 

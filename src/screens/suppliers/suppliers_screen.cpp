@@ -4,6 +4,7 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_import_screen.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/suppliers_area.h"
@@ -155,9 +156,7 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     line->setProperty("supplierId", row.id);
     line->setStyleSheet(QStringLiteral("QFrame#supListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     line->setAccessibleName(row.name);
-    auto *h = new QHBoxLayout(line);
-    h->setContentsMargins(16, 10, 12, 10);
-    h->setSpacing(12);
+    auto *h = ui::paddedRow(line, {16, 10, 12, 10}, 12);
 
     QString letters = suppliers::initials(row.name);
     if (letters.isEmpty())

@@ -6,6 +6,7 @@
 #include "screens/team/team_pieces.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -70,9 +71,7 @@ QWidget *modalHeader(const QString &title, const QString &prefix, QWidget *page)
 QVBoxLayout *dialogColumn(QWidget *sheet, const QString &prefix, const QString &title)
 {
     sheet->setObjectName(prefix);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(sheet, {20, 18, 20, 18}, 12);
     column->addWidget(modalHeader(title, prefix, sheet));
     return column;
 }
@@ -92,9 +91,7 @@ QWidget *detailItem(const QString &label, QWidget *value)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("roleDetailItem"));
     box->setStyleSheet(QStringLiteral("#roleDetailItem { background: %1; border-radius: 8px; }").arg(theme::css(T::field)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(box, {12, 8, 12, 8}, 2);
     column->addWidget(mutedLabel(label, 11.5));
     column->addWidget(value);
     value->setAccessibleName(label);
@@ -324,9 +321,7 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
         tile->setAccessibleName(label);
         tile->setStyleSheet(QStringLiteral("#roleTemplateCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(theme::css(T::border)));
-        auto *texts = new QVBoxLayout(tile);
-        texts->setContentsMargins(14, 10, 14, 10);
-        texts->setSpacing(4);
+        auto *texts = ui::paddedColumn(tile, {14, 10, 14, 10}, 4);
         auto *head = new QHBoxLayout;
         auto *name = new ElidedLabel(label);
         name->setFont(theme::font(14, QFont::DemiBold));
