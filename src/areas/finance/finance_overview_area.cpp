@@ -49,23 +49,10 @@ Json FinanceOverviewArea::accountBody(const AccountInput &input)
 
 QCoro::Task<std::optional<QString>> FinanceOverviewArea::saveAccount(AccountInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    Json body = accountBody(input);
-    const std::optional<QString> refusal = co_await saveRecord(paths::accounts, id, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(saveRecord(paths::accounts, id, accountBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> FinanceOverviewArea::deleteAccount(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::accounts, id, RefusalText::server);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::accounts, id, RefusalText::server), this, [this] { reload(); });
 }
