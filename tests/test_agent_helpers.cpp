@@ -299,18 +299,23 @@ private Q_SLOTS:
     void pickerColumns_data()
     {
         QTest::addColumn<int>("inner");
+        QTest::addColumn<int>("cards");
         QTest::addColumn<int>("columns");
         QTest::addColumn<double>("width");
-        QTest::newRow("200") << 200 << 1 << 200.0;
-        QTest::newRow("470") << 470 << 2 << 230.0;
-        QTest::newRow("1200") << 1200 << 4 << 292.5;
+        QTest::newRow("200") << 200 << 9 << 1 << 200.0;
+        QTest::newRow("470") << 470 << 9 << 2 << 230.0;
+        QTest::newRow("1200") << 1200 << 9 << 4 << 292.5;
+        // A group of fewer cards than would fit shares the row between them.
+        QTest::newRow("1000, two cards") << 1000 << 2 << 2 << 495.0;
+        QTest::newRow("1000, one card") << 1000 << 1 << 1 << 1000.0;
     }
     void pickerColumns()
     {
         QFETCH(int, inner);
+        QFETCH(int, cards);
         QFETCH(int, columns);
         QFETCH(double, width);
-        const auto computed = template_picker::columnsFor(inner);
+        const auto computed = template_picker::columnsFor(inner, cards);
         QCOMPARE(computed.count, columns);
         QCOMPARE(computed.width, width);
     }

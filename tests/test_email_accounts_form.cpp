@@ -10,6 +10,7 @@
 
 #include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
+#include "ui/elided_label.h"
 #include "screens/email/account_form_sheet.h"
 #include "screens/email/email_accounts_screen.h"
 #include "widgets/app_dialog.h"
@@ -118,6 +119,10 @@ private Q_SLOTS:
         QCOMPARE(inRoute<QComboBox>(u"emailAccOwnerType"_s)->currentData().toString(), u"company"_s);
         QVERIFY(!inRoute<QPlainTextEdit>(u"emailAccAiPrompt"_s)->isVisible());
         QVERIFY(!inRoute<QPushButton>(u"emailAccFormTest"_s));
+        // Its title stands in the dialog frame's header, with room under it before the first field.
+        auto *title = inRoute<ElidedLabel>(u"dialogShellTitle"_s);
+        QVERIFY(title && title->text() == text("emailAcc.addAccount"));
+        QTRY_VERIFY(edit(u"emailAccLabel"_s)->mapTo(route(), QPoint()).y() - title->mapTo(route(), QPoint(0, title->height())).y() >= 16);
         route()->reject();
         const auto outcome = test::await(std::move(task));
         QVERIFY(outcome.ok() && !outcome.value->has_value());

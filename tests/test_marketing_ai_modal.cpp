@@ -30,7 +30,8 @@ namespace {
 
 const QString kEndpoint = u"/api/v1/marketing-posts/generate-ai"_s;
 
-marketing_screens::AiGenerateOptions postOptions()
+// Two tiles, and `more` of the post kinds after them.
+marketing_screens::AiGenerateOptions postOptions(int more = 0)
 {
     marketing_screens::AiGenerateOptions options;
     options.endpoint = u"/marketing-posts/generate-ai"_s;
@@ -39,6 +40,8 @@ marketing_screens::AiGenerateOptions postOptions()
     options.bodyKey = u"category"_s;
     options.subtitle = u"Pick one"_s;
     options.tiles = {{u"promotional"_s, u"campaign"_s}, {u"event"_s, u"event"_s}};
+    for (int i = 0; i < more; ++i)
+        options.tiles.append({u"kind"_s + QString::number(i), u"star"_s});
     options.title = u"Generate"_s;
     return options;
 }
@@ -48,9 +51,9 @@ struct ModalRun {
     std::optional<Json> result;
 };
 
-QCoro::Task<> runModal(QWidget *context, std::shared_ptr<ModalRun> run)
+QCoro::Task<> runModal(QWidget *context, std::shared_ptr<ModalRun> run, int moreTiles)
 {
-    run->result = co_await marketing_screens::showAiGenerateModal(context, postOptions());
+    run->result = co_await marketing_screens::showAiGenerateModal(context, postOptions(moreTiles));
     run->done = true;
 }
 
@@ -61,12 +64,12 @@ class TestMarketingAiModal : public QObject, test::ScreenFixture
     Q_OBJECT
     std::shared_ptr<ModalRun> run;
 
-    [[nodiscard]] bool openModal()
+    [[nodiscard]] bool openModal(int moreTiles = 0)
     {
         if (!signIn(u"manager"_s, {u"campaigns.create"_s}) || !showWindow(QSize(1100, 800), test::Shown::active))
             return false;
         run = std::make_shared<ModalRun>();
-        utils::detached(runModal(window.get(), run), "test AI modal");
+        utils::detached(runModal(window.get(), run, moreTiles), "test AI modal");
         return QTest::qWaitFor([this] { return inRoute<QPushButton>(u"aiGenerate"_s) != nullptr; });
     }
 
@@ -116,6 +119,35 @@ private slots:
         QVERIFY(run->result);
         QCOMPARE((*run->result)["data"]["id"].get<int>(), 77);
         QVERIFY(!route());
+    }
+
+    // The tiles share their row out: a full row reaches the grid's right
+    // edge, tiles of a row are equally wide and none is narrower than its least.
+    void tilesFillTheirRow_data()
+    {
+        QTest::addColumn<int>("moreTiles");
+        QTest::newRow("two tiles") << 0;
+        QTest::newRow("more than a row") << 9;
+    }
+
+    void tilesFillTheirRow()
+    {
+        QFETCH(int, moreTiles);
+        QVERIFY(openModal(moreTiles));
+        QWidget *grid = inRoute<QWidget>(u"aiTiles"_s);
+        const QList<QAbstractButton *> tiles = grid->findChildren<QAbstractButton *>(QRegularExpression(u"^aiTile_"_s));
+        QCOMPARE(tiles.size(), 2 + moreTiles);
+        QTRY_VERIFY(tiles.first()->width() >= 128 && grid->width() > 400);
+        int rowEnd = 0;
+        for (const QAbstractButton *t : tiles) {
+            if (t->y() != tiles.first()->y())
+                continue;
+            QCOMPARE(t->width(), tiles.first()->width());
+            rowEnd = qMax(rowEnd, t->geometry().right() + 1);
+        }
+        QVERIFY2(grid->width() - rowEnd < 4, qPrintable(QStringLiteral("%1 of %2").arg(rowEnd).arg(grid->width())));
+        route()->reject();
+        QVERIFY(QTest::qWaitFor([this] { return run->done; }));
     }
 
     void aFailureShowsItsTextAndARetryClearsIt()

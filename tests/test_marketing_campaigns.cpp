@@ -255,6 +255,13 @@ private slots:
             pills.append(pill->label());
         QCOMPARE(pills, (QStringList{u"tech"_s, u"art"_s}));
         QVERIFY(route()->findChild<QPushButton *>(u"campSheetEdit"_s));
+        // The status pill beside the name stays clear of the route's close button.
+        QWidget *close = route()->findChild<QWidget *>(u"modalClose"_s);
+        QList<Pill *> heads = route()->findChild<QWidget *>(u"campSheet"_s)->findChildren<Pill *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(heads.size(), 1);
+        const auto inRouteRect = [this](const QWidget *w) { return QRect(w->mapTo(route(), QPoint()), w->size()); };
+        QTRY_VERIFY(close->isVisible() && heads.first()->width() > 0);
+        QVERIFY(inRouteRect(heads.first()).right() < inRouteRect(close).left());
     }
 
     void formBody_data()

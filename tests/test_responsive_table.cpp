@@ -523,6 +523,44 @@ private Q_SLOTS:
         }
     }
 
+    // A column given less room than its header's label, by the screen or by
+    // the frozen layout's default width, widens to show the label whole; the
+    // user's drag may still cut it, and the label then shows in full on hover.
+    void headersShowWhole_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("a given width") << false;
+        QTest::newRow("the frozen layout's width") << true;
+    }
+
+    void headersShowWhole()
+    {
+        QFETCH(bool, frozen);
+        const QString label = QStringLiteral("Գործողություններ");
+        // In the frozen layout, enough columns that none gets a share of spare room.
+        TableSetup<Item> s = setupOf(3, frozen ? 20 : 4);
+        s.columns[1].label = label;
+        if (frozen) {
+            s.frozenLeft = 1;
+            s.frozenRight = true;
+            s.defaultColumnWidth = 60;
+        } else {
+            s.columns[1].width = 60;
+        }
+        ResponsiveTable *t = shown(std::move(s), QSize(1000, 400));
+        QHeaderView *header = t->middlePart()->horizontalHeader();
+        const int section = 1;   // the model's column, in the middle part either way
+        const auto tipAt = [header, section] {
+            return toolTipAt(header->viewport(), QPoint(header->sectionViewportPosition(section) + 12, header->height() / 2));
+        };
+        QVERIFY(header->sectionSize(section) > 60);
+        QCOMPARE(tipAt(), QString());
+
+        dragEdge(header, section, 50 - header->sectionSize(section));
+        QTRY_VERIFY(header->sectionSize(section) < 60);
+        QVERIFY2(tipAt().contains(label), qPrintable(tipAt()));
+    }
+
     void draggingAHeaderEdgeWidensTheColumn_data()
     {
         QTest::addColumn<bool>("frozen");

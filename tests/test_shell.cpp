@@ -627,6 +627,52 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bottom);
     }
 
+    // A long list in a short window: every title, down to the third level,
+    // stays left of the scroll bar (cut with an ellipsis, in full on hover),
+    // and the last row shows whole once the list is scrolled to its end.
+    void sidebarTitlesClearScrollBar_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("Armenian") << u"hy"_s;
+        QTest::newRow("English") << u"en"_s;
+    }
+    void sidebarTitlesClearScrollBar()
+    {
+        QFETCH(QString, lang);
+        L10n::instance()->setLanguage(lang);
+        signIn(u"author"_s, {});
+        open();
+        shell->resize(1200, 520);
+        for (const QString &group : {u"nav.warehouse"_s, u"nav.suppliers"_s, u"nav.marketing"_s,
+                                     u"nav.marketing.campaigns_group"_s, u"nav.company"_s})
+            click(u"navRow-"_s + group);
+        auto *list = child<QScrollArea>(u"sidebarList"_s);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        const int barLeft = bar->mapTo(list, QPoint(0, 0)).x();
+        QList<shell::NavRow *> rows = list->widget()->findChildren<shell::NavRow *>();
+        rows.removeIf([list](const shell::NavRow *row) { return !row->isVisibleTo(list); });
+        QVERIFY(rows.size() > 30);
+        QVERIFY(shown(u"navRow-suppliers"_s) && shown(u"navRow-marketing-sms-campaigns"_s));   // third-level rows
+        for (const shell::NavRow *row : std::as_const(rows)) {
+            const QRect title = row->titleRect();
+            const QString name = row->objectName();
+            QVERIFY2(row->rect().contains(title), qPrintable(name));
+            QVERIFY2(row->mapTo(list, title.topRight()).x() < barLeft, qPrintable(name));
+            const QStringList lines = row->titleLines();
+            const bool cut = std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.endsWith(u'…'); });
+            QVERIFY2(row->toolTip().isEmpty() != cut, qPrintable(name));
+        }
+
+        bar->setValue(bar->maximum());
+        const shell::NavRow *last = *std::max_element(rows.cbegin(), rows.cend(), [list](auto *a, auto *b) {
+            return a->mapTo(list, QPoint(0, 0)).y() < b->mapTo(list, QPoint(0, 0)).y();
+        });
+        const QRect viewport = list->viewport()->rect();
+        QTRY_VERIFY2(viewport.contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())),
+                     qPrintable(last->objectName()));
+    }
+
     void searchOpensContacts_data()
     {
         QTest::addColumn<QString>("typed");

@@ -45,6 +45,7 @@
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -239,6 +240,45 @@ private Q_SLOTS:
         QVERIFY(caption->width() >= 120);
         QVERIFY2(caption->height() >= caption->heightForWidth(caption->width()),
                  qPrintable(QStringLiteral("%1 < %2").arg(caption->height()).arg(caption->heightForWidth(caption->width()))));
+    }
+
+    // The rows of one block share their label column: as wide as the widest
+    // label on one line when the row has room, at most 40 % of the row when
+    // it has not (the longer labels then wrap); the values line up either way.
+    void detailRowsShareOneColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("room for every label") << 900 << true;
+        QTest::newRow("a narrow block") << 420 << false;
+    }
+
+    void detailRowsShareOneColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        const QStringList labels{QStringLiteral("Կարգավիճակ"), QStringLiteral("Վճարման ենթակա գումար"),
+                                 QStringLiteral("Պահանջվում է առաքում, վերջնաժամկետ")};
+        QWidget *w = window(QSize(width, 400));
+        auto *column = new QVBoxLayout(w);
+        QList<QLabel *> values;
+        for (const QString &label : labels)
+            values.append(ui::addDetailRow(column, label, QStringLiteral("530,000.00 AMD"), 140));
+        column->addStretch(1);
+        for (QLabel *value : std::as_const(values))
+            value->parentWidget()->show();
+        QTRY_VERIFY(values.first()->isVisible() && values.first()->x() > 0);
+        QTRY_VERIFY(values.at(1)->x() == values.first()->x() && values.last()->x() == values.first()->x());
+        const QWidget *row = values.first()->parentWidget();
+        for (QLabel *value : std::as_const(values)) {
+            auto *caption = value->parentWidget()->findChild<QLabel *>();
+            QVERIFY(caption != value && caption->width() >= 140);
+            const bool whole = caption->contentsRect().width() >= caption->fontMetrics().horizontalAdvance(caption->text());
+            if (oneLine)
+                QVERIFY2(whole, qPrintable(caption->text()));
+            else
+                QVERIFY(caption->width() <= row->width() * 2 / 5);
+        }
     }
 
     void frameWidths_data()
@@ -477,7 +517,8 @@ private Q_SLOTS:
         QList<QWidget *> actions;
         if (withAction)
             actions.append(new QPushButton(QStringLiteral("Act")));
-        auto *shell = new DialogShell(QStringLiteral("<b>Edit</b> contact"), block(40), actions,
+        QWidget *body = block(40);
+        auto *shell = new DialogShell(QStringLiteral("<b>Edit</b> contact"), body, actions,
                                       withFooter ? new QPushButton(QStringLiteral("Save")) : nullptr);
         column->addWidget(shell);
         QVERIFY(QTest::qWaitForWindowExposed(host));
@@ -497,6 +538,8 @@ private Q_SLOTS:
             QVERIFY(gap > 4);
         else
             QCOMPARE(gap, 4);
+        // The body starts well under the title, past the header's divider.
+        QVERIFY(body->mapTo(shell, QPoint()).y() - title->geometry().bottom() >= 16);
     }
 
     void pillStartsWithItsDotOrLabel()
@@ -507,6 +550,53 @@ private Q_SLOTS:
         QCOMPARE(dotted.labelOffset(), 9 + 6 + 5);
         QCOMPARE(dotted.sizeHint().width() - plain.sizeHint().width(), 11);
         QCOMPARE(plain.accessibleName(), QStringLiteral("Active"));
+    }
+
+    // A pill or a line squeezed by its row below its text's width ends in an
+    // ellipsis, never clipped, and shows the whole text on hover; given its
+    // room, it shows the text whole and has no tooltip to show.
+    void squeezedTextEllipsisAndHover_data()
+    {
+        QTest::addColumn<bool>("pill");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("pill, room to spare") << true << 400 << false;
+        QTest::newRow("pill, squeezed") << true << 70 << true;
+        QTest::newRow("line, room to spare") << false << 400 << false;
+        QTest::newRow("line, squeezed") << false << 70 << true;
+    }
+
+    void squeezedTextEllipsisAndHover()
+    {
+        QFETCH(bool, pill);
+        QFETCH(int, room);
+        QFETCH(bool, cut);
+        const QString text = QStringLiteral("Spring sofa sale, the whole week");
+        // A row of that width inside the window (a window would widen to its content).
+        auto *host = new QWidget(window(QSize(500, 100)));
+        host->setGeometry(0, 0, room, 40);
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(0, 0, 0, 0);
+        QWidget *shown = pill ? static_cast<QWidget *>(new Pill(text, QColor(0x3B82F6)))
+                              : elidedLine(text, 13, T::text);
+        // A line takes what its row leaves; a pill keeps to its text.
+        row->addWidget(shown, pill ? 0 : 1);
+        row->addStretch(pill ? 1 : 0);
+        host->show();
+        const auto drawn = [pill, shown] {
+            return pill ? static_cast<Pill *>(shown)->shownLabel() : static_cast<ElidedLabel *>(shown)->linesAt(shown->width()).value(0);
+        };
+        QTRY_VERIFY(shown->width() > 0 && shown->width() <= room);   // laid out
+        QCOMPARE(drawn().endsWith(u'…'), cut);
+        QCOMPARE(drawn() == text, !cut);
+
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), shown->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(shown, &help);
+        QCOMPARE(QToolTip::isVisible(), cut);
+        if (cut)
+            QVERIFY2(QToolTip::text().contains(text), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 
     void clampRules_data()

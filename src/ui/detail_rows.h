@@ -1,6 +1,8 @@
 #pragma once
-// Label/value rows of the detail views: the muted label in a column of fixed
-// width, the value beside it, both wrapping and aligned at the top.
+// Label/value rows of the detail views: the muted label in a column, the value
+// beside it, both wrapping and aligned at the top. The rows that share a parent
+// share the column's width: the widest label on one line, within the width
+// the caller gives as the least and 40 % of the row as the most.
 
 #include <QString>
 

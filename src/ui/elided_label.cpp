@@ -1,10 +1,13 @@
 #include "ui/elided_label.h"
 
 #include "theme.h"
+#include "ui/plain_tooltip.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
+#include <QToolTip>
 #include <climits>
 
 ElidedLabel::ElidedLabel(QString text, QWidget *parent) : QWidget(parent)
@@ -78,6 +81,15 @@ QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
     return {fm.horizontalAdvance(QStringLiteral("…")) * 2, fm.height()};
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), ui::plainToolTip(text_), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
-// Plain text on one line (or a few), cut with an ellipsis when it does not fit.
+// Plain text on one line (or a few), cut with an ellipsis when it does not
+// fit; a cut text shows in full on hover, unless a tooltip of its own is set.
 
 #include <QColor>
 #include <QFont>
@@ -30,6 +31,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kCloseInset = 6;
 constexpr int kCloseSize = 26;   // a 16 px icon with 5 px padding
+static_assert(ModalRoute::kCloseCorner == kCloseInset + kCloseSize);
 
 QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
 {

@@ -86,6 +86,9 @@ public:
     QFrame *frame() const { return frame_; }
     // Adds the small round close button over the frame's top right corner.
     void addCloseButton();
+    // How far that button reaches in from the frame's right (and top) edge:
+    // what a content's top row keeps free beside it.
+    static constexpr int kCloseCorner = 6 + 26;
 
     // Closes with a value; reject() closes without one.
     void finish(QVariant value);

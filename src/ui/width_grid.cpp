@@ -8,6 +8,13 @@ WidthGridLayout::WidthGridLayout(ColumnRule columns, int gap, QWidget *parent)
 {
 }
 
+WidthGridLayout::ColumnRule WidthGridLayout::fitting(int leastCell, int gap, int most)
+{
+    return [leastCell, gap, most](int width) {
+        return std::clamp((width + gap) / std::max(1, leastCell + gap), 1, std::max(1, most));
+    };
+}
+
 void WidthGridLayout::setFullWidth(QSet<int> indexes)
 {
     fullWidth_ = std::move(indexes);

@@ -17,6 +17,11 @@ public:
 
     explicit WidthGridLayout(ColumnRule columns, int gap, QWidget *parent = nullptr);
 
+    // The rule of a grid of cards at least `leastCell` wide, `gap` apart: as
+    // many columns as fit, from 1 to `most` (the cards there are, so a short
+    // row of them still fills the width).
+    static ColumnRule fitting(int leastCell, int gap, int most);
+
     // Items (by their index among the layout's items) that take the whole width.
     void setFullWidth(QSet<int> indexes);
     // The columns at a width: the rule's count, at least 1.

@@ -4,11 +4,11 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/close_button.h"
-#include "ui/flow_layout.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "utils/json_metatype.h"
 #include "widgets/ai_tile.h"
@@ -27,6 +27,7 @@ namespace {
 constexpr double kAiModalWidth = 720;
 constexpr int kAiTileWidth = 128;
 constexpr int kAiTileHeight = 84;
+constexpr int kAiTileGap = 10;
 
 class AiGenerateModal final : public QWidget
 {
@@ -82,16 +83,19 @@ private:
     {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("aiTiles"));
-        auto *flow = new FlowLayout(box, 10, 10);
+        // The tiles share the row out between them: as many as fit, none narrower than its least.
+        auto *grid = new WidthGridLayout(WidthGridLayout::fitting(kAiTileWidth, kAiTileGap, int(options_.tiles.size())),
+                                         kAiTileGap, box);
         for (const marketing_screens::AiTileDef &def : options_.tiles) {
             auto *tile = new AiTile(QStringLiteral("aiTile_") + def.key, def.icon, i18n::tr(options_.labelPrefix + def.key));
-            tile->setFixedSize(kAiTileWidth, kAiTileHeight);
+            tile->setMinimumWidth(kAiTileWidth);
+            tile->setFixedHeight(kAiTileHeight);
             connect(tile, &QAbstractButton::clicked, this, [this, key = def.key] {
                 selectedKey_ = key;
                 refresh();
             });
             tiles_.append({def.key, tile});
-            flow->addWidget(tile);
+            grid->addWidget(tile);
         }
         return box;
     }

@@ -39,6 +39,7 @@ Heading heading(const QString &title, const QList<QWidget *> &actions, QObject *
         texts->addWidget(made.title);
         QLabel *under = mutedLabel(*subtitle, 12.5);
         under->setObjectName(QStringLiteral("listSubtitle"));
+        under->setWordWrap(true);   // a narrow window wraps it rather than cutting it off
         texts->addWidget(under);
         made.row->addLayout(texts, 1);
     } else {

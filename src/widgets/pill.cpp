@@ -1,9 +1,12 @@
 #include "widgets/pill.h"
 
 #include "theme.h"
+#include "ui/plain_tooltip.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 constexpr int kPadX = 9;
@@ -36,6 +39,23 @@ QSize Pill::sizeHint() const
     return {labelOffset() + fm.horizontalAdvance(label_) + kPadX, fm.height() + 2 * kPadY};
 }
 
+QString Pill::shownLabel() const
+{
+    if (width() >= sizeHint().width())
+        return label_;
+    const int room = qMax(0, width() - labelOffset() - kPadX);
+    return QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, room);
+}
+
+bool Pill::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownLabel() != label_) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), ui::plainToolTip(label_), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Pill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -52,10 +72,6 @@ void Pill::paintEvent(QPaintEvent *)
     }
     p.setPen(color_);
     p.setFont(labelFont());
-    // Narrower than its label: the label ends in an ellipsis rather than being clipped.
     const QRectF room = box.adjusted(labelOffset(), 0, -kPadX, 0);
-    const QString shown = width() >= sizeHint().width()
-        ? label_
-        : QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, int(room.width()));
-    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
 }

@@ -20,10 +20,15 @@ public:
     // Fills the pill with `fill` in place of the colour at 14 % (a badge of two set colours).
     void setFill(const QColor &fill);
 
+    // The label as drawn at the pill's width: cut with an ellipsis when the
+    // pill is narrower than it (its full text then shows on hover).
+    QString shownLabel() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

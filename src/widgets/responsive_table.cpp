@@ -227,10 +227,15 @@ CellGeometry ResponsiveTable::Data::layout(const TableCell &c, const QRect &box,
     return g;
 }
 
+int ResponsiveTable::Data::headerWidth(int column) const
+{
+    const int label = textWidth(setup.columns.at(column).label, headerFont());
+    return label + (sortable(column) ? kIconGap + kSortIcon : 0) + 2 * kEdgePad;
+}
+
 int ResponsiveTable::Data::naturalWidth(int column)
 {
-    const ColumnInfo &info = setup.columns.at(column);
-    int widest = textWidth(info.label, headerFont()) + (sortable(column) ? kIconGap + kSortIcon : 0);
+    int widest = headerWidth(column) - 2 * kEdgePad;
     for (int row = 0; row < setup.rowCount; ++row) {
         const TableCell &c = cell(row, column);
         widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
@@ -984,9 +989,11 @@ void ResponsiveTable::configureWide()
         const ColumnInfo &info = d.setup.columns.at(column);
         const auto dragged = d.dragged.constFind(info.label);
         const bool grows = dragged == d.dragged.cend() && !info.width;
+        // A width the screen gives (or the frozen layout's) still shows the
+        // whole header; only the user's drag may cut it.
         d.widths.append(dragged != d.dragged.cend() ? *dragged
-                        : info.width               ? qRound(*info.width)
-                        : frozen                   ? qRound(d.setup.defaultColumnWidth)
+                        : info.width               ? qMax(qRound(*info.width), d.headerWidth(column))
+                        : frozen                   ? qMax(qRound(d.setup.defaultColumnWidth), d.headerWidth(column))
                                                    : qMin(d.naturalWidth(column), kMaxNatural));
         d.grows.append(grows);
     }

@@ -96,6 +96,8 @@ struct ResponsiveTable::Data {
     bool elided(const TableCell &c, int room);
     rtable::CellGeometry layout(const TableCell &c, const QRect &box, Qt::Alignment align);
     // The natural width of a column: its header and its widest cell, padded.
+    // The header's label, sort mark and padding: the least a column shows it whole in.
+    int headerWidth(int column) const;
     int naturalWidth(int column);
     // The actions of a row: (column, index in the cell) in column order.
     QList<std::pair<int, int>> rowActions(int row) const;

@@ -58,9 +58,9 @@ bool matches(const AgentTemplate &tmpl, const QString &search)
            tmpl.key.contains(query);
 }
 
-Columns columnsFor(int innerWidth)
+Columns columnsFor(int innerWidth, int cards)
 {
-    const int count = qBound(1, innerWidth / 235, 4);
+    const int count = qBound(1, qMin(innerWidth / 235, cards), 4);
     return {count, (innerWidth - (count - 1) * double(kGap)) / count};
 }
 
@@ -164,8 +164,8 @@ void TemplatePicker::rebuild()
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
     }
-    const template_picker::Columns columns = template_picker::columnsFor(builtWidth_);
     for (const template_picker::Group &group : groups) {
+        const template_picker::Columns columns = template_picker::columnsFor(builtWidth_, int(group.templates.size()));
         if (!group.title.isEmpty())
             column->addWidget(groupTitle(group.icon, group.title));
         auto *cards = new QGridLayout;

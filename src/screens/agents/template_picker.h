@@ -25,8 +25,9 @@ struct Columns {
     int count = 1;
     double width = 0;
 };
-// The columns for the inner width of the box: one per 235 px, 1 to 4, 10 px apart.
-Columns columnsFor(int innerWidth);
+// The columns for the inner width of the box: one per 235 px, 1 to 4, 10 px
+// apart, and no more than the group has cards, so its cards fill the row.
+Columns columnsFor(int innerWidth, int cards);
 
 struct Group {
     QString title;      // empty: the single untitled group

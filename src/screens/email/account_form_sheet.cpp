@@ -10,6 +10,7 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/dialog_shell.h"
 #include "widgets/form/field_problems.h"
 #include "widgets/form/form_save.h"
 
@@ -125,7 +126,10 @@ QCoro::Task<std::optional<QString>> open(QWidget *context, EmailAccountsArea *ar
     const responsive::ContentBuilder build = [lent, account](QWidget *parent) -> QWidget * {
         return new AccountFormSheet(lent, account, parent);
     };
-    co_return co_await responsive::showAppModal<QString>(context, build);
+    responsive::AppModalOptions options;
+    options.scrollsItself = true;      // the shell scrolls the fields under its title
+    options.showCloseButton = false;   // the shell's header has one
+    co_return co_await responsive::showAppModal<QString>(context, build, options);
 }
 
 } // namespace account_form
@@ -135,17 +139,17 @@ AccountFormSheet::AccountFormSheet(EmailAccountsArea *area, std::optional<EmailA
       saveStep_(new FormSave([this] { return storeThenTest(); }, account_.has_value(), this))
 {
     setObjectName(QStringLiteral("emailAccForm"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *fields = new QWidget;
+    auto *column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const QString heading = i18n::tr(isEdit() ? "common.edit" : "emailAcc.addAccount");
-    QLabel *title = plainLabel(heading, 17, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("emailAccFormTitle"));
-    setRouteTitle(this, heading);
-    column->addWidget(title);
-    buildFields(this);
+    buildFields(fields);
 
-    auto *buttons = new QHBoxLayout;
+    auto *footer = new QWidget;
+    auto *buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch();
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
@@ -168,7 +172,9 @@ AccountFormSheet::AccountFormSheet(EmailAccountsArea *area, std::optional<EmailA
     connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "e-mail account save"); });
     setRoutePrimary(save_);
     buttons->addWidget(save_);
-    column->addLayout(buttons);
+    const QString heading = i18n::tr(isEdit() ? "common.edit" : "emailAcc.addAccount");
+    outer->addWidget(new DialogShell(heading, fields, {}, footer));
+    setRouteTitle(this, heading);
     updateWarning();
 
     // The sheet closing says it is stored; what a test found comes with the close.

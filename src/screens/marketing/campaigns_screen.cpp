@@ -47,6 +47,7 @@ namespace {
 const QColor kCampaignViewTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kCampaignLabelWidth = 170;
 constexpr int kCampaignChipStripHeight = 38;
+constexpr int kSheetPadding = 20;
 
 bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
@@ -95,9 +96,11 @@ public:
     {
         setObjectName(QStringLiteral("campSheet"));
         column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(20, 18, 20, 18);
+        column_->setContentsMargins(kSheetPadding, 18, kSheetPadding, 18);
         column_->setSpacing(0);
         auto *head = new QHBoxLayout;
+        // The status pill stays clear of the route's close button in the corner.
+        head->setContentsMargins(0, 0, ModalRoute::kCloseCorner + 4 - kSheetPadding, 0);
         QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
         title->setObjectName(QStringLiteral("campSheetName"));
         head->addWidget(title, 1);
@@ -306,34 +309,23 @@ CampaignsScreen::~CampaignsScreen() = default;
 
 void CampaignsScreen::buildHeading(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr("mkt2.campaignsTitle"), 21, QFont::Bold);
-    title->setObjectName(QStringLiteral("listTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr("mkt2.campaignsSubtitle"), 12.5);
-    subtitle->setObjectName(QStringLiteral("listSubtitle"));
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
+    QList<QWidget *> actions;
     if (campaignCan("campaigns.create")) {
         auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.ai"));
         ai->setObjectName(QStringLiteral("campAi"));
         ai->setProperty("variant", QStringLiteral("outlined"));
         ai->setAccessibleName(ai->text());
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI campaign"); });
-        row->addWidget(ai);
         auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("act.newCampaign"));
         create->setObjectName(QStringLiteral("campNew"));
         create->setAccessibleName(create->text());
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
-        row->addWidget(create);
+        actions = {ai, create};
     }
-    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
-    connect(again, &QToolButton::clicked, this, [this] { area_->loadPage(area_->list().page()); });
-    row->addWidget(again);
-    column->addLayout(row);
+    column->addLayout(list_frame::heading(i18n::tr("mkt2.campaignsTitle"), actions, this,
+                                          [this] { area_->loadPage(area_->list().page()); },
+                                          i18n::tr("mkt2.campaignsSubtitle"))
+                          .row);
 }
 
 QLayout *CampaignsScreen::buildSearchRow()

@@ -45,11 +45,8 @@ QWidget *campaignChip(const QString &name)
 {
     if (name.isEmpty())
         return mutedLabel(entity_list::kDash, 13);
-    QLabel *chip = plainLabel(name, 12);
+    auto *chip = new Pill(name, T::accent);
     chip->setObjectName(QStringLiteral("jobCampaign"));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
-                            .arg(theme::css(T::accent), theme::css(theme::withOpacity(T::accent, 0.12))));
-    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
 }
 
@@ -59,9 +56,14 @@ QWidget *senderCell(const QString &upper, const QString &lower)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
+    // Each line asks for its text's width and ends in an ellipsis when the column is narrower.
+    const auto line = [column](ElidedLabel *label) {
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        column->addWidget(label);
+    };
     if (!upper.isEmpty())
-        column->addWidget(plainLabel(upper, 12.5, QFont::DemiBold));
-    column->addWidget(mutedLabel(lower.isEmpty() ? entity_list::kDash : lower, 12));
+        line(elidedLine(upper, 12.5, T::text, QFont::DemiBold));
+    line(elidedLine(lower.isEmpty() ? entity_list::kDash : lower, 12, T::muted));
     return box;
 }
 
@@ -156,7 +158,9 @@ QWidget *JobTable::headerRow()
     QList<QWidget *> cells;
     for (int i = 0; i < columns_.size(); ++i) {
         const bool last = i == columns_.size() - 1;
-        QLabel *label = mutedLabel(columns_.at(i).label.toUpper(), 11, QFont::Bold);
+        // A caption wider than its column ends in an ellipsis (in full on hover).
+        ElidedLabel *label = elidedLine(columns_.at(i).label.toUpper(), 11, T::muted, QFont::Bold);
+        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QWidget *cell = shareCell(label, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         // A reader hears the caption as written, not upper-cased.
         cell->setAccessibleName(columns_.at(i).label);

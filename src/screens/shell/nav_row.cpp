@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_tooltip.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -24,7 +25,8 @@ const QColor kActiveTitleDark = QColor::fromRgb(0x93C5FD);
 const QColor kRowTitleDark = QColor::fromRgb(0xB9BFCC);
 
 // The text broken into at most `maxLines` lines of `width`, the last one cut
-// with an ellipsis when text remains.
+// with an ellipsis when text remains. A word longer than a line is cut with
+// an ellipsis too: no line ever reaches past `width`.
 QStringList clampLines(const QString &text, const QFont &font, int width, int maxLines)
 {
     QStringList lines;
@@ -35,11 +37,11 @@ QStringList clampLines(const QString &text, const QFont &font, int width, int ma
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+        const bool last = lines.size() == maxLines - 1;
+        const QString piece = last ? text.mid(line.textStart()) : text.mid(line.textStart(), line.textLength());
+        lines.append(metrics.elidedText(piece.trimmed(), Qt::ElideRight, width));
+        if (last)
             break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;
@@ -125,7 +127,10 @@ NavRow::NavRow(const NavEntry &entry, RowState state, QWidget *parent)
     setCursor(theme::clickCursor(true));
     if (entry.icon)
         icon_ = NavIcons::forEntry(entry.titleKey, *entry.icon);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // follows the sidebar's width
+    // Follows the sidebar's width. Its height is the one its title takes at
+    // that width, which may be more than its hint (measured at the sidebar's
+    // full width, before a scroll bar takes some): never capped at the hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     tint_ = state.active && !state.animateIn ? 1 : 0;
@@ -148,9 +153,39 @@ int NavRow::heightForWidth(int width) const
 {
     if (state_.collapsed)
         return 36;
-    const int textWidth = width - (state_.depth * 14 + 10) - 6 - (icon_.isEmpty() ? 5 : 17) - 9 - (group_ ? 16 : 0);
-    const int lines = qMax(1, int(clampLines(title_, titleFont(), textWidth, 2).size()));
+    const int lines = qMax(1, int(titleLinesAt(width).size()));
     return qMax(36, int(std::ceil(lines * lineHeightPx())) + 8);
+}
+
+QStringList NavRow::titleLines() const { return state_.collapsed ? QStringList() : titleLinesAt(width()); }
+
+QRect NavRow::titleRect() const
+{
+    const QStringList lines = titleLines();
+    const QRect content = contentRect();
+    const QFontMetrics metrics(titleFont());
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int height = int(std::ceil(lines.size() * lineHeightPx()));
+    return {content.left() + titleIndent(), content.top() + (content.height() - height) / 2, widest, height};
+}
+
+int NavRow::titleIndent() const { return (icon_.isEmpty() ? 5 : 17) + 9; }
+
+QStringList NavRow::titleLinesAt(int width) const
+{
+    const int room = width - (state_.depth * 14 + 10) - 6 - titleIndent() - (group_ ? 16 : 0);
+    return clampLines(title_, titleFont(), room, 2);
+}
+
+void NavRow::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    // A title cut to fit shows in full on hover.
+    const QStringList lines = titleLines();
+    const bool cut = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) { return line.endsWith(u'…'); });
+    setToolTip(cut ? ui::plainToolTip(title_) : QString());
 }
 
 void NavRow::paintEvent(QPaintEvent *)
@@ -184,10 +219,10 @@ void NavRow::paintEvent(QPaintEvent *)
         x += 5;
     }
     x += 9;
-    const int right = content.right() - (group_ ? 16 : 0);
+    const int right = content.left() + content.width() - (group_ ? 16 : 0);
     p.setPen(titleColor());
     p.setFont(titleFont());
-    const QStringList lines = clampLines(title_, titleFont(), right - x, 2);
+    const QStringList lines = titleLines();
     const double lineHeight = lineHeightPx();
     double y = content.top() + (content.height() - lines.size() * lineHeight) / 2;
     for (const QString &line : lines) {

@@ -40,11 +40,18 @@ public:
     bool hasHeightForWidth() const override { return true; }
     // Titles take up to two lines.
     int heightForWidth(int width) const override;
+    // The title as drawn at the row's width, each line cut to fit, and where it is drawn.
+    QStringList titleLines() const;
+    QRect titleRect() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QStringList titleLinesAt(int width) const;
+    // From the content's left edge to the title: the icon (or dot) and the gap after it.
+    int titleIndent() const;
     // At least the font's own height, so that descenders are not cut off.
     double lineHeightPx() const;
     QColor titleColor() const;
