@@ -610,4 +610,13 @@ QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
+                                                    std::function<void()> reload)
+{
+    const std::optional<QString> refusal = co_await change;
+    if (!refusal && owner)
+        reload();
+    co_return refusal;
+}
+
 } // namespace api

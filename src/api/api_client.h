@@ -11,6 +11,7 @@
 #include <QString>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -128,5 +129,9 @@ namespace api {
 // The text of `request`'s failure (the server's "error" for a refusal), or
 // none once it went through: the end of an area's change.
 QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request);
+// Awaits `change` and hands on its refusal; once the server took it, runs
+// `reload` while `owner` lives (its page may have gone meanwhile).
+QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
+                                                    std::function<void()> reload);
 
 } // namespace api

@@ -1,9 +1,17 @@
 #include "ui/clear_layout.h"
 
-#include <QLayout>
+#include <QBoxLayout>
 #include <QWidget>
 
 namespace ui {
+
+QVBoxLayout *addSlot(QBoxLayout *parent, int stretch)
+{
+    auto *slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    parent->addLayout(slot, stretch);
+    return slot;
+}
 
 void clearLayout(QLayout *layout)
 {

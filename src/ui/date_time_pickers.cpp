@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
@@ -34,9 +35,7 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
                      std::function<QVariant()> value)
 {
     auto *panel = new QWidget(parent);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 18, 12, 10);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(panel, {20, 18, 12, 10}, 12);
     auto *title = new QLabel(i18n::tr(titleKey));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("kind", QStringLiteral("muted"));

@@ -1,6 +1,7 @@
 #include "ui/expansion_tile.h"
 
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 
@@ -10,15 +11,11 @@
 ExpansionTile::ExpansionTile(QWidget *header, QWidget *body, const QString &name, QWidget *parent)
     : QWidget(parent), body_(body)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("expansionHeader"));
     header_->setAccessibleName(name);
-    auto *row = new QHBoxLayout(header_);
-    row->setContentsMargins(0, 4, 4, 4);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(header_, {0, 4, 4, 4}, 6);
     row->addWidget(header, 1);
     down_ = new Glyph(QStringLiteral("expand_more"), 20, &T::muted, header_);
     up_ = new Glyph(QStringLiteral("expand_less"), 20, &T::muted, header_);

@@ -47,12 +47,13 @@ QAction *addSearchIcon(QLineEdit *edit)
     return addLeadingIcon(edit, QStringLiteral("search"), i18n::tr("common.search"));
 }
 
-QLineEdit *searchField(const QString &objectName)
+QLineEdit *searchField(const QString &objectName, const QString &hint)
 {
+    const QString shown = hint.isEmpty() ? i18n::tr("common.search") : hint;
     auto *edit = new QLineEdit;
     edit->setObjectName(objectName);
-    edit->setPlaceholderText(i18n::tr("common.search"));
-    edit->setAccessibleName(i18n::tr("common.search"));
+    edit->setPlaceholderText(shown);
+    edit->setAccessibleName(shown);
     addSearchIcon(edit);
     return edit;
 }

@@ -18,8 +18,9 @@ QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
 QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName);
 // The magnifier of a search field, named "Search".
 QAction *addSearchIcon(QLineEdit *edit);
-// A search field of that name: "Search" as its hint and its name, the magnifier at its start.
-QLineEdit *searchField(const QString &objectName);
+// A search field of that name: `hint` ("Search" when empty) as its hint and
+// its name, the magnifier at its start.
+QLineEdit *searchField(const QString &objectName, const QString &hint = {});
 // The eye at the end of a secret's field (a password, a key): a click shows
 // what is typed or hides it again, and the icon and its name follow.
 QAction *addRevealIcon(QLineEdit *edit);

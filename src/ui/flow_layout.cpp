@@ -4,27 +4,8 @@
 #include <utility>
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
+    : ItemsLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
-
-QLayoutItem *FlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem *FlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
 int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
@@ -32,7 +13,7 @@ int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, wid
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem *item : items_)
+    for (const QLayoutItem *item : items())
         size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
@@ -43,7 +24,7 @@ QSize FlowLayout::sizeHint() const
     // One row when there is room for it.
     int width = 0;
     int height = 0;
-    for (const QLayoutItem *item : items_) {
+    for (const QLayoutItem *item : items()) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
@@ -75,7 +56,7 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
             item->setGeometry(geometry.translated(shift, 0));
         row.clear();
     };
-    for (QLayoutItem *item : items_) {
+    for (QLayoutItem *item : items()) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint().boundedTo(QSize(qMax(1, area.width()), QWIDGETSIZE_MAX));

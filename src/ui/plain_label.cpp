@@ -1,6 +1,7 @@
 #include "ui/plain_label.h"
 
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 
 #include <QLabel>
@@ -51,9 +52,7 @@ QWidget *labeled(const QString &label, QWidget *input, QWidget *error, Density d
 {
     const bool compact = density == Density::compact;
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(compact ? 3 : 6);
+    auto *column = ui::bareColumn(box, compact ? 3 : 6);
     QLabel *caption = mutedLabel(label, compact ? 11.5 : 12.5, QFont::Medium);
     caption->setBuddy(input);
     // Some inputs (a combo box on Linux) take their name from the value, not the buddy.

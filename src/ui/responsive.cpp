@@ -1,5 +1,6 @@
 #include "ui/responsive.h"
 
+#include "ui/boxes.h"
 #include "ui/dialog_hosted.h"
 #include "ui/scroll_body.h"
 #include "ui/window_frame.h"
@@ -80,9 +81,7 @@ ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build)
     route->setCoversWindow(true);
     // The page covers the window's title bar, not its frame controls.
     auto *page = new QWidget(route);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(page);
     column->addWidget(window_frame::frameBar(QStringLiteral("page"), page));
     column->addWidget(build(page), 1);
     route->setContent(page);

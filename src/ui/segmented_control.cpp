@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 
 #include <QButtonGroup>
@@ -26,9 +27,7 @@ QString position(qsizetype index, qsizetype count)
 SegmentedControl::SegmentedControl(QList<Segment> segments, QString current, QWidget *parent)
     : QWidget(parent), segments_(std::move(segments)), group_(new QButtonGroup(this))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(this);
     for (qsizetype i = 0; i < segments_.size(); ++i) {
         const Segment &segment = segments_.at(i);
         auto *button = new QPushButton(segment.label, this);

@@ -4,9 +4,8 @@
 #include <algorithm>
 
 WidthGridLayout::WidthGridLayout(ColumnRule columns, int gap, QWidget *parent)
-    : QLayout(parent), columns_(std::move(columns)), gap_(gap)
+    : ItemsLayout(parent), columns_(std::move(columns)), gap_(gap)
 {
-    setContentsMargins(0, 0, 0, 0);
 }
 
 WidthGridLayout::ColumnRule WidthGridLayout::fitting(int leastCell, int gap, int most)
@@ -16,12 +15,6 @@ WidthGridLayout::ColumnRule WidthGridLayout::fitting(int leastCell, int gap, int
     };
 }
 
-WidthGridLayout::~WidthGridLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
 void WidthGridLayout::setFullWidth(QSet<int> indexes)
 {
     fullWidth_ = std::move(indexes);
@@ -29,18 +22,6 @@ void WidthGridLayout::setFullWidth(QSet<int> indexes)
 }
 
 int WidthGridLayout::columnsAt(int width) const { return std::max(1, columns_ ? columns_(width) : 1); }
-
-void WidthGridLayout::addItem(QLayoutItem *item) { items_.append(item); }
-
-QLayoutItem *WidthGridLayout::itemAt(int index) const
-{
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem *WidthGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
 
 int WidthGridLayout::heightForWidth(int width) const
 {
@@ -55,7 +36,7 @@ int WidthGridLayout::heightForWidth(int width) const
 QSize WidthGridLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem *item : items_) {
+    for (const QLayoutItem *item : items()) {
         if (!item->isEmpty())
             size = size.expandedTo(item->minimumSize());
     }
@@ -66,7 +47,7 @@ QSize WidthGridLayout::minimumSize() const
 QSize WidthGridLayout::sizeHint() const
 {
     int widest = 0;
-    for (const QLayoutItem *item : items_) {
+    for (const QLayoutItem *item : items()) {
         if (!item->isEmpty())
             widest = std::max(widest, item->sizeHint().width());
     }
@@ -85,7 +66,7 @@ void WidthGridLayout::setGeometry(const QRect &rect)
 QList<QRect> WidthGridLayout::placed() const
 {
     QList<QRect> rects;
-    for (const QLayoutItem *item : items_)
+    for (const QLayoutItem *item : items())
         rects.append(item->isEmpty() ? QRect() : item->geometry());
     return rects;
 }
@@ -106,8 +87,8 @@ int WidthGridLayout::arrange(const QRect &rect, bool place) const
         column = 0;
         rowHeight = 0;
     };
-    for (int i = 0; i < items_.size(); ++i) {
-        QLayoutItem *item = items_.at(i);
+    for (int i = 0; i < items().size(); ++i) {
+        QLayoutItem *item = items().at(i);
         if (item->isEmpty())
             continue;
         const bool whole = columns == 1 || fullWidth_.contains(i);

@@ -4,18 +4,18 @@
 // (W - (n - 1) x gap) / n wide, and wrap onto new rows `gap` apart. An item
 // marked full-width takes a row of its own. Hidden items take no cell.
 
-#include <QLayout>
+#include "ui/items_layout.h"
+
 #include <QList>
 #include <QSet>
 #include <functional>
 
-class WidthGridLayout final : public QLayout
+class WidthGridLayout final : public ItemsLayout
 {
 public:
     using ColumnRule = std::function<int(int width)>;
 
     explicit WidthGridLayout(ColumnRule columns, int gap, QWidget *parent = nullptr);
-    ~WidthGridLayout() override;
 
     // The rule of a grid of cards at least `leastCell` wide, `gap` apart: as
     // many columns as fit, from 1 to `most` (the cards there are, so a short
@@ -29,11 +29,6 @@ public:
     // Where each item was placed by the last layout (an empty rect for a hidden one).
     QList<QRect> placed() const;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -45,7 +40,6 @@ private:
     // Places (or only measures) the items in `rect`; returns the height used.
     int arrange(const QRect &rect, bool place) const;
 
-    QList<QLayoutItem *> items_;
     ColumnRule columns_;
     int gap_;
     QSet<int> fullWidth_;

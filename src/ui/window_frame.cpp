@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 
 #include <QAbstractButton>
@@ -138,9 +139,7 @@ void makeDragArea(QWidget *area)
 WindowButtons::WindowButtons(const QString &prefix, QWidget *parent) : QWidget(parent)
 {
     setObjectName(prefix + QStringLiteral("WindowButtons"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(this);
     auto *minimize = new WinBtn(QStringLiteral("remove"), 15, std::nullopt, prefix + QStringLiteral("Minimize"));
     auto *maximize = new WinBtn(QStringLiteral("crop_square"), 13, std::nullopt, prefix + QStringLiteral("Maximize"));
     auto *close = new WinBtn(QStringLiteral("close"), 15, palette::red, prefix + QStringLiteral("Close"));

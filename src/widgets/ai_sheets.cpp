@@ -4,6 +4,7 @@
 #include "areas/reports/ai_chat.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/close_button.h"
@@ -54,9 +55,7 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
     : QWidget(parent), prefix_(std::move(prefix)), groups_(std::move(groups)), onSubmit_(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("aiCreateSheet"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 18);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 18}, 10);
 
     auto *head = new QHBoxLayout;
     QLabel *heading = plainLabel(title, 16, QFont::Bold);
@@ -74,9 +73,7 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    picker_ = new QVBoxLayout;
-    picker_->setContentsMargins(0, 0, 0, 0);
-    picker_->setSpacing(8);
+    picker_ = ui::bareColumn(nullptr, 8);
     column->addLayout(picker_);
 
     prompt_ = new QPlainTextEdit;
@@ -136,9 +133,7 @@ QWidget *AiCreateSheet::groupButton(const AiTemplateGroup &group)
     button->setProperty("groupKey", group.key);
     button->setAutoDefault(false);
     const QString label = text(group.key);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(button, {12, 8, 12, 8}, 6);
     row->addWidget(passThrough(iconLabel(group.icon, group.color, 18)));
     QLabel *caption = passThrough(plainLabel(label, 13, QFont::DemiBold));
     caption->setObjectName(QStringLiteral("aiGroupLabel"));
@@ -186,9 +181,7 @@ void AiCreateSheet::showTemplates(const AiTemplateGroup &group)
     picker_->addWidget(head);
 
     auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
+    auto *rows = ui::bareColumn(list, 2);
     for (const QString &tmpl : group.templates)
         rows->addWidget(templateRow(group, tmpl));
     auto *scroll = new QScrollArea;
@@ -211,9 +204,7 @@ QWidget *AiCreateSheet::templateRow(const AiTemplateGroup &group, const QString 
     row->setProperty("templateKey", tmpl);
     const QString title = text(group.key, tmpl);
     row->setAccessibleName(title);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 8, 6);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {8, 6, 8, 6}, 10);
     line->addWidget(iconLabel(group.icon, group.color, 18), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -291,9 +282,7 @@ AiChatSheet::AiChatSheet(QString title, QString historyPath, QString updatePath,
       assistantText_(std::move(assistantText)), previewBuilder_(std::move(previewBuilder))
 {
     setObjectName(QStringLiteral("aiChatSheet"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 14, 18, 16);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 10);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(QStringLiteral("auto_awesome"), kSparkleViolet, 20));
@@ -320,13 +309,9 @@ AiChatSheet::AiChatSheet(QString title, QString historyPath, QString updatePath,
 QWidget *AiChatSheet::buildChatTab()
 {
     auto *tab = new QWidget;
-    auto *column = new QVBoxLayout(tab);
-    column->setContentsMargins(0, 10, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(tab, {0, 10, 0, 0}, 8);
     auto *content = new QWidget;
-    bubbles_ = new QVBoxLayout(content);
-    bubbles_->setContentsMargins(4, 4, 4, 4);
-    bubbles_->setSpacing(8);
+    bubbles_ = ui::paddedColumn(content, {4, 4, 4, 4}, 8);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("aiChatMessages"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -377,9 +362,7 @@ QWidget *AiChatSheet::buildPreviewTab()
     previewStack_->addWidget(loading);
 
     auto *content = new QWidget;
-    previewColumn_ = new QVBoxLayout(content);
-    previewColumn_->setContentsMargins(0, 8, 4, 8);
-    previewColumn_->setSpacing(6);
+    previewColumn_ = ui::paddedColumn(content, {0, 8, 4, 8}, 6);
     QToolButton *refresh = ui::iconButton(QStringLiteral("aiPreviewRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"), ui::IconTone::muted, 18);
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(refreshPreview(), "AI edit preview"); });

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -61,9 +62,7 @@ QPushButton *outlinedButton(const QString &icon, const QString &text)
 
 QHBoxLayout *columnsRow()
 {
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kColumnGap);
+    auto *row = ui::bareRow(nullptr, kColumnGap);
     return row;
 }
 
@@ -159,9 +158,7 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     : QWidget(parent), controller_(std::move(controller)), isProduct_(isProduct), fieldId_(fieldId)
 {
     setObjectName(QStringLiteral("autonumberEditor"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     // The hint under the title, not beside it: a wrapped label beside another
     // one is given one line's height in a narrow dialog.
@@ -333,9 +330,7 @@ void AutonumberEditor::rebuildCounters()
         plate->setAttribute(Qt::WA_StyledBackground);
         plate->setStyleSheet(QStringLiteral("QFrame#anCounterPlate { border: 1px solid %1; border-radius: 6px; }")
                                  .arg(T::border.name(QColor::HexArgb)));
-        auto *row = new QHBoxLayout(plate);
-        row->setContentsMargins(8, 3, 8, 3);
-        row->setSpacing(0);
+        auto *row = ui::paddedRow(plate, {8, 3, 8, 3}, 0);
         row->addWidget(mutedLabel(counter.prefix + QStringLiteral(" \u2192 ")
                                  + i18n::tr(QStringLiteral("cset.an_next")) + u' ',
                              12.5));

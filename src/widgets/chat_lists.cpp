@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
@@ -29,9 +30,7 @@ QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWi
     auto *row = new QFrame;
     row->setObjectName(objectName);
     row->setAccessibleName(accessibleName);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(10);
+    auto *layout = ui::paddedRow(row, {10, 8, 10, 8}, 10);
     layout->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -124,9 +123,7 @@ ChatRowList::ChatRowList(const QString &objectName, QWidget *parent) : QScrollAr
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(0, 4, 0, 4);
-    column_->setSpacing(0);
+    column_ = ui::paddedColumn(body, {0, 4, 0, 4}, 0);
     setWidget(body);
 }
 
@@ -170,9 +167,7 @@ void ConversationList::present(const QList<ChatConversation> &conversations, std
                               ? static_cast<QWidget *>(new PresenceAvatar(name, conversation.peerPresence))
                               : new InitialsAvatar(name, 36);
         auto *titleBox = new QWidget;
-        auto *titleRow = new QHBoxLayout(titleBox);
-        titleRow->setContentsMargins(0, 0, 0, 0);
-        titleRow->setSpacing(4);
+        auto *titleRow = ui::bareRow(titleBox, 4);
         titleRow->addWidget(rowLine(QStringLiteral("teamChatConversationName"), name, 13.5, QFont::DemiBold, false), 1);
         if (conversation.isPinned)
             titleRow->addWidget(new Glyph(QStringLiteral("push_pin"), 12, &T::muted));

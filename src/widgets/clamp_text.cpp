@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/responsive_table.h"
@@ -34,9 +35,7 @@ QFont ellipsisFont(const QFont &base)
 QWidget *fullTextPanel(const QString &text, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(kDialogPadding, kDialogPadding, kDialogPadding, 12);
-    column->setSpacing(16);
+    auto *column = ui::paddedColumn(panel, {kDialogPadding, kDialogPadding, kDialogPadding, 12}, 16);
 
     // Escaped once and marked up for the line height; line breaks kept.
     auto *label = new QLabel(QStringLiteral("<p style='white-space:pre-wrap; line-height:145%'>")

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -121,9 +122,7 @@ ColorPickerField::ColorPickerField(QString color, QStringList presets, QWidget *
     : QWidget(parent), color_(std::move(color)), presets_(std::move(presets))
 {
     setObjectName(QStringLiteral("colorPickerField"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(this, 10);
     auto *swatchBox = new QWidget;
     auto *flow = new FlowLayout(swatchBox, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -136,9 +135,7 @@ ColorPickerField::ColorPickerField(QString color, QStringList presets, QWidget *
     column->addWidget(swatchBox);
 
     auto *fieldRow = new QWidget;
-    auto *line = new QHBoxLayout(fieldRow);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(fieldRow, 8);
     auto *preview = new Preview(fieldRow);
     preview->setObjectName(QStringLiteral("colorPreview"));
     preview_ = preview;

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
@@ -182,9 +183,7 @@ QWidget *mediaCard(const QString &name, const QString &path, std::function<void(
     card->setFixedSize(kCardSize, kCardSize);
     card->setAccessibleName(name);
     ui::setPlainToolTip(card, name);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(card, {6, 6, 6, 6}, 4);
 
     QImage picture;
     if (comm_log_sheet::isImageFile(path)) {
@@ -350,9 +349,7 @@ void CommLogSheet::showEvent(QShowEvent *event)
 QWidget *CommLogSheet::section(const char *labelKey, QWidget *content)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     column->addWidget(plainLabel(i18n::tr(labelKey), 13.5, QFont::DemiBold));
     column->addWidget(content);
     return box;
@@ -361,9 +358,7 @@ QWidget *CommLogSheet::section(const char *labelKey, QWidget *content)
 QWidget *CommLogSheet::buildBody()
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    auto *column = ui::bareColumn(body, 18);
 
     column->addWidget(section("comm.actionType",
                               new TileGrid(comm_log_sheet::actionTypes(), comm_log_sheet::commTypeIcon, "comm.at.",
@@ -398,9 +393,7 @@ QWidget *CommLogSheet::buildBody()
 QWidget *CommLogSheet::buildScheduleSection()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    auto *column = ui::bareColumn(box, 18);
 
     auto *field = new QFrame;
     field->setObjectName(QStringLiteral("commScheduledAt"));
@@ -426,9 +419,7 @@ QWidget *CommLogSheet::buildNotifySection()
 {
     auto *box = new QFrame;
     box->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 8);
 
     notifyAllBox_ = new QCheckBox(i18n::tr("comm.notifyAll"));
     notifyAllBox_->setObjectName(QStringLiteral("commNotifyAll"));
@@ -444,9 +435,7 @@ QWidget *CommLogSheet::buildNotifySection()
     hint->setProperty("kind", QStringLiteral("muted"));
     workerColumn->addWidget(hint);
     auto *list = new QWidget;
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(4);
+    auto *listColumn = ui::bareColumn(list, 4);
     const AppState *state = AppState::instance();
     const QList<User> users = state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
     for (const User &user : users) {
@@ -473,9 +462,7 @@ QWidget *CommLogSheet::buildAttachments()
 {
     auto *box = new QFrame;
     box->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(box, {12, 12, 12, 12}, 10);
 
     filesBox_ = new QWidget;
     filesFlow_ = new FlowLayout(filesBox_, 8, 8);

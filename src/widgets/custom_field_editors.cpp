@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
@@ -70,9 +71,7 @@ QLabel *errorLine(const CustomFieldDef &def)
 QWidget *column(QWidget *parent, QList<QWidget *> children)
 {
     auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = ui::bareColumn(box, 4);
     for (QWidget *child : children)
         layout->addWidget(child);
     return box;
@@ -344,17 +343,13 @@ public:
     {
         setObjectName(inputName(def));
         std::tie(lat_, lng_) = coordinatesOf(controller_->value(name_));
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        auto *row = ui::bareRow(nullptr, 8);
         latEdit_ = coordinateEdit(def, "_lat", QStringLiteral("lat"), lat_);
         lngEdit_ = coordinateEdit(def, "_lng", QStringLiteral("lng"), lng_);
         row->addWidget(latEdit_);
         row->addWidget(lngEdit_);
         error_ = errorLine(def);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
+        auto *layout = ui::bareColumn(this, 4);
         layout->addLayout(row);
         layout->addWidget(error_);
     }
@@ -425,9 +420,7 @@ QWidget *autonumberInput(const CustomFieldDef &def, Controller c, Changed change
         chosen = keys.first();
 
     auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(box, 10);
     auto *combo = new QComboBox(box);
     combo->setObjectName(inputName(def));
     combo->setAccessibleName(def.fieldLabel);

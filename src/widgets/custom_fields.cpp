@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "widgets/custom_field_editors.h"
 
@@ -20,9 +21,7 @@ CustomFieldsForm::CustomFieldsForm(std::shared_ptr<CustomFieldsController> contr
     : QWidget(parent), controller_(std::move(controller))
 {
     setObjectName(QStringLiteral("customFieldsForm"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     if (controller_->defs().isEmpty()) {
         setVisible(false);
         return;

@@ -4,6 +4,8 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -120,9 +122,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     card->setStyleSheet(QStringLiteral("QFrame#cfxCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
                             .arg(theme::css(T::card), theme::css(T::border)));
     outer->addWidget(card);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(card, {18, 18, 18, 18}, 0);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(0);
@@ -150,9 +150,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     description->setWordWrap(true);
     column->addWidget(description);
     column->addSpacing(14);
-    bodySlot_ = new QVBoxLayout;
-    bodySlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(bodySlot_);
+    bodySlot_ = ui::addSlot(column);
     rebuildBody();
 }
 
@@ -180,9 +178,7 @@ void CustomFieldsInlineSection::rebuildBody()
         body_->deleteLater();
     }
     body_ = new QWidget;
-    auto *layout = new QVBoxLayout(body_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = ui::bareColumn(body_);
     const QList<CustomFieldRow> &fields = area_->fields();
     if (area_->isLoading()) {
         layout->setContentsMargins(0, 26, 0, 26);
@@ -276,9 +272,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     const bool manage = config_.canManage;
 
     auto *order = new QWidget;
-    auto *orderRow = new QHBoxLayout(order);
-    orderRow->setContentsMargins(0, 0, 0, 0);
-    orderRow->setSpacing(0);
+    auto *orderRow = ui::bareRow(order);
     if (manage) {
         auto *arrows = new QVBoxLayout;
         arrows->setSpacing(0);
@@ -342,9 +336,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     grid->addWidget(cell(box, Qt::AlignCenter), gridRow, colActive);
 
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(0);
+    auto *actionRow = ui::bareRow(actions);
     if (manage) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted,
                                        [this, raw = row.raw] { utils::detached(openForm(raw), "custom field dialog"); },

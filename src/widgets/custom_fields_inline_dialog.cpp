@@ -6,6 +6,7 @@
 #include "models/custom_field_row.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/autonumber_editor.h"
@@ -113,9 +114,7 @@ public:
         column_->addWidget(form::sideBySide({ui::labeled(i18n::tr(QStringLiteral("cfx.type")) + QStringLiteral(" *"), typeBox_),
                                              ui::labeled(QStringLiteral("Placeholder"), placeholder_)}));
 
-        autoSlot_ = new QVBoxLayout;
-        autoSlot_->setContentsMargins(0, 0, 0, 0);
-        column_->addLayout(autoSlot_);
+        autoSlot_ = ui::addSlot(column_);
 
         options_ = new QPlainTextEdit(def.options.join(u'\n'));
         options_->setObjectName(QStringLiteral("cfxOptions"));

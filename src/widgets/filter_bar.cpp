@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -38,9 +39,7 @@ public:
     FilterPanel(QList<FilterFieldDef> fields, FilterValues working, QWidget *parent, LiveEdit live = {})
         : QWidget(parent), fields_(std::move(fields)), working_(std::move(working)), live_(std::move(live))
     {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
 
         auto *head = new QHBoxLayout;
         QLabel *title = plainLabel(i18n::tr(QStringLiteral("filter.title")), 16, QFont::Medium);
@@ -119,9 +118,7 @@ private:
         }
         case FilterType::dateRange: {
             auto *row = new QWidget;
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
+            auto *layout = ui::bareRow(row, 8);
             editor.from = makeDateButton(field.key, field.label);
             editor.to = makeDateButton(field.toKey.value_or(QString()), i18n::tr(QStringLiteral("filter.to")));
             layout->addWidget(editor.from, 1);

@@ -1,4 +1,5 @@
 #include "widgets/keyed_rows.h"
+#include "ui/boxes.h"
 
 #include <QVBoxLayout>
 
@@ -9,9 +10,7 @@ KeyedColumn::KeyedColumn(const QString &objectName, QWidget *parent) : QScrollAr
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = ui::bareColumn(body);
     setWidget(body);
     relayout();
 }

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -143,9 +144,7 @@ QVBoxLayout *boxColumn(QFrame *box) { return static_cast<QVBoxLayout *>(box->lay
 LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent), onChanged_(std::move(onChanged))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(this, 8);
 
     auto *header = new QHBoxLayout;
     header->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.items")), 12.5, QFont::Bold, T::muted));
@@ -205,9 +204,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     box->setObjectName(QStringLiteral("lineBox"));
     box->setStyleSheet(QStringLiteral("QFrame#lineBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(theme::css(T::field), theme::css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 8, 8, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {12, 8, 8, 12}, 8);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
@@ -261,9 +258,7 @@ OrderItemsEditor::OrderItemsEditor(QList<OrderItem> &items, std::function<void()
     : LineItemsEditor(std::move(onChanged), parent), items_(items), currency_(std::move(currency))
 {
     footer_ = new QWidget;
-    auto *column = new QVBoxLayout(footer_);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(footer_, {0, 4, 0, 0}, 8);
     column->addWidget(makeDivider());
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "services/list_loader.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 
@@ -58,9 +59,7 @@ PagingBar::PagingBar(const QString &objectName, PagingBarOptions options, QWidge
         connect(made, &QToolButton::clicked, this, [this, target = std::move(target)] { Q_EMIT pageWanted(target()); });
         return made;
     };
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(2);
+    auto *line = ui::paddedRow(this, {0, 6, 0, 6}, 2);
     text_ = mutedLabel(QString(), 12.5);
     text_->setObjectName(objectName + QStringLiteral("Text"));
     if (!options_.pageSizes.isEmpty())
@@ -93,9 +92,7 @@ PagingBar::PagingBar(const QString &objectName, PagingBarOptions options, QWidge
 QWidget *PagingBar::buildPageSizes()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 12, 0);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(box, {0, 0, 12, 0}, 6);
     const QString caption = i18n::tr("list.perPage");
     QLabel *label = mutedLabel(caption, 12.5);
     row->addWidget(label);
@@ -113,9 +110,7 @@ QWidget *PagingBar::buildPageSizes()
 QWidget *PagingBar::buildGoTo()
 {
     goTo_ = new QWidget;
-    auto *row = new QHBoxLayout(goTo_);
-    row->setContentsMargins(8, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(goTo_, {8, 0, 0, 0}, 4);
     goToField_ = new QLineEdit;
     goToField_->setObjectName(objectName() + QStringLiteral("GoTo"));
     const QString hint = i18n::tr("list.goToPage");

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "areas/lookups/lookup_area.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
@@ -55,9 +56,7 @@ QWidget *rowWidget(const PickerRow &row, QWidget *picker)
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("pickerRow"));
     widget->setAccessibleName(row.subtitle.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.subtitle);
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(12);
+    auto *layout = ui::paddedRow(widget, {10, 6, 10, 6}, 12);
     if (row.avatarName)
         layout->addWidget(new InitialsAvatar(*row.avatarName, kAvatarSize));
     auto *texts = new QVBoxLayout;
@@ -117,9 +116,7 @@ protected:
 QWidget *statusPanel(QWidget *parent, const QString &title, const QStringList &statuses)
 {
     auto *panel = new QWidget(parent);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 18, 12, 12);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(panel, {12, 18, 12, 12}, 2);
     QLabel *heading = titleLabel(title, panel);
     heading->setContentsMargins(12, 0, 12, 8);
     column->addWidget(heading);
@@ -128,9 +125,7 @@ QWidget *statusPanel(QWidget *parent, const QString &title, const QStringList &s
         auto *option = new QWidget;
         option->setObjectName(QStringLiteral("statusOption"));
         option->setAccessibleName(pill.label);
-        auto *row = new QHBoxLayout(option);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
+        auto *row = ui::paddedRow(option, {12, 10, 12, 10}, 10);
         row->addWidget(new StatusDot(pill.color));
         auto *label = new QLabel(pill.label);
         label->setObjectName(QStringLiteral("statusLabel"));
@@ -150,16 +145,12 @@ QWidget *statusPanel(QWidget *parent, const QString &title, const QStringList &s
 SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     : QWidget(parent), options_(std::move(options))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPanelMargin, 18, 12, 10);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {kPanelMargin, 18, 12, 10}, 12);
     column->addWidget(titleLabel(options_.title, this));
 
     auto *content = new QWidget;
     content->setFixedHeight(options_.contentSize.height());
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, kPanelMargin - 12, 0);
-    contentColumn->setSpacing(8);
+    auto *contentColumn = ui::paddedColumn(content, {0, 0, kPanelMargin - 12, 0}, 8);
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("pickerSearch"));
     field_->setPlaceholderText(options_.hint);
@@ -205,9 +196,7 @@ QWidget *SearchPicker::buildResults()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rowsHolder = new QWidget;
-    rows_ = new QVBoxLayout(rowsHolder);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rows_ = ui::bareColumn(rowsHolder);
     rows_->addStretch(1);
     scroll->setWidget(rowsHolder);
     body_->addWidget(scroll);

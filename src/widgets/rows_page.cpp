@@ -1,6 +1,7 @@
 #include "widgets/rows_page.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "widgets/responsive_table.h"
@@ -14,9 +15,7 @@
 RowsPage::RowsPage(const QString &prefix, QString title, std::function<void()> retry, QWidget *parent)
     : QWidget(parent), title_(std::move(title))
 {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 12);
-    page->setSpacing(12);
+    auto *page = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     head_ = new QHBoxLayout;
     titleLabel_ = plainLabel(title_, 21, QFont::Bold);
     titleLabel_->setObjectName(QStringLiteral("listTitle"));

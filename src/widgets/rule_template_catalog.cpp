@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -26,9 +27,7 @@ public:
     VariationChooser(const RuleTemplateGroup &group, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("ruleTplChooser"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(8);
+        auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 8);
         const QString heading = i18n::tr("ruleTpl.pick") + QStringLiteral(" — ") + group.title;
         QLabel *title = wrappedLabel(heading, 16, QFont::DemiBold);
         title->setObjectName(QStringLiteral("ruleTplChooserTitle"));
@@ -54,9 +53,7 @@ private:
         card->setObjectName(QStringLiteral("ruleTplCard"));
         card->setAccessibleName(v.label);
         card->setAccessibleDescription(v.description);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
+        auto *row = ui::paddedRow(card, {12, 10, 12, 10}, 12);
         row->addWidget(iconLabel(group.icon, group.color, 20), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -77,9 +74,7 @@ RuleTemplateCatalog::RuleTemplateCatalog(QList<RuleTemplateGroup> groups, Pick o
     : QWidget(parent), groups_(std::move(groups)), onPick_(std::move(onPick))
 {
     setObjectName(QStringLiteral("ruleTplCatalog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     QLabel *title = wrappedLabel(i18n::tr("ruleTpl.actionsTitle"), 12.5, QFont::Bold);
     column->addWidget(title);
     column->addSpacing(4);

@@ -2,6 +2,8 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -150,9 +152,7 @@ private:
 QWidget *dayHeader(QDate day, bool today, qsizetype count)
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(header, 6);
     QLabel *weekday = plainLabel(i18n::fmtWeekdayShort(day.dayOfWeek()), 11.5);
     weekday->setStyleSheet(colorRule(T::muted));
     row->addWidget(weekday);
@@ -180,9 +180,7 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
 {
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("calDaySheet"));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(sheet, {20, 18, 20, 14}, 2);
     QLabel *title = plainLabel(i18n::fmtDate(midnight(day)), 16, QFont::Bold);
     title->setObjectName(QStringLiteral("calDaySheetTitle"));
     column->addWidget(title);
@@ -192,9 +190,7 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
         auto *line = new QWidget(sheet);
         line->setObjectName(QStringLiteral("calSheetLine"));
         line->setAccessibleName(event.title);
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(8, 6, 8, 6);
-        row->setSpacing(12);
+        auto *row = ui::paddedRow(line, {8, 6, 8, 6}, 12);
         auto *icon = new QLabel;
         icon->setPixmap(icons::icon(event.icon, event.isCustomer ? palette::amber : palette::violet).pixmap(20, 20));
         row->addWidget(icon);
@@ -308,13 +304,9 @@ ScheduleCalendar::ScheduleCalendar(QList<CalEvent> events, TapHandler onTap, boo
     setObjectName(QStringLiteral("scheduleCalendar"));
     setProperty("kind", QStringLiteral("card"));
     setAccessibleName(i18n::tr(QStringLiteral("cal.title")));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, 10);
     buildHeader(column);
-    bodySlot_ = new QVBoxLayout;
-    bodySlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(bodySlot_);
+    bodySlot_ = ui::addSlot(column);
     rebuild();
 }
 
@@ -464,9 +456,7 @@ QWidget *ScheduleCalendar::weekDay(QDate day, bool wide)
     const QList<CalEvent> events = eventsOn(day);
     auto *box = new DayBox(day, day == today());
     box->setObjectName(QStringLiteral("calWeekDay"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(box, {8, 8, 8, 8}, 4);
     column->addWidget(dayHeader(day, day == today(), events.size()));
     for (const CalEvent &event : events)
         column->addWidget(eventChip(event, false));
@@ -532,9 +522,7 @@ QWidget *ScheduleCalendar::monthCell(QDate day)
     cell->setAccessibleName(i18n::fmtDate(midnight(day)));
     cell->setFixedHeight(kMonthCellHeight);
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(6, 5, 6, 5);
-    column->setSpacing(3);
+    auto *column = ui::paddedColumn(cell, {6, 5, 6, 5}, 3);
     auto *top = new QHBoxLayout;
     top->setSpacing(4);
     QLabel *number = plainLabel(QString::number(day.day()), 12.5, QFont::Bold);

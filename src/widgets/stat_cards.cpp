@@ -3,6 +3,7 @@
 #include "areas/stats/stats_area.h"
 #include "services/list_loader.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -71,9 +72,7 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
     frame->setProperty("kind", QStringLiteral("card"));
     frame->setFixedHeight(kCardHeight);
     frame->setAccessibleName(card.label);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(frame, {14, 0, 14, 0}, 12);
 
     auto *tile = new QLabel;
     tile->setFixedSize(kTile, kTile);
@@ -109,9 +108,7 @@ QFrame *makeBarCard(const QString &label, const QString &value)
     frame->setAccessibleName(label);
     frame->setStyleSheet(QStringLiteral("QFrame#statBarCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                              .arg(theme::css(T::field), theme::css(T::border)));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 8, 14, 8);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(frame, {14, 8, 14, 8}, 2);
     QLabel *valueLabel = plainLabel(value, 18, QFont::Bold);
     QLabel *caption = plainLabel(label, 11.5);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
@@ -131,6 +128,18 @@ StatCardsRow::StatCardsRow(QList<StatCard> cards, QWidget *parent) : QWidget(par
     setSizePolicy(policy);
     for (const StatCard &card : cards)
         cards_.append(makeCard(card, this));
+}
+
+StatCardsRow *StatCardsRow::replace(QWidget *row, QBoxLayout *slot, QList<StatCard> cards, const QString &objectName)
+{
+    if (row) {
+        row->hide();
+        row->deleteLater();
+    }
+    auto *fresh = new StatCardsRow(std::move(cards));
+    fresh->setObjectName(objectName);
+    slot->addWidget(fresh);
+    return fresh;
 }
 
 int StatCardsRow::columnsFor(int width, int cardCount)
@@ -195,9 +204,7 @@ void StatCardsBar::fill()
         return;
     const QList<qint64> &values = *stats_->values();
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kCardGap);
+    auto *row = ui::bareRow(strip, kCardGap);
     values_.clear();
     for (qsizetype i = 0; i < cards_.size() && i < values.size(); ++i) {
         const StatSpec &card = cards_.at(i);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class QFrame;
 class QScrollArea;
 class QVBoxLayout;
@@ -30,6 +31,10 @@ class StatCardsRow final : public QWidget
     Q_OBJECT
 public:
     explicit StatCardsRow(QList<StatCard> cards, QWidget *parent = nullptr);
+
+    // A row of `cards` named `objectName` added to `slot` in place of `row`
+    // (none, or the former one: hidden at once and deleted later).
+    static StatCardsRow *replace(QWidget *row, QBoxLayout *slot, QList<StatCard> cards, const QString &objectName);
 
     static int columnsFor(int width, int cardCount);
     QList<QFrame *> cards() const { return cards_; }

@@ -6,8 +6,10 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -19,6 +21,7 @@
 #include "widgets/form/date_input.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,14 +40,6 @@
 namespace {
 
 constexpr int kKitGap = 12;
-
-QVBoxLayout *bareColumn(QWidget *owner, int spacing = 0)
-{
-    auto *column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
 
 QToolButton *pageButton(const QString &name, const QString &text, bool active, bool enabled)
 {
@@ -117,11 +112,29 @@ QVBoxLayout *supPageColumn(QWidget *page)
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(16);
+    auto *column = ui::paddedColumn(content, {20, 16, 20, 20}, 16);
     scroll->setWidget(content);
     return column;
+}
+
+QLineEdit *supSearchField(const QString &objectName, const QString &hint)
+{
+    auto *search = new QLineEdit;
+    search->setObjectName(objectName);
+    search->setPlaceholderText(hint);
+    ui::enableClearButton(search);
+    ui::addSearchIcon(search);
+    return search;
+}
+
+SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::function<void()> retry)
+{
+    auto *box = new QWidget;
+    auto *rows = ui::bareColumn(box);
+    StatusViewOptions options;
+    options.emptyText = emptyText;
+    auto *status = new StatusView(prefix, box, std::move(retry), options);
+    return {new SupCard(status, QMargins(0, 0, 0, 0)), rows, status};
 }
 
 QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
@@ -129,9 +142,7 @@ QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, cons
 {
     auto *bar = new QWidget;
     bar->setObjectName(prefix + QStringLiteral("Pager"));
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(12, 12, 12, 12);
-    h->setSpacing(6);
+    auto *h = ui::paddedRow(bar, {12, 12, 12, 12}, 6);
     h->addStretch(1);
     QToolButton *previous = pageButton(prefix + QStringLiteral("Previous"), QString(), false, page >= 2);
     previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
@@ -182,9 +193,7 @@ SupPageHeader::SupPageHeader(const QString &title, const QString &subtitle, cons
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("supPageHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(this, 10);
     if (leading)
         row->addWidget(leading, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -213,10 +222,8 @@ SupStatCard::SupStatCard(const QString &icon, const QColor &color, const QString
 {
     auto *frame = new QFrame;
     frame->setProperty("kind", QStringLiteral("card"));
-    bareColumn(this)->addWidget(frame);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    ui::bareColumn(this)->addWidget(frame);
+    auto *row = ui::paddedRow(frame, {14, 12, 14, 12}, 12);
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("supStatTile"));
     tile->setFixedSize(40, 40);
@@ -280,15 +287,15 @@ SupCard::SupCard(QWidget *child, QMargins padding, QWidget *parent) : QWidget(pa
 {
     auto *frame = new QFrame;
     frame->setProperty("kind", QStringLiteral("card"));
-    bareColumn(this)->addWidget(frame);
-    auto *inside = bareColumn(frame);
+    ui::bareColumn(this)->addWidget(frame);
+    auto *inside = ui::bareColumn(frame);
     inside->setContentsMargins(padding);
     inside->addWidget(child);
 }
 
 SupEmpty::SupEmpty(const QString &icon, const QString &title, const QString &hint, QWidget *parent) : QWidget(parent)
 {
-    auto *column = bareColumn(this, 8);
+    auto *column = ui::bareColumn(this, 8);
     column->setContentsMargins(16, 24, 16, 24);
     column->addWidget(iconLabel(icon, T::accent, 40), 0, Qt::AlignHCenter);
     QLabel *titleLabel = wrappedLabel(title, 15, QFont::DemiBold);
@@ -310,10 +317,8 @@ SupNote::SupNote(const QString &icon, const QString &text, QWidget *parent) : QW
     frame->setStyleSheet(QStringLiteral("#supNote { background: %1; border: 1px solid %2; border-radius: 9px; }")
                              .arg(theme::css(theme::withOpacity(T::accent, 0.08)),
                                   theme::css(theme::withOpacity(T::accent, 0.25))));
-    bareColumn(this)->addWidget(frame);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    ui::bareColumn(this)->addWidget(frame);
+    auto *row = ui::paddedRow(frame, {12, 10, 12, 10}, 10);
     row->addWidget(iconLabel(icon, T::accent, 16), 0, Qt::AlignTop);
     QLabel *line = wrappedLabel(text, 12);
     line->setObjectName(QStringLiteral("supNoteText"));
@@ -322,7 +327,7 @@ SupNote::SupNote(const QString &icon, const QString &text, QWidget *parent) : QW
 
 SupLabel::SupLabel(const QString &text, QWidget *parent) : QWidget(parent)
 {
-    auto *column = bareColumn(this);
+    auto *column = ui::bareColumn(this);
     column->setContentsMargins(0, 0, 0, 6);
     label_ = mutedLabel(text, 12, QFont::DemiBold);
     column->addWidget(label_);
@@ -348,7 +353,7 @@ SupTextField::SupTextField(const QString &label, const QString &text, const QStr
         connect(block_, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textEdited(block_->toPlainText()); });
         input = block_;
     }
-    bareColumn(this)->addWidget(ui::labeled(label, input));
+    ui::bareColumn(this)->addWidget(ui::labeled(label, input));
 }
 
 QString SupTextField::text() const { return line_ ? line_->text() : block_->toPlainText(); }
@@ -362,7 +367,7 @@ SupDropdown::SupDropdown(const QString &label, const std::optional<QString> &val
     combo_->setMinimumContentsLength(6);
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Without a caption the caller names the box.
-    bareColumn(this)->addWidget(label.isEmpty() ? static_cast<QWidget *>(combo_) : ui::labeled(label, combo_));
+    ui::bareColumn(this)->addWidget(label.isEmpty() ? static_cast<QWidget *>(combo_) : ui::labeled(label, combo_));
     present(value, items);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (!onChange_)
@@ -414,7 +419,7 @@ SupCheckLine::SupCheckLine(bool value, std::function<void(bool)> onChange, const
                            QWidget *parent)
     : QWidget(parent), box_(new QCheckBox(title)), onChange_(std::move(onChange))
 {
-    auto *column = bareColumn(this, 2);
+    auto *column = ui::bareColumn(this, 2);
     box_->setChecked(value);
     box_->setFont(theme::font(13.5, QFont::DemiBold));
     column->addWidget(box_);
@@ -461,9 +466,7 @@ SupFormGrid::SupFormGrid(const QList<QWidget *> &children, int columns, const QS
 
 SupSectionTitle::SupSectionTitle(const QString &icon, const QString &title, QWidget *parent) : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(this, 8);
     row->addWidget(iconLabel(icon, T::accent, 20));
     QLabel *titleLabel = wrappedLabel(title, 15, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("supSectionTitle"));
@@ -476,9 +479,7 @@ SupModalScaffold::SupModalScaffold(const QString &title, QWidget *body, std::fun
 {
     if (!footer) {
         footer = new QWidget;
-        auto *row = new QHBoxLayout(footer);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        auto *row = ui::bareRow(footer, 10);
         row->addStretch();
         cancel_ = new QPushButton(i18n::tr("sup.c_cancel"));
         cancel_->setObjectName(QStringLiteral("supModalCancel"));
@@ -494,7 +495,7 @@ SupModalScaffold::SupModalScaffold(const QString &title, QWidget *body, std::fun
         row->addWidget(save_);
     }
     auto *shell = new DialogShell(title, body, {}, footer, QMargins(18, 18, 18, 18));
-    bareColumn(this)->addWidget(shell);
+    ui::bareColumn(this)->addWidget(shell);
     if (save_ && save_->isEnabled())
         setRoutePrimary(save_);
 }

@@ -28,6 +28,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
+class StatusView;
 class QVBoxLayout;
 class QToolButton;
 class WidthGridLayout;
@@ -59,6 +60,17 @@ BusyButton *supBusyButton(const QString &objectName, const QString &label, const
 // Makes `page` a scrolling column with the module's margins and gaps; gives
 // the column its blocks go into.
 QVBoxLayout *supPageColumn(QWidget *page);
+// A list page's search field: `hint` as its placeholder, the magnifier at its
+// start, a clear button while it has text.
+QLineEdit *supSearchField(const QString &objectName, const QString &hint);
+// A list page's rows, in a card without margins, over a StatusView named
+// `prefix` that shows `emptyText` for no rows and runs `retry` after a failure.
+struct SupRowsCard {
+    QWidget *card = nullptr;
+    QVBoxLayout *rows = nullptr;
+    StatusView *status = nullptr;
+};
+SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::function<void()> retry);
 // The page bar of the module's lists, centred: a previous button, the numbers
 // from two before the page to two after it (the page shown highlighted, and
 // loading again when pressed), a next button, then `trailing` muted. Its

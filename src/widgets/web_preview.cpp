@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
@@ -187,9 +188,7 @@ QFrame *remoteContentBar(QWidget *parent, std::function<void()> show)
     bar->setObjectName(QStringLiteral("webPreviewRemoteBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#webPreviewRemoteBar { background: %1; border-bottom: 1px solid %2; }")
                            .arg(theme::css(T::field), theme::css(T::border)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 4, 4, 4);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(bar, {10, 4, 4, 4}, 8);
     auto *icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("image_not_supported"), &T::muted).pixmap(16, 16));
     row->addWidget(icon);
@@ -403,9 +402,7 @@ QString withBase(const QString &html, const QString &baseUrl)
 WebPreview::WebPreview(WebPreviewParams params, QWidget *parent) : QWidget(parent), params_(std::move(params))
 {
     setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     remoteBar_ = remoteContentBar(this, [this] { showRemoteContent(); });
     remoteBar_->hide();
     column->addWidget(remoteBar_);

@@ -1,6 +1,7 @@
 #include "areas/billing/support_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "i18n/i18n.h"
 
 #include <QPointer>
@@ -38,26 +39,22 @@ QCoro::Task<> SupportArea::load() { return loads_.run(); }
 
 QCoro::Task<> SupportArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     loading_ = true;
     error_.reset();
     Q_EMIT changed();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().get(kTickets);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    error_ = failure;
-    tickets_.clear();
-    if (failure)
-        co_return;
-    for (const Json &row : billing::objectsAt(reply, "tickets"))
-        tickets_.append(billing::Ticket::fromJson(row));
+    const auto read = [](const Json &reply) {
+        QList<billing::Ticket> tickets;
+        for (const Json &row : billing::objectsAt(reply, "tickets"))
+            tickets.append(billing::Ticket::fromJson(row));
+        return tickets;
+    };
+    // A failure empties the list.
+    return api::latestFetch<QList<billing::Ticket>>(std::move(ticket), ApiClient::instance().get(kTickets), read,
+                                                    [this](Fetched<QList<billing::Ticket>> tickets) {
+                                                        loading_ = false;
+                                                        error_ = tickets.failure;
+                                                        tickets_ = std::move(tickets.value);
+                                                    });
 }
 
 QCoro::Task<> SupportArea::loadThread(qint64 id)
@@ -67,23 +64,16 @@ QCoro::Task<> SupportArea::loadThread(qint64 id)
 
 QCoro::Task<> SupportArea::fetchThread(utils::LatestLoad::Ticket ticket, qint64 id)
 {
-    QPointer self(this);
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        const QString path = ticketPath(id);
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    threadError_ = failure;
-    if (!failure) {
-        thread_ = billing::TicketThread::fromJson(reply);
-        threadId_ = id;
-    }
-    Q_EMIT threadChanged();
+    return api::latestFetch<billing::TicketThread>(std::move(ticket), ApiClient::instance().get(ticketPath(id)),
+                                                   &billing::TicketThread::fromJson,
+                                                   [this, id](Fetched<billing::TicketThread> thread) {
+                                                       threadError_ = thread.failure;
+                                                       if (thread.ok()) {
+                                                           thread_ = std::move(thread.value);
+                                                           threadId_ = id;
+                                                       }
+                                                       Q_EMIT threadChanged();
+                                                   });
 }
 
 Json SupportArea::ticketBody(const TicketInput &input)

@@ -135,15 +135,7 @@ QCoro::Task<std::optional<QString>> PbxArea::saveAccount(PbxAccountInput input, 
 
 QCoro::Task<std::optional<QString>> PbxArea::deleteThenReload(QString path)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> PbxArea::deleteAccount(qint64 id) { return deleteThenReload(accountPath(id)); }

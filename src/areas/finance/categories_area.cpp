@@ -52,11 +52,5 @@ QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString ki
 
 QCoro::Task<std::optional<QString>> CategoriesArea::remove(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::categories, id, RefusalText::translated);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::categories, id, RefusalText::translated), this, [this] { reload(); });
 }

@@ -1,6 +1,7 @@
 #include "areas/finance/finance_overview_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 #include "areas/finance/finance_save.h"
@@ -22,25 +23,17 @@ QCoro::Task<> FinanceOverviewArea::load() { return loads_.run(); }
 
 QCoro::Task<> FinanceOverviewArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     Q_EMIT changed();   // loading
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().get(paths::overview);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        // What is shown stays; the text shows only while there is nothing.
-        error_ = failure;
-        co_return;
-    }
-    error_.reset();
-    overview_ = FinanceOverview::fromJson(models::member(reply, "data"));
-    ++generation_;
+    const auto read = [](const Json &reply) { return FinanceOverview::fromJson(models::member(reply, "data")); };
+    return api::latestFetch<FinanceOverview>(std::move(ticket), ApiClient::instance().get(paths::overview), read,
+                                             [this](Fetched<FinanceOverview> overview) {
+                                                 // What is shown stays; the text shows only while there is nothing.
+                                                 error_ = overview.failure;
+                                                 if (!overview.ok())
+                                                     return;
+                                                 overview_ = std::move(overview.value);
+                                                 ++generation_;
+                                             });
 }
 
 Json FinanceOverviewArea::accountBody(const AccountInput &input)
@@ -56,23 +49,10 @@ Json FinanceOverviewArea::accountBody(const AccountInput &input)
 
 QCoro::Task<std::optional<QString>> FinanceOverviewArea::saveAccount(AccountInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    Json body = accountBody(input);
-    const std::optional<QString> refusal = co_await saveRecord(paths::accounts, id, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(saveRecord(paths::accounts, id, accountBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> FinanceOverviewArea::deleteAccount(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::accounts, id, RefusalText::server);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::accounts, id, RefusalText::server), this, [this] { reload(); });
 }

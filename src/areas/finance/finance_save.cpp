@@ -31,15 +31,6 @@ QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, 
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
-                                                    std::function<void()> reload)
-{
-    const std::optional<QString> refusal = co_await change;
-    if (!refusal && owner)
-        reload();
-    co_return refusal;
-}
-
 QCoro::Task<std::optional<QString>> postAction(QString path)
 {
     try {

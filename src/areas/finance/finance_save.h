@@ -11,9 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace finance {
@@ -25,11 +23,6 @@ QCoro::Task<std::optional<QString>> saveRecord(QString collection, std::optional
 enum class RefusalText { server, translated };
 // The refusal, or nothing once the server deleted it.
 QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, RefusalText text);
-
-// Awaits `change` and hands on its refusal; once the server took it, runs
-// `reload` while `owner` lives (the page may have gone meanwhile).
-QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
-                                                    std::function<void()> reload);
 
 // POST of an empty object to `path` (a record's pay or post-now): the server's
 // refusal text, or nothing once it took it.

@@ -103,25 +103,12 @@ Json PayrollEmployeesArea::employeeBody(const EmployeeInput &input)
 
 QCoro::Task<std::optional<QString>> PayrollEmployeesArea::saveEmployee(EmployeeInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    Json body = employeeBody(input);
-    const std::optional<QString> refusal = co_await saveRecord(paths::employees, id, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(saveRecord(paths::employees, id, employeeBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> PayrollEmployeesArea::deleteEmployee(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::employees, id, RefusalText::server);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::employees, id, RefusalText::server), this, [this] { reload(); });
 }
 
 QCoro::Task<Fetched<SalaryGeneration>> PayrollEmployeesArea::generateSalaries(QString period)

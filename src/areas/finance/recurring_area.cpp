@@ -62,15 +62,15 @@ Json RecurringArea::recurringBody(const RecurringInput &input)
 
 QCoro::Task<std::optional<QString>> RecurringArea::save(RecurringInput input, std::optional<qint64> id)
 {
-    return reloadWhenTaken(saveRecord(paths::recurring, id, recurringBody(input)), this, [this] { reload(); });
+    return api::reloadWhenTaken(saveRecord(paths::recurring, id, recurringBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> RecurringArea::postNow(qint64 id)
 {
-    return reloadWhenTaken(postAction(paths::action(paths::recurring, id, "post-now")), this, [this] { reload(); });
+    return api::reloadWhenTaken(postAction(paths::action(paths::recurring, id, "post-now")), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> RecurringArea::remove(qint64 id)
 {
-    return reloadWhenTaken(deleteRecord(paths::recurring, id, RefusalText::server), this, [this] { reload(); });
+    return api::reloadWhenTaken(deleteRecord(paths::recurring, id, RefusalText::server), this, [this] { reload(); });
 }

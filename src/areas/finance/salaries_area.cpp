@@ -127,17 +127,17 @@ Json SalariesArea::salaryBody(const SalaryInput &input)
 
 QCoro::Task<std::optional<QString>> SalariesArea::save(SalaryInput input, std::optional<qint64> id)
 {
-    return reloadWhenTaken(saveRecord(paths::salaries, id, salaryBody(input)), this, [this] { reload(); });
+    return api::reloadWhenTaken(saveRecord(paths::salaries, id, salaryBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> SalariesArea::pay(qint64 id)
 {
-    return reloadWhenTaken(postAction(paths::action(paths::salaries, id, "pay")), this, [this] { reload(); });
+    return api::reloadWhenTaken(postAction(paths::action(paths::salaries, id, "pay")), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> SalariesArea::remove(qint64 id)
 {
-    return reloadWhenTaken(deleteRecord(paths::salaries, id, RefusalText::server), this, [this] { reload(); });
+    return api::reloadWhenTaken(deleteRecord(paths::salaries, id, RefusalText::server), this, [this] { reload(); });
 }
 
 QCoro::Task<Fetched<RawDownload>> SalariesArea::exportCsv() const

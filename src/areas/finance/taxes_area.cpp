@@ -97,17 +97,17 @@ Json TaxesArea::taxBody(const TaxInput &input)
 
 QCoro::Task<std::optional<QString>> TaxesArea::save(TaxInput input, std::optional<qint64> id)
 {
-    return reloadWhenTaken(saveRecord(paths::taxes, id, taxBody(input)), this, [this] { reload(); });
+    return api::reloadWhenTaken(saveRecord(paths::taxes, id, taxBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> TaxesArea::pay(qint64 id)
 {
-    return reloadWhenTaken(postAction(paths::action(paths::taxes, id, "pay")), this, [this] { reload(); });
+    return api::reloadWhenTaken(postAction(paths::action(paths::taxes, id, "pay")), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> TaxesArea::remove(qint64 id)
 {
-    return reloadWhenTaken(deleteRecord(paths::taxes, id, RefusalText::server), this, [this] { reload(); });
+    return api::reloadWhenTaken(deleteRecord(paths::taxes, id, RefusalText::server), this, [this] { reload(); });
 }
 
 QCoro::Task<Fetched<RawDownload>> TaxesArea::exportCsv() const

@@ -136,29 +136,18 @@ Json TransactionsArea::transactionBody(const TransactionInput &input)
 
 QCoro::Task<std::optional<QString>> TransactionsArea::saveTransaction(TransactionInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    Json body = transactionBody(input);
-    const std::optional<QString> refusal = co_await saveRecord(paths::transactions, id, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self) {
+    return api::reloadWhenTaken(saveRecord(paths::transactions, id, transactionBody(input)), this, [this] {
         reloadList();
         loadTotals();
-    }
-    co_return std::nullopt;
+    });
 }
 
 QCoro::Task<std::optional<QString>> TransactionsArea::deleteTransaction(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::transactions, id, RefusalText::server);
-    if (refusal)
-        co_return refusal;
-    if (self) {
+    return api::reloadWhenTaken(deleteRecord(paths::transactions, id, RefusalText::server), this, [this] {
         reloadList();
         loadTotals();
-    }
-    co_return std::nullopt;
+    });
 }
 
 QCoro::Task<Fetched<RawDownload>> TransactionsArea::exportCsv() const

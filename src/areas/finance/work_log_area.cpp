@@ -81,23 +81,10 @@ Json WorkLogArea::entryBody(const WorkEntryInput &input)
 
 QCoro::Task<std::optional<QString>> WorkLogArea::add(WorkEntryInput input)
 {
-    QPointer self(this);
-    Json body = entryBody(input);
-    const std::optional<QString> refusal = co_await saveRecord(paths::workEntries, std::nullopt, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(saveRecord(paths::workEntries, std::nullopt, entryBody(input)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> WorkLogArea::remove(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::workEntries, id, RefusalText::translated);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::workEntries, id, RefusalText::translated), this, [this] { reload(); });
 }

@@ -48,23 +48,10 @@ Json WorkTypesArea::workTypeBody(const QString &name, qint64 unitPrice)
 
 QCoro::Task<std::optional<QString>> WorkTypesArea::save(QString name, qint64 unitPrice, std::optional<qint64> id)
 {
-    QPointer self(this);
-    Json body = workTypeBody(name, unitPrice);
-    const std::optional<QString> refusal = co_await saveRecord(paths::workTypes, id, std::move(body));
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(saveRecord(paths::workTypes, id, workTypeBody(name, unitPrice)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> WorkTypesArea::remove(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await deleteRecord(paths::workTypes, id, RefusalText::translated);
-    if (refusal)
-        co_return refusal;
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(deleteRecord(paths::workTypes, id, RefusalText::translated), this, [this] { reload(); });
 }

@@ -1,6 +1,7 @@
 #include "areas/media/media_categories_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -22,28 +23,17 @@ QCoro::Task<> MediaCategoriesArea::load() { return loads_.run(); }
 
 QCoro::Task<> MediaCategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_.reset();
     Q_EMIT changed();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().get(media::kCategoriesPath);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    try {
-        rows_ = media::readCategories(reply);
-        loaded_ = true;
-    } catch (const models::FormatError &e) {
-        error_ = api::failureText(e);
-    }
+    // A failure leaves the former categories in place.
+    return api::latestFetch<QList<MediaCategory>>(std::move(ticket), ApiClient::instance().get(media::kCategoriesPath),
+                                                  &media::readCategories, [this](Fetched<QList<MediaCategory>> categories) {
+                                                      error_ = categories.failure;
+                                                      if (!categories.ok())
+                                                          return;
+                                                      rows_ = std::move(categories.value);
+                                                      loaded_ = true;
+                                                  });
 }
 
 QCoro::Task<std::optional<QString>> MediaCategoriesArea::save(MediaCategoryInput input, std::optional<qint64> id)

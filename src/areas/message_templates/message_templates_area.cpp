@@ -99,14 +99,5 @@ QCoro::Task<std::optional<QString>> MessageTemplatesArea::save(TemplateFields fi
 
 QCoro::Task<std::optional<QString>> MessageTemplatesArea::remove(qint64 id)
 {
-    QPointer self(this);
-    const QString path = recordPath(id);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(recordPath(id))), this, [this] { reload(); });
 }

@@ -22,15 +22,7 @@ Query ReferenceList::query() const
 
 QCoro::Task<std::optional<QString>> ReferenceList::remove(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(collection_ + u'/' + QString::number(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(collection_ + u'/' + QString::number(id))), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> ReferenceList::send(Json body, std::optional<qint64> id)

@@ -53,15 +53,7 @@ QCoro::Task<SocialAccountDetail> SocialAccountsArea::formObject(SocialAccountRow
 
 QCoro::Task<std::optional<QString>> SocialAccountsArea::remove(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(accountPath(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        load();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(accountPath(id))), this, [this] { load(); });
 }
 
 QCoro::Task<Fetched<QString>> SocialAccountsArea::runAction(qint64 id, QString verb)

@@ -1,10 +1,10 @@
 #include "areas/suppliers/price_compare_area.h"
 
 #include "api/api_exception.h"
+#include "api/latest_fetch.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "models/suppliers.h"
 
-#include <QPointer>
 
 PriceCompareArea::PriceCompareArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); })
 {
@@ -29,7 +29,6 @@ QCoro::Task<> PriceCompareArea::loadNow() { return loads_.run(); }
 
 QCoro::Task<> PriceCompareArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_.reset();
     Q_EMIT changed();
     const QString currency = currency_;
@@ -38,20 +37,16 @@ QCoro::Task<> PriceCompareArea::fetch(utils::LatestLoad::Ticket ticket)
     query.append({QStringLiteral("currency"), currency});
     if (!search.isEmpty())
         query.append({QStringLiteral("search"), search});
-    QList<ComparedOffer> rows;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await supplier_common::supGet(QStringLiteral("/company/suppliers/prices/current"), query);
-        rows = supplier_compare::prepare(supplier_common::supList(reply), currency);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    rows_ = std::move(rows);
-    loadedSearch_ = search;
+    const auto read = [currency](const Json &reply) {
+        return supplier_compare::prepare(supplier_common::supList(reply), currency);
+    };
+    return api::latestFetch<QList<ComparedOffer>>(
+        std::move(ticket), supplier_common::supGet(QStringLiteral("/company/suppliers/prices/current"), query), read,
+        [this, search](Fetched<QList<ComparedOffer>> offers) {
+            error_ = offers.failure;
+            if (!offers.ok())
+                return;
+            rows_ = std::move(offers.value);
+            loadedSearch_ = search;
+        });
 }

@@ -1,6 +1,7 @@
 #include "areas/suppliers/suppliers_area.h"
 
 #include "api/api_exception.h"
+#include "api/latest_fetch.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -83,7 +84,6 @@ QCoro::Task<> SuppliersArea::loadNow(int page)
 
 QCoro::Task<> SuppliersArea::fetch(int page, utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     page_ = page;
     error_.reset();
     Q_EMIT changed();
@@ -95,26 +95,18 @@ QCoro::Task<> SuppliersArea::fetch(int page, utils::LatestLoad::Ticket ticket)
         query.append({QStringLiteral("search"), search});
     if (!status_.isEmpty())
         query.append({QStringLiteral("status"), status_});
-    std::optional<SupplierPage> read;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await supGet(suppliers::kRoot, query);
-        read = suppliers::readPage(reply);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    rows_ = read->rows;
-    total_ = read->total.value_or(rows_.size());
-    page_ = int(read->page.value_or(page));
-    // A limit of 0 or less would leave no pages: the size stays.
-    if (read->limit && *read->limit > 0)
-        pageSize_ = int(*read->limit);
+    return api::latestFetch<SupplierPage>(std::move(ticket), supGet(suppliers::kRoot, query), &suppliers::readPage,
+                                          [this, page](Fetched<SupplierPage> read) {
+                                              error_ = read.failure;
+                                              if (!read.ok())
+                                                  return;
+                                              rows_ = read.value.rows;
+                                              total_ = read.value.total.value_or(rows_.size());
+                                              page_ = int(read.value.page.value_or(page));
+                                              // A limit of 0 or less would leave no pages: the size stays.
+                                              if (read.value.limit && *read.value.limit > 0)
+                                                  pageSize_ = int(*read.value.limit);
+                                          });
 }
 
 QCoro::Task<Fetched<Json>> SuppliersArea::fetchOne(qint64 id)

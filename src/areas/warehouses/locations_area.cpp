@@ -44,15 +44,7 @@ QCoro::Task<> LocationsArea::fetch(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> LocationsArea::deleteLocation(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(locationPath(id));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(locationPath(id))), this, [this] { reload(); });
 }
 
 // ---- One location -----------------------------------------------------------

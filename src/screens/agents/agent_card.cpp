@@ -4,6 +4,7 @@
 #include "models/agent.h"
 #include "screens/agents/agent_helpers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -24,9 +25,7 @@ namespace {
 QWidget *infoLine(const QString &icon, QWidget *content)
 {
     auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(line, 8);
     row->addWidget(iconLabel(icon, T::muted, 15), 0, Qt::AlignTop);
     row->addWidget(content, 1);
     return line;
@@ -48,9 +47,7 @@ QWidget *conditionBadge()
     badge->setToolTip(ui::plainToolTip(hint));
     badge->setAccessibleName(i18n::tr("ag.sendModeBadge"));
     badge->setAccessibleDescription(hint);
-    auto *row = new QHBoxLayout(badge);
-    row->setContentsMargins(6, 1, 6, 1);
-    row->setSpacing(3);
+    auto *row = ui::paddedRow(badge, {6, 1, 6, 1}, 3);
     row->addWidget(iconLabel(QStringLiteral("filter_alt"), QColor::fromRgba(kAccent), 12));
     QLabel *text = plainLabel(i18n::tr("ag.sendModeBadge"), 11, QFont::DemiBold);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kAccent).name()));
@@ -80,9 +77,7 @@ AgentCard::AgentCard(const Agent &agent, AgentCardRights rights, AgentCardAction
     setObjectName(QStringLiteral("agentCard"));
     setProperty("kind", QStringLiteral("card"));
     setAccessibleName(agent.name);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 6);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {14, 12, 14, 6}, 10);
     column->addWidget(buildTop(agent));
     column->addWidget(buildInfo(agent));
     column->addStretch(1);
@@ -93,9 +88,7 @@ AgentCard::AgentCard(const Agent &agent, AgentCardRights rights, AgentCardAction
 QWidget *AgentCard::buildTop(const Agent &agent)
 {
     auto *top = new QWidget;
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(top, 10);
     const QString title = agent_screens::cardTitle(agent);
     auto *avatar = new InitialsAvatar(agent_screens::avatarLetter(title), 40,
                                       agent_screens::hexColor(agent.avatarColor.value_or(QString())));
@@ -120,14 +113,10 @@ QWidget *AgentCard::buildTop(const Agent &agent)
 QWidget *AgentCard::buildInfo(const Agent &agent)
 {
     auto *info = new QWidget;
-    auto *column = new QVBoxLayout(info);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(info, 6);
 
     auto *schedule = new QWidget;
-    auto *scheduleRow = new QHBoxLayout(schedule);
-    scheduleRow->setContentsMargins(0, 0, 0, 0);
-    scheduleRow->setSpacing(6);
+    auto *scheduleRow = ui::bareRow(schedule, 6);
     scheduleRow->addWidget(elided(QStringLiteral("agentSchedule"), agent_screens::schedText(agent)), 1);
     if (agent.schedule.sendMode == u"on_condition")
         scheduleRow->addWidget(conditionBadge());
@@ -151,9 +140,7 @@ QWidget *AgentCard::buildInfo(const Agent &agent)
     column->addWidget(infoLine(QStringLiteral("send"), delivery));
 
     auto *last = new QWidget;
-    auto *lastRow = new QHBoxLayout(last);
-    lastRow->setContentsMargins(0, 0, 0, 0);
-    lastRow->setSpacing(0);
+    auto *lastRow = ui::bareRow(last);
     lastRow->addWidget(plainLabel(i18n::tr("ag.lastRun") + QStringLiteral(": "), 12.5));
     ElidedLabel *lastDate = elided(QStringLiteral("agentLastRun"), agent_screens::fmtDt(agent.lastRunAt));
     if (const QString &lastStatus = agent.lastRunStatus; !lastStatus.isEmpty())
@@ -170,9 +157,7 @@ QWidget *AgentCard::buildInfo(const Agent &agent)
 QWidget *AgentCard::buildActions(const Agent &agent, AgentCardRights rights, const AgentCardActions &actions)
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(bar);
     const QString name = agent.name;
     if (rights.run) {
         row->addWidget(action(QStringLiteral("agentTest"), QStringLiteral("science"), QColor::fromRgba(kAccent),

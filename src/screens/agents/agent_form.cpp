@@ -6,8 +6,10 @@
 #include "screens/agents/recipient_row.h"
 #include "screens/agents/template_picker.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
@@ -109,9 +111,7 @@ void clearSlot(QVBoxLayout *slot)
 QWidget *row(std::initializer_list<std::pair<QWidget *, int>> items)
 {
     auto *box = new QWidget;
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = ui::bareRow(box, 10);
     for (const auto &[widget, stretch] : items)
         line->addWidget(widget, stretch);
     return box;
@@ -182,17 +182,13 @@ AgentFormSheet::AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::opti
                           ? lang
                           : QStringLiteral("hy");
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("agentFormBody"));
-    auto *sections = new QVBoxLayout(body);
-    sections->setContentsMargins(20, 16, 20, 20);
-    sections->setSpacing(18);
+    auto *sections = ui::paddedColumn(body, {20, 16, 20, 20}, 18);
     if (!isEdit()) {
         picker_ = new TemplatePicker(templates_, categories_, [this](const AgentTemplate &tmpl) {
             applyTemplate(tmpl);
@@ -201,9 +197,7 @@ AgentFormSheet::AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::opti
         });
         sections->addWidget(picker_);
     }
-    explanationSlot_ = new QVBoxLayout;
-    explanationSlot_->setContentsMargins(0, 0, 0, 0);
-    sections->addLayout(explanationSlot_);
+    explanationSlot_ = ui::addSlot(sections);
     sections->addWidget(buildIdentity());
     sourcesSlot_ = new QVBoxLayout;
     sourcesSlot_->setContentsMargins(0, 0, 0, 0);
@@ -213,9 +207,7 @@ AgentFormSheet::AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::opti
                                                    i18n::tr("ag.dataAccessHint"), sourcesBox));
     sections->addWidget(buildInstructions());
     sections->addWidget(buildDeliveryHead());
-    scheduleSlot_ = new QVBoxLayout;
-    scheduleSlot_->setContentsMargins(0, 0, 0, 0);
-    scheduleSlot_->setSpacing(10);
+    scheduleSlot_ = ui::bareColumn(nullptr, 10);
     auto *scheduleBox = new QWidget;
     scheduleBox->setLayout(scheduleSlot_);
     sections->addWidget(agent_screens::formSection(QStringLiteral("schedule"), sectionTitle("ag.schedule"), QString(),
@@ -480,16 +472,12 @@ QWidget *AgentFormSheet::buildFooter()
 QWidget *AgentFormSheet::buildIdentity()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(content, 10);
     nameCtrl_ = lineField(QStringLiteral("agentFormName"));
     roleTitleCtrl_ = lineField(QStringLiteral("agentFormRole"));
     column->addWidget(row({{captioned(i18n::tr("ag.name"), nameCtrl_), 1},
                            {captioned(i18n::tr("ag.roleTitle"), roleTitleCtrl_), 1}}));
-    colorsSlot_ = new QVBoxLayout;
-    colorsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(colorsSlot_);
+    colorsSlot_ = ui::addSlot(column);
     descriptionCtrl_ = lineField(QStringLiteral("agentFormDescription"));
     column->addWidget(captioned(i18n::tr("ag.description"), descriptionCtrl_));
     return agent_screens::formSection(QStringLiteral("badge"), sectionTitle("ag.identity"), QString(), content);
@@ -509,17 +497,11 @@ QWidget *AgentFormSheet::buildInstructions()
 QWidget *AgentFormSheet::buildDeliveryHead()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    choicesSlot_ = new QVBoxLayout;
-    choicesSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(choicesSlot_);
+    auto *column = ui::bareColumn(content, 10);
+    choicesSlot_ = ui::addSlot(column);
     column->addWidget(plainLabel(i18n::tr("ag.recipients"), 13, QFont::DemiBold));
     column->addWidget(agent_screens::hintLabel(i18n::tr("ag.channelHint")));
-    recipientsColumn_ = new QVBoxLayout;
-    recipientsColumn_->setContentsMargins(0, 0, 0, 0);
-    recipientsColumn_->setSpacing(10);
+    recipientsColumn_ = ui::bareColumn(nullptr, 10);
     column->addLayout(recipientsColumn_);
     auto *add = new QPushButton(i18n::tr("ag.addRecipient"));
     addRecipient_ = add;
@@ -570,9 +552,7 @@ void AgentFormSheet::refreshColors()
     if (colors_.isEmpty())
         return;
     auto *line = new QWidget;
-    auto *swatches = new QHBoxLayout(line);
-    swatches->setContentsMargins(0, 0, 0, 0);
-    swatches->setSpacing(8);
+    auto *swatches = ui::bareRow(line, 8);
     swatches->addWidget(plainLabel(i18n::tr("ag.color") + QStringLiteral(": "), 13));
     for (const QString &color : colors_) {
         auto *swatch = new QFrame;
@@ -675,9 +655,7 @@ void AgentFormSheet::refreshSchedule()
         });
     });
     auto *line = new QWidget;
-    auto *items = new QHBoxLayout(line);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(10);
+    auto *items = ui::bareRow(line, 10);
     items->addWidget(captioned(i18n::tr("ag.frequency"), frequency), 1);
     if (frequency_ == QLatin1String("hourly")) {
         QList<std::pair<QVariant, QString>> hours;
@@ -758,9 +736,7 @@ void AgentFormSheet::refreshSchedule()
         auto *radio = new QWidget;
         radio->setObjectName(QStringLiteral("agentSendMode_") + mode);
         radio->setAccessibleName(i18n::tr(key));
-        auto *radioRow = new QHBoxLayout(radio);
-        radioRow->setContentsMargins(4, 4, 4, 4);
-        radioRow->setSpacing(8);
+        auto *radioRow = ui::paddedRow(radio, {4, 4, 4, 4}, 8);
         const bool on = sendMode_ == mode;
         radioRow->addWidget(iconLabel(on ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
                                       on ? QColor::fromRgba(kAccent) : QColor::fromRgba(0xFF94A3B8), 20));

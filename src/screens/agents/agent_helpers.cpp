@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "models/agent.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/plain_label.h"
 #include "widgets/pill.h"
@@ -250,9 +251,7 @@ QString tintedBox(const QString &objectName, const QColor &color, double fill, d
 QWidget *sheetHeader(const QString &icon, const QString &title, const QString &titleName, QToolButton *close)
 {
     auto *header = new QWidget;
-    auto *line = new QHBoxLayout(header);
-    line->setContentsMargins(18, 10, 8, 10);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(header, {18, 10, 8, 10}, 10);
     line->addWidget(iconLabel(icon, QColor::fromRgba(kAccent), 22));
     auto *label = new ElidedLabel(title);
     label->setObjectName(titleName);
@@ -281,9 +280,7 @@ QLabel *hintLabel(const QString &text)
 QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QWidget *content)
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(section, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(icon, QColor::fromRgba(kAccent), 16));

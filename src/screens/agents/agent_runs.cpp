@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/agents/agent_helpers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -70,9 +71,7 @@ QFrame *conditionNote(const QString &text)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("runConditionNote"));
     box->setStyleSheet(agent_screens::tintedBox(box->objectName(), QColor::fromRgba(kAccent), 0.07, 0.25, 10));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(box, {12, 10, 12, 10}, 8);
     row->addWidget(iconLabel(QStringLiteral("filter_alt"), QColor::fromRgba(kAccent), 18), 0, Qt::AlignTop);
     QLabel *label = wrappedLabel(text.trimmed(), 13);
     label->setObjectName(QStringLiteral("runConditionNoteText"));
@@ -87,9 +86,7 @@ QFrame *factChip(const QString &text, const QString &icon = QString())
     chip->setObjectName(QStringLiteral("runFact"));
     chip->setStyleSheet(agent_screens::tintedBox(chip->objectName(), QColor::fromRgba(0xFF475569), 0.08, 0.2, 8));
     chip->setAccessibleName(text);
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(5);
+    auto *row = ui::paddedRow(chip, {8, 4, 8, 4}, 5);
     if (!icon.isEmpty())
         row->addWidget(iconLabel(icon, T::muted, 14));
     QLabel *label = plainLabel(text, 12);
@@ -168,9 +165,7 @@ QCoro::Task<> showRunResult(QWidget *context, QString title, RunRequest request,
 RunResultView::RunResultView(const AgentRun &run, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("runResultView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 14, 18, 18);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {18, 14, 18, 18}, 10);
 
     const QString &status = run.status;
     const QString &trigger = run.triggeredBy;
@@ -266,9 +261,7 @@ RunResultSheet::RunResultSheet(QString title, agent_runs::RunRequest request, QS
 {
     setObjectName(QStringLiteral("runResultSheet"));
     setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(agent_screens::sheetHeader(QStringLiteral("science"), title, QStringLiteral("runSheetTitle"),
                                                  routeCloseButton(QStringLiteral("runSheetClose"), 18, this)));
     column->addWidget(makeDivider());
@@ -320,9 +313,7 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
     : QWidget(parent), area_(new AgentRunsArea(agentId, this))
 {
     setObjectName(QStringLiteral("agentRunHistory"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(pushed ? 0 : 20, pushed ? 0 : 16, pushed ? 0 : 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {pushed ? 0 : 20, pushed ? 0 : 16, pushed ? 0 : 20, 12}, 12);
     if (pushed) {
         column->addWidget(new PageHeader(i18n::tr("ag.history")));
     } else {
@@ -332,9 +323,7 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
         title->setProperty("kind", QStringLiteral("appBarTitle"));
         column->addWidget(title);
     }
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(pushed ? 20 : 0, 0, pushed ? 20 : 0, 0);
-    body->setSpacing(12);
+    auto *body = ui::paddedColumn(nullptr, {pushed ? 20 : 0, 0, pushed ? 20 : 0, 0}, 12);
     body->addWidget(buildFilters());
 
     list_ = new EndlessList(QStringLiteral("agentRunsList"),
@@ -390,9 +379,7 @@ void AgentRunHistoryScreen::present()
 QWidget *AgentRunHistoryScreen::buildFilters()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = ui::bareRow(box, 12);
     agentBox_ = new QComboBox;
     agentBox_->setObjectName(QStringLiteral("agentRunsAgent"));
     agentBox_->setAccessibleName(i18n::tr("ag.allAgents"));
@@ -430,9 +417,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
         title += kDot + run.emailSubject;
     // With its time: the runs of one agent read alike.
     card->setAccessibleName(title + QStringLiteral(", ") + agent_screens::fmtDt(run.runAt));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(card, {12, 8, 12, 8}, 12);
     row->addWidget(new InitialsAvatar(agent_screens::avatarLetter(name), 34, QColor::fromRgba(kAccent)));
 
     auto *texts = new QVBoxLayout;

@@ -7,6 +7,7 @@
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_helpers.h"
 #include "screens/agents/agent_runs.h"
+#include "ui/boxes.h"
 #include "widgets/lazy_grid.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -35,9 +36,7 @@ constexpr int kCardHeight = 250;
 AgentsScreen::AgentsScreen(QWidget *parent) : QWidget(parent), area_(new AgentsArea(this))
 {
     setObjectName(QStringLiteral("agentsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 8);
     column->addWidget(buildHeader());
 
     content_ = new QStackedWidget;
@@ -148,9 +147,7 @@ void AgentsScreen::toast(const QString &text) { SnackBar::enqueue(this, text); }
 QWidget *AgentsScreen::buildHeader()
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(header, 10);
     row->addWidget(iconLabel(QStringLiteral("support_agent"), QColor::fromRgba(agent_screens::kAccent), 30));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "screens/agents/agent_form.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -71,9 +72,7 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
     typeField_ = ui::labeled(i18n::tr("ag.channel"), typeBox_, nullptr, ui::Density::compact);
     valueField_ = ui::labeled(i18n::tr("ag.recipientAddress"), value_, nullptr, ui::Density::compact);
     nameField_ = ui::labeled(i18n::tr("ag.recipientName"), name_, nullptr, ui::Density::compact);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kRowGap);
+    auto *column = ui::bareColumn(this, kRowGap);
     first_->setSpacing(kRowGap);
     second_->setSpacing(kRowGap);
     column->addLayout(first_);

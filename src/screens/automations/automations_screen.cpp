@@ -25,6 +25,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "widgets/rows_page.h"
@@ -385,28 +386,13 @@ QList<QWidget *> AutomationsScreen::menuButtons(const AutomationItem &row)
 
 QWidget *AutomationsScreen::card(const AutomationItem &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("automationCard"));
-    tile->setAccessibleName(shownName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(10);
-    const bool active = row.isActive();
-    line->addWidget(iconLabel(QStringLiteral("bolt"), active ? palette::green : T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(shownName(row));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts = typeParts(row);
     if (const std::optional<QString> next = nextRun(row))
         parts.append(QStringLiteral("→ ") + *next);
     parts.append(QString::number(row.runCount) + QStringLiteral(" ×"));
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("automationCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    QLabel *mark = iconLabel(QStringLiteral("bolt"), row.isActive() ? palette::green : T::muted, 22);
+    const auto [tile, line] = list_card::card(QStringLiteral("automationCard"), mark, shownName(row), parts.join(QStringLiteral(" · ")));
+    line->setSpacing(10);
     line->addWidget(entity_list::makePill(statusPill(row.status)));
     for (QWidget *button : menuButtons(row)) {
         ui::nameForRow(button, shownName(row));

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/expansion_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
@@ -16,9 +17,7 @@ namespace {
 QWidget *sectionTitle(const QString &icon, const QString &text)
 {
     auto *title = new QWidget;
-    auto *row = new QHBoxLayout(title);
-    row->setContentsMargins(0, 6, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(title, {0, 6, 0, 0}, 6);
     row->addWidget(iconLabel(icon, T::muted, 15));
     row->addWidget(mutedLabel(text, 12, QFont::Bold), 1);
     return title;
@@ -43,9 +42,7 @@ QWidget *tagWrap(const QStringList &texts, const QString &objectName)
 QWidget *iconLine(const QString &icon, const QString &text, const QString &objectName)
 {
     auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(line, 8);
     row->addWidget(iconLabel(icon, T::accent, 18), 0, Qt::AlignTop);
     QLabel *label = wrappedLabel(text, 13);
     label->setObjectName(objectName);
@@ -59,9 +56,7 @@ QWidget *appointmentNote()
     note->setObjectName(QStringLiteral("autApptNote"));
     note->setStyleSheet(QStringLiteral("QFrame#autApptNote { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.35))));
-    auto *column = new QVBoxLayout(note);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(note, {12, 10, 12, 10}, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(QStringLiteral("event"), T::accent, 16));
@@ -78,9 +73,7 @@ QWidget *appointmentNote()
 QWidget *rawSql(const QString &sql, bool compact)
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(header, 6);
     row->addWidget(iconLabel(QStringLiteral("code"), T::muted, 15));
     row->addWidget(mutedLabel(i18n::tr("a2.condSql"), 12), 1);
 
@@ -104,9 +97,7 @@ QWidget *rawSql(const QString &sql, bool compact)
 AutConditionView::AutConditionView(const QString &sql, bool compact, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("autConditionView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(this, 4);
     if (sql.trimmed().isEmpty()) {
         column->addWidget(iconLine(QStringLiteral("groups"), i18n::tr("a2.condAll"), QStringLiteral("autConditionHead")));
         return;

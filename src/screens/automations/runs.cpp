@@ -5,6 +5,8 @@
 #include "models/automation.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
@@ -15,6 +17,7 @@
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/paging_bar.h"
 #include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
@@ -85,9 +88,7 @@ QWidget *chipWidget(const AutActionChip &chip)
     box->setAccessibleName(chip.text);
     box->setStyleSheet(QStringLiteral("QFrame#autActionChip { background: %1; border-radius: 6px; }")
                            .arg(theme::css(theme::withOpacity(chip.color, 0.13))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(6, 3, 8, 3);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(box, {6, 3, 8, 3}, 4);
     row->addWidget(iconLabel(chip.icon, chip.color, 13));
     QLabel *text = plainLabel(chip.text, 11);
     text->setObjectName(QStringLiteral("autActionChipText"));
@@ -129,9 +130,7 @@ AutRunHistory::AutRunHistory(AutomationRuns runs, QWidget *parent)
     : QWidget(parent), contacts_(std::move(runs.contacts))
 {
     setObjectName(QStringLiteral("autRunHistory"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(this, 4);
     if (runs.runs.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("a2.noRuns"), 12.5);
         none->setObjectName(QStringLiteral("autNoRuns"));
@@ -164,9 +163,7 @@ QWidget *AutRunHistory::runBlock(const AutomationRun &run)
 
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("autRunLine"));
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(line, {0, 4, 0, 4}, 6);
     row->addWidget(iconLabel(icon, T::muted, 16));
     QLabel *sourceText = mutedLabel(label, 12.5);
     sourceText->setObjectName(QStringLiteral("autRunSource"));
@@ -184,9 +181,7 @@ QWidget *AutRunHistory::runBlock(const AutomationRun &run)
     if (log.isEmpty())
         return line;
     auto *body = new QWidget;
-    auto *entries = new QVBoxLayout(body);
-    entries->setContentsMargins(24, 0, 0, 6);
-    entries->setSpacing(8);
+    auto *entries = ui::paddedColumn(body, {24, 0, 0, 6}, 8);
     for (const AutomationRunEntry &entry : log)
         entries->addWidget(contactRow(entry));
     auto *tile = new ExpansionTile(line, body, label + QStringLiteral(" · ") + parts.join(QStringLiteral(" · ")));
@@ -204,9 +199,7 @@ QWidget *AutRunHistory::contactRow(const AutomationRunEntry &entry)
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("autRunContact"));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(row, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(QStringLiteral("person_outline"), T::muted, 15));
@@ -242,9 +235,7 @@ AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent), a
 {
     setObjectName(QStringLiteral("automationRunsScreen"));
     connect(area_, &AutomationRunsArea::statsChanged, this, &AutomationRunsScreen::showStats);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 12);
-    page->setSpacing(12);
+    auto *page = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     QLabel *title = plainLabel(i18n::tr("nav.automation.runs"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("listTitle"));
     page->addWidget(title);
@@ -306,12 +297,8 @@ QWidget *AutomationRunsScreen::header()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("autRunsHeader"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    auto *column = ui::bareColumn(box, 10);
+    statsSlot_ = ui::addSlot(column);
     showStats();
 
     auto *row = new QHBoxLayout;
@@ -338,19 +325,13 @@ QWidget *AutomationRunsScreen::header()
 
 void AutomationRunsScreen::showStats()
 {
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
     const AutomationRunStats &stats = area_->stats();
-    statsRow_ = new StatCardsRow({
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, {
         {i18n::tr("a2.totalRuns"), QString::number(stats.totalRuns), QStringLiteral("play_circle_outline"), T::accent},
         {i18n::tr("a2.contactsMatched"), QString::number(stats.counts.contactsMatched), QStringLiteral("people_outline"), palette::violet},
         {i18n::tr("a2.actionsExecuted"), QString::number(stats.counts.actionsExecuted), QStringLiteral("send"), palette::green},
         {i18n::tr("a2.actionsFailed"), QString::number(stats.counts.actionsFailed), QStringLiteral("error_outline"), palette::red},
-    });
-    statsRow_->setObjectName(QStringLiteral("autRunsStats"));
-    statsSlot_->addWidget(statsRow_);
+    }, QStringLiteral("autRunsStats"));
 }
 
 void AutomationRunsScreen::showDate()
@@ -389,25 +370,11 @@ QList<ListFilter> AutomationRunsScreen::automationOptions() const
 
 QWidget *AutomationRunsScreen::card(const AutomationRun &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("autRunCard"));
-    tile->setAccessibleName(automationName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
     const bool ok = row.counts.actionsFailed < 1;
-    line->addWidget(iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
-                              ok ? palette::green : palette::red, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(automationName(row));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
-    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + sourceLabel(row.triggeredBy));
-    subtitle->setObjectName(QStringLiteral("autRunCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    QLabel *mark = iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
+                             ok ? palette::green : palette::red, 22);
+    const auto [tile, line] = list_card::card(QStringLiteral("autRunCard"), mark, automationName(row),
+                                              countText(row) + QStringLiteral(" · ") + sourceLabel(row.triggeredBy));
     const QString time = runTime(row);
     if (!time.isEmpty())
         line->addWidget(mutedLabel(time, 11));

@@ -8,6 +8,7 @@
 #include "screens/billing/cancel_dialog.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
@@ -45,9 +46,7 @@ QColor withAlpha(QColor colour, double alpha)
 QWidget *column(const QList<QWidget *> &children, int spacing)
 {
     auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    auto *layout = ui::bareColumn(box, spacing);
     for (QWidget *child : children)
         layout->addWidget(child);
     return box;
@@ -75,9 +74,7 @@ QWidget *usageRow(const QString &name, const QString &icon, const QString &label
     head->addWidget(text);
     auto *row = new QWidget;
     row->setObjectName(name);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = ui::bareColumn(row, 6);
     layout->addLayout(head);
     auto *bar = new UsageBar(line.percent / 100.0, toneColor(line.tone));
     bar->setObjectName(name + QStringLiteral("Bar"));
@@ -238,9 +235,7 @@ QWidget *BillingScreen::currentPlanBody() const
             meta->addWidget(metaItem(i18n::tr("billing.nextBilling"), i18n::fmtDate(s.nextBilling->toLocalTime())));
         if (s.cancelScheduled) {
             auto *notice = new QWidget;
-            auto *row = new QHBoxLayout(notice);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(4);
+            auto *row = ui::bareRow(notice, 4);
             row->addWidget(iconLabel(QStringLiteral("error_outline"), palette::amber, 14));
             QLabel *text = plainLabel(i18n::tr("billing.cancelScheduled"), 12);
             text->setObjectName(QStringLiteral("billingCancelScheduled"));
@@ -304,9 +299,7 @@ QWidget *BillingScreen::planCard(const billing::Plan &plan, bool current)
 {
     QFrame *card = fieldCard(QStringLiteral("planCard"), current ? T::accent : T::border, current ? 2 : 1);
     card->setProperty("planKey", plan.planKey);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(6);
+    auto *layout = ui::paddedColumn(card, {14, 14, 14, 14}, 6);
     layout->addWidget(plainLabel(plan.name, 14, QFont::DemiBold));
     auto *price = new QHBoxLayout;
     price->setSpacing(4);
@@ -442,9 +435,7 @@ QWidget *BillingScreen::walletBlock() const
     value->setObjectName(QStringLiteral("crMonthlyValue"));
     head->addWidget(value);
     auto *monthlyBox = new QWidget;
-    auto *monthlyColumn = new QVBoxLayout(monthlyBox);
-    monthlyColumn->setContentsMargins(0, 0, 0, 0);
-    monthlyColumn->setSpacing(6);
+    auto *monthlyColumn = ui::bareColumn(monthlyBox, 6);
     monthlyColumn->addLayout(head);
     const QColor slate = QColor::fromRgb(0x94A3B8);
     QColor barColour = monthly.unlimited ? toneColor(billing::UsageTone::unlimited)
@@ -487,9 +478,7 @@ QWidget *BillingScreen::packagesGrid()
 QWidget *BillingScreen::packageCard(const billing::CreditPackage &package, bool armenian)
 {
     QFrame *card = fieldCard(QStringLiteral("crPackage"), T::border, 1);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(6);
+    auto *layout = ui::paddedColumn(card, {14, 14, 14, 14}, 6);
     const QString name = package.shownName(armenian);
     layout->addWidget(plainLabel(name, 14, QFont::DemiBold));
     QMap<QString, QString> vars{{QStringLiteral("credits"), billing::fmtCredits(package.credits)}};
@@ -527,9 +516,7 @@ void BillingScreen::presentHistory()
         return;
     auto *tabs = new QWidget;
     tabs->setObjectName(QStringLiteral("crTabs"));
-    auto *row = new QHBoxLayout(tabs);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = ui::bareRow(tabs, 4);
     const std::pair<BillingArea::HistoryTab, std::pair<const char *, const char *>> entries[] = {
         {BillingArea::HistoryTab::transactions, {"crTabTx", "billing.cr_tab_transactions"}},
         {BillingArea::HistoryTab::usage, {"crTabUsage", "billing.cr_tab_ai_usage"}},
@@ -610,9 +597,7 @@ QWidget *BillingScreen::pager()
     const int page = area_->page();
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("crPager"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {0, 4, 0, 0}, 10);
     row->addStretch();
     QPushButton *previous = pagerButton(QStringLiteral("crPrev"), QStringLiteral("‹ ") + i18n::tr("billing.cr_prev"), page > 1);
     connect(previous, &QPushButton::clicked, this, [this, page] { area_->showPage(page - 1); });

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
@@ -62,9 +63,7 @@ QVBoxLayout *scrollingPage(QWidget *page, const QString &objectName, const QStri
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(content, {20, 20, 20, 20}, 14);
     QLabel *heading = plainLabel(title, 21, QFont::Bold);
     heading->setObjectName(objectName + QStringLiteral("Title"));
     column->addWidget(heading);
@@ -80,9 +79,7 @@ QVBoxLayout *scrollingPage(QWidget *page, const QString &objectName, const QStri
 QWidget *slotBox(QVBoxLayout *&slot)
 {
     auto *box = new QWidget;
-    slot = new QVBoxLayout(box);
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(12);
+    slot = ui::bareColumn(box, 12);
     return box;
 }
 
@@ -93,12 +90,8 @@ QWidget *section(const QString &objectName, const QString &icon, const QString &
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                             .arg(objectName, theme::css(T::card), theme::css(look.border.value_or(T::border))));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(20, 16, 20, 12);
-    head->setSpacing(8);
+    auto *column = ui::bareColumn(card);
+    auto *head = ui::paddedRow(nullptr, {20, 16, 20, 12}, 8);
     head->addWidget(iconLabel(icon, look.title.value_or(T::accent), 18));
     QLabel *heading = plainLabel(title, 15, QFont::Bold);
     heading->setObjectName(objectName + QStringLiteral("Title"));

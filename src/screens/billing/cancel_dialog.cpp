@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -32,9 +33,7 @@ CancelDialog::CancelDialog(std::shared_ptr<cancel_dialog::Choice> chosen, QWidge
     : QWidget(parent), chosen_(std::move(chosen))
 {
     setObjectName(QStringLiteral("cancelDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 16}, 12);
     column->addWidget(plainLabel(i18n::tr("billing.cancelSub"), 17, QFont::Bold));
     reason_ = new QPlainTextEdit;
     reason_->setObjectName(QStringLiteral("cancelReason"));

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "screens/billing/billing_ui.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/code_choice.h"
@@ -29,9 +30,7 @@ QWidget *messageBubble(const billing::TicketMessage &message)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("threadMessage"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto *column = ui::bareColumn(box, 3);
     QString caption = message.authorName + QStringLiteral(" • ");
     if (message.createdAt)
         caption += i18n::fmtShortDateTime(message.createdAt->toLocalTime());
@@ -55,13 +54,9 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     : QWidget(parent), area_(std::move(area)), id_(id)
 {
     setObjectName(QStringLiteral("ticketThread"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 16}, 12);
     auto *content = new QWidget;
-    content_ = new QVBoxLayout(content);
-    content_->setContentsMargins(0, 0, 0, 0);
-    content_->setSpacing(12);
+    content_ = ui::bareColumn(content, 12);
     column->addWidget(content);
     column->addWidget(makeDivider());
     auto *row = new QHBoxLayout;
@@ -103,9 +98,7 @@ void TicketThreadDialog::present()
         return;
     }
     auto *list = new QWidget;
-    auto *messages = new QVBoxLayout(list);
-    messages->setContentsMargins(0, 0, 0, 0);
-    messages->setSpacing(12);
+    auto *messages = ui::bareColumn(list, 12);
     for (const billing::TicketMessage &message : thread.messages)
         messages->addWidget(messageBubble(message));
     auto *scroll = new ScrollBody(list);
@@ -146,9 +139,7 @@ NewTicketForm::NewTicketForm(QPointer<SupportArea> area, QWidget *parent)
 {
     saveStep()->setQuietWhenSaved();
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     subject_ = new QLineEdit;
     subject_->setObjectName(QStringLiteral("ticketSubject"));
     column->addWidget(ui::labeled(i18n::tr("support.fieldSubject"), subject_));

@@ -3,6 +3,7 @@
 #include "areas/business_cards/card_editor_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -53,9 +54,7 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
     active_->setChecked(start.isActive);
 
     auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(form, {16, 14, 16, 14}, 12);
     column->addWidget(titleSlugRow());
     auto *tabRow = new QHBoxLayout;
     tabRow->setSpacing(6);
@@ -82,9 +81,7 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
     uploaded_->setObjectName(QStringLiteral("cardUploaded"));
     uploaded_->setAccessibleName(i18n::tr("pages.employee_cards.img_uploaded"));
     uploaded_->setStyleSheet(QStringLiteral("#cardUploaded { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
-    auto *box = new QVBoxLayout(uploaded_);
-    box->setContentsMargins(10, 8, 10, 8);
-    box->setSpacing(2);
+    auto *box = ui::paddedColumn(uploaded_, {10, 8, 10, 8}, 2);
     box->addWidget(mutedLabel(i18n::tr("pages.employee_cards.img_uploaded"), 11.5));
     uploadedAddress_->setObjectName(QStringLiteral("cardUploadedAddress"));
     QFont mono(QStringList{QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("monospace")});

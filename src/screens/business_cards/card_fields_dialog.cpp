@@ -5,6 +5,7 @@
 #include "areas/business_cards/card_editor_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -57,9 +58,7 @@ QWidget *groupHeader(FieldGroup group)
     const GroupLook look = lookOf(group);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("cardFieldGroup"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 8, 0, 6);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(header, {0, 8, 0, 6}, 6);
     row->addWidget(iconLabel(QString::fromLatin1(look.icon), T::muted, 16));
     row->addWidget(mutedLabel(i18n::tr(look.key).toUpper(), 11.5, QFont::Bold), 1);
     return header;
@@ -194,9 +193,7 @@ QWidget *CardFieldsDialog::fieldRow(const Field &field)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("cardFieldRow"));
-    auto *outer = new QHBoxLayout(row);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
+    auto *outer = ui::bareRow(row, 8);
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("cardFieldChanged"));
     bar->setFixedWidth(3);

@@ -4,6 +4,7 @@
 #include "areas/business_cards/card_editor_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -54,9 +55,7 @@ CardPreviewPane::CardPreviewPane(CardEditorArea *area, QWidget *parent)
     : QWidget(parent), area_(area), openButton_(nullptr), stack_(new QStackedWidget)
 {
     setObjectName(QStringLiteral("cardPreviewPane"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {12, 10, 12, 12}, 8);
     auto *header = new QHBoxLayout;
     QLabel *title = mutedLabel(i18n::tr("pages.employee_cards.preview").toUpper(), 11, QFont::Bold);
     title->setObjectName(QStringLiteral("cardPreviewTitle"));
@@ -134,9 +133,7 @@ CardFrame::~CardFrame() { previewPause_->stop(); }
 void CardFrame::buildFrame(const QString &title, QWidget *form, QWidget *first, const QList<QPushButton *> &buttons)
 {
     auto *body = new QWidget;
-    auto *split = new QHBoxLayout(body);
-    split->setContentsMargins(0, 0, 0, 0);
-    split->setSpacing(0);
+    auto *split = ui::bareRow(body);
     split->addWidget(form, 1);
     QFrame *divider = makeDivider();
     divider->setFrameShape(QFrame::VLine);
@@ -145,9 +142,7 @@ void CardFrame::buildFrame(const QString &title, QWidget *form, QWidget *first, 
     split->addWidget(new CardPreviewPane(area_), 1);
 
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(footer, 10);
     row->addWidget(active_);
     row->addStretch(1);
     for (QPushButton *button : buttons)
@@ -167,9 +162,7 @@ void CardFrame::setSubtitle(const QString &subtitle)
 QWidget *CardFrame::titleSlugRow()
 {
     auto *row = new QWidget;
-    auto *columns = new QHBoxLayout(row);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(14);
+    auto *columns = ui::bareRow(row, 14);
     auto *left = new QVBoxLayout;
     left->setSpacing(0);
     left->addWidget(card_frame::caption(i18n::tr("pages.employee_cards.f_title")));

@@ -5,6 +5,7 @@
 #include "screens/business_cards/card_code_editor.h"
 #include "screens/business_cards/card_fields_dialog.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -52,9 +53,7 @@ QWidget *stateBadge(bool active)
     const QColor ground = active ? kActiveGround : kOffGround;
     badge->setStyleSheet(QStringLiteral("#cardState { background: %1; border-radius: 10px; }")
                              .arg(theme::withOpacity(ground, active ? 0.15 : 0.20).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(badge);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(badge, {8, 3, 10, 3}, 4);
     row->addWidget(iconLabel(QString::fromLatin1(active ? "check_circle" : "pause_circle"), text, 14));
     QLabel *label = plainLabel(i18n::tr(active ? "pages.employee_cards.active_short" : "pages.employee_cards.inactive_short"),
                                12, QFont::DemiBold);
@@ -107,9 +106,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     setObjectName(QStringLiteral("cardTile"));
     setStyleSheet(QStringLiteral("#cardTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
                       .arg(theme::css(T::card), theme::css(T::border)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(this, {1, 1, 1, 1}, 0);
     thumb_->setObjectName(QStringLiteral("cardThumb"));
     thumb_->setFixedHeight(kThumbHeight);
     thumb_->setStyleSheet(QStringLiteral("#cardThumb { background: #ffffff; border-top-left-radius: 13px;"
@@ -118,9 +115,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     column->addWidget(thumb_);
     column->addWidget(makeDivider());
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 4);
-    header->setSpacing(10);
+    auto *header = ui::paddedRow(nullptr, {14, 12, 14, 4}, 10);
     auto *mark = new QLabel;
     mark->setFixedSize(34, 34);
     mark->setAlignment(Qt::AlignCenter);
@@ -141,9 +136,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     header->addLayout(names, 1);
     column->addLayout(header);
 
-    auto *state = new QHBoxLayout;
-    state->setContentsMargins(14, 4, 14, 10);
-    state->setSpacing(6);
+    auto *state = ui::paddedRow(nullptr, {14, 4, 14, 10}, 6);
     state->addWidget(stateBadge(card.isActive));
     state->addStretch(1);
     state->addWidget(iconLabel(QStringLiteral("visibility"), T::muted, 15));
@@ -154,9 +147,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     column->addLayout(state);
     column->addWidget(makeDivider());
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(8, 0, 8, 0);
-    actions->setSpacing(4);
+    auto *actions = ui::paddedRow(nullptr, {8, 0, 8, 0}, 4);
     auto action = [&](const char *name, const char *icon, const QString &label, bool danger) {
         QToolButton *button = danger ? ui::iconButton(QString::fromLatin1(name), QString::fromLatin1(icon), label, kDanger)
                                      : ui::iconButton(QString::fromLatin1(name), QString::fromLatin1(icon), label, &T::accent);
@@ -236,9 +227,7 @@ EmployeeCardsScreen::EmployeeCardsScreen(QWidget *parent)
                          kTileHeight, kGap, 0))
 {
     setObjectName(QStringLiteral("employeeCardsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 12);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(this, {24, 22, 24, 12}, 14);
     QLabel *title = plainLabel(i18n::tr("pages.employee_cards.title"), 24, QFont::Bold);
     title->setObjectName(QStringLiteral("employeeCardsTitle"));
     column->addWidget(title);

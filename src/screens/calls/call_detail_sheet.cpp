@@ -5,6 +5,7 @@
 #include "screens/calls/call_rows.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
@@ -58,9 +59,7 @@ QWidget *field(const QString &label, QWidget *content, int width = kFieldWidth)
     auto *box = new QWidget;
     if (width > 0)
         box->setFixedWidth(width);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto *column = ui::bareColumn(box, 3);
     column->addWidget(mutedLabel(label.toUpper(), 11, QFont::Bold));
     column->addWidget(content);
     return box;
@@ -164,9 +163,7 @@ CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
 {
     saveStep()->setSavedText(i18n::tr("act.done"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(body, 10);
     auto *title = new QLineEdit(draft_.title);
     title->setObjectName(QStringLiteral("callTaskTitle"));
     connect(title, &QLineEdit::textChanged, this, [this](const QString &t) { draft_.title = t; });
@@ -358,9 +355,7 @@ QWidget *CallDetailSheet::buildAnalysis()
         return nullptr;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("callAnalysis"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(box, 6);
     column->addWidget(plainLabel(i18n::tr("calls.aiAnalysis"), 14, QFont::DemiBold));
     if (!detail_.analysis) {
         QLabel *plain = selectable(detail_.analysisText, 13, true);

@@ -8,6 +8,7 @@
 #include "screens/calls/pbx_accounts_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/search_pause.h"
@@ -46,9 +47,7 @@ CallsScreen::CallsScreen(QWidget *parent, CallsTimings timings) : QWidget(parent
     setObjectName(QStringLiteral("callsScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#callsScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(this, 6);
     column->addWidget(buildAppBar());
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(16, 0, 16, 0);
@@ -127,9 +126,7 @@ QCoro::Task<> CallsScreen::openPbxAccounts()
 QWidget *CallsScreen::buildAppBar()
 {
     auto *bar = new QWidget;
-    auto *column = new QVBoxLayout(bar);
-    column->setContentsMargins(20, 14, 16, 4);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(bar, {20, 14, 16, 4}, 8);
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
     auto *title = plainLabel(i18n::tr("nav.comms.calls"), 20, QFont::Bold);
@@ -215,9 +212,7 @@ QList<FilterFieldDef> CallsScreen::filterFields() const
 QWidget *CallsScreen::buildBody()
 {
     auto *listBox = new QWidget;
-    auto *listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
+    auto *listColumn = ui::bareColumn(listBox);
     wideHeader_ = buildWideHeader();
     listColumn->addWidget(wideHeader_);
     list_ = new EndlessList(QStringLiteral("callsList"), [this](int row) { return rowText(row); },
@@ -244,9 +239,7 @@ QWidget *CallsScreen::buildWideHeader()
     header->setObjectName(QStringLiteral("callsWideHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#callsWideHeader { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(14 + 30, 8, 14, 8);
-    row->setSpacing(0);
+    auto *row = ui::paddedRow(header, {14 + 30, 8, 14, 8}, 0);
     for (const call_rows::Column &c : call_rows::columns()) {
         const QString text = c.key ? i18n::tr(c.key).toUpper() : QStringLiteral("AI");
         QLabel *label = mutedLabel(text, 11, QFont::Bold);

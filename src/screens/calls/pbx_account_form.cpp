@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "screens/calls/pbx_accounts_screen.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
@@ -70,9 +71,7 @@ QCheckBox *switchBox(const QString &objectName, const QString &label, bool on)
 QWidget *sectionTitle(const QString &icon, const QString &title)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 14, 0, 6);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(box, {0, 14, 0, 6}, 8);
     row->addWidget(iconLabel(icon, T::muted, 16));
     row->addWidget(plainLabel(title, 13, QFont::Bold), 1);
     return box;
@@ -110,9 +109,7 @@ PbxAccountForm::PbxAccountForm(PbxArea *area, std::optional<PbxAccount> account,
         numbers_ = account_->numbers;
     saveStep()->setSavedText(i18n::tr(account_ ? "pbx.accountUpdated" : "pbx.accountCreated"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(body, 8);
 
     label_ = lineField(QStringLiteral("pbxFormLabel"), account_ ? account_->accountLabel.value_or(QString()) : QString(),
                        QStringLiteral("VIVA Main Line"));
@@ -300,9 +297,7 @@ QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("pbxNumberRow"));
     box->setStyleSheet(QStringLiteral("#pbxNumberRow { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(box, {10, 8, 10, 8}, 4);
     auto *head = new QHBoxLayout;
     head->addWidget(plainLabel(number.phoneNumber, 13, QFont::Bold));
     QString details;

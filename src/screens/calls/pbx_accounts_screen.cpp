@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -193,9 +194,7 @@ void PbxAccountsScreen::present()
 QWidget *PbxAccountsScreen::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = ui::bareColumn(content, 16);
     column->addWidget(buildHead());
     column->addWidget(buildAccounts());
     column->addWidget(buildRules());

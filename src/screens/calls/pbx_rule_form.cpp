@@ -3,6 +3,7 @@
 #include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
@@ -81,9 +82,7 @@ PbxRuleForm::PbxRuleForm(PbxArea *area, std::optional<PbxRule> rule, const QList
     // Closing says the rule is stored.
     saveStep()->setQuietWhenSaved();
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(body, 10);
     column->addWidget(new RuleTemplateCatalog(pbx::pbxRuleActionGroups(),
                                               [this](const RuleTemplateVariation &v) { applyTemplate(v); }));
 

@@ -3,6 +3,7 @@
 #include "areas/company/ai_keys_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/color_dot.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
@@ -42,9 +43,7 @@ QWidget *hintBox()
     box->setObjectName(QStringLiteral("aikHint"));
     box->setStyleSheet(QStringLiteral("#aikHint { background: %1; border: 1px solid %2; border-radius: 8px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.3))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(box, {10, 8, 10, 8}, 8);
     row->addWidget(new Glyph(QStringLiteral("info_outline"), 16, &T::accent), 0, Qt::AlignTop);
     QLabel *text = mutedLabel(i18n::tr("aik.hint"), 12);
     text->setWordWrap(true);
@@ -96,9 +95,7 @@ void AiKeysSection::present()
         content_->deleteLater();
     }
     content_ = new QWidget;
-    auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(content_, 6);
     slot_->addWidget(content_);
     if (add_)
         add_->setVisible(!(area_->isLoading() && area_->keys().isEmpty()) && !area_->error()
@@ -141,9 +138,7 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("aikRow_") + key.provider);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {0, 6, 0, 6}, 10);
     line->addWidget(new ColorDot(key.isActive ? palette::green : T::muted, 9));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -244,9 +239,7 @@ AiKeyForm::AiKeyForm(AiKeysArea *area, std::optional<AiKey> existing, QString pr
     // While the key is on its way the dialog stays: no close, no Escape.
     connect(saveStep(), &FormSave::busyChanged, this, [this](bool busy) { holdRoute(this, busy); });
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(body, 12);
 
     providers_ = new QComboBox;
     providers_->setObjectName(QStringLiteral("aikProvider"));

@@ -6,6 +6,7 @@
 #include "models/company_settings.h"
 #include "screens/company/terms_editor_dialog.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -58,9 +59,7 @@ AutotranslateCard::AutotranslateCard(CompanySettingsArea *area, bool canManage, 
     connect(main_, &SwitchListRow::toggled, this, [this](bool on) { utils::detached(setEnabled(on), "auto-translation switch"); });
     body()->addWidget(main_);
     onPart_ = new QWidget;
-    auto *column = new QVBoxLayout(onPart_);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(onPart_, {0, 4, 0, 0}, 8);
     column->addWidget(mutedLabel(cardText("cset.autotranslate_langs_hint"), 12));
     column->addWidget(buildLanguages());
     column->addWidget(buildTerms());
@@ -91,9 +90,7 @@ QWidget *AutotranslateCard::buildLanguages()
 QWidget *AutotranslateCard::buildTerms()
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 14, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(section, {0, 14, 0, 0}, 14);
     auto *line = new QFrame;
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(T::border)));

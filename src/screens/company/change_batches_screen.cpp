@@ -3,6 +3,8 @@
 #include "areas/company/change_batches_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/expansion_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -90,9 +92,7 @@ QLabel *sectionTitle(const QString &text)
 QWidget *keyValueRow(const QString &key, const QString &value)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(8);
+    auto *line = ui::paddedRow(row, {0, 2, 0, 2}, 8);
     QLabel *name = plainLabel(key, 12);
     name->setFont(theme::monoFont(12));
     name->setFixedWidth(150);
@@ -131,13 +131,9 @@ ChangeBatchesScreen::ChangeBatchesScreen(QWidget *parent) : QWidget(parent), are
     setObjectName(QStringLiteral("changeBatchesScreen"));
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 14, 20, 14);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 14, 20, 14}, 12);
     column->addLayout(list_frame::heading(historyText("nav.company.history"), {}, area_, [this] { area_->reload(); }).row);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     column->addWidget(list_frame::searchField([this](const QString &text) { area_->setSearch(text); }));
     const QList<std::pair<QString, QString>> outcomes{{historyText("rec.completed"), QStringLiteral("completed")},
                                                       {historyText("rec.partial"), QStringLiteral("partial")},
@@ -191,9 +187,7 @@ QWidget *ChangeBatchesScreen::rowCard(const change_history::ChangeBatch &batch)
 {
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("chgRow"));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 12, 10}, 12);
     const bool failed = batch.failedItems >= 1;
     QLabel *leading = iconLabel(failed ? QStringLiteral("error") : QStringLiteral("smart_toy"), failed ? palette::red : T::muted, 20);
     leading->setObjectName(failed ? QStringLiteral("chgFailedMark") : QStringLiteral("chgRobotMark"));
@@ -249,9 +243,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     const change_history::ChangeBatch &batch = detail.batch;
     const QString message = batch.aiMessage.trimmed();
     setRouteTitle(this, message.isEmpty() ? historyText("nav.company.history") : message);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 18}, 0);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(entity_list::makePill(statusPillOf(batch.status)));
@@ -268,9 +260,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     facts->setContentsMargins(0, 0, 0, 0);
     const auto fact = [facts](const QString &icon, const QString &text) {
         auto *item = new QWidget;
-        auto *line = new QHBoxLayout(item);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        auto *line = ui::bareRow(item, 4);
         if (!icon.isEmpty())
             line->addWidget(iconLabel(icon, T::muted, 14));
         line->addWidget(mutedLabel(text, 12));
@@ -323,9 +313,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
 QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
 {
     auto *header = new QWidget;
-    auto *line = new QHBoxLayout(header);
-    line->setContentsMargins(12, 8, 8, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(header, {12, 8, 8, 8}, 10);
     QLabel *number = plainLabel(QString::number(item.index + 1), 11.5, QFont::Bold);
     number->setObjectName(QStringLiteral("chgItemNumber"));
     number->setFixedSize(26, 26);
@@ -354,9 +342,7 @@ QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
     line->addLayout(texts, 1);
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 0, 16, 14);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(body, {16, 0, 16, 14}, 0);
     const auto rows = [column](const QString &title, const QList<std::pair<QString, QString>> &entries) {
         if (entries.isEmpty())
             return;

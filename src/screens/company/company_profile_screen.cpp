@@ -5,6 +5,7 @@
 #include "screens/company/settings_card.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/expansion_tile.h"
 #include "ui/glyph.h"
@@ -41,9 +42,7 @@ QFrame *card(const QString &objectName)
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(18, 16, 18, 18);
-    column->setSpacing(12);
+    ui::paddedColumn(frame, {18, 16, 18, 18}, 12);
     return frame;
 }
 
@@ -51,9 +50,7 @@ QFrame *card(const QString &objectName)
 QWidget *cardHeader(const QString &title, const QString &icon = QString(), const QString &subtitle = QString())
 {
     auto *head = new QWidget;
-    auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(head, 10);
     if (!icon.isEmpty())
         row->addWidget(new Glyph(icon, 20, &T::accent), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -103,9 +100,7 @@ void choose(QComboBox *box, const QString &value, int builtIn)
 QWidget *infoItem(const QString &label, QWidget *value)
 {
     auto *item = new QWidget;
-    auto *column = new QVBoxLayout(item);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(item, 4);
     column->addWidget(mutedLabel(label, 12));
     column->addWidget(value);
     return item;
@@ -295,9 +290,7 @@ QWidget *CompanyProfileScreen::buildLogoCard()
 QWidget *CompanyProfileScreen::buildStoryCards()
 {
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(holder, 14);
 
     storyProblem_ = new QFrame;
     storyProblem_->setObjectName(QStringLiteral("cmpStoryProblem"));
@@ -349,9 +342,7 @@ QWidget *CompanyProfileScreen::buildStoryCards()
     for (const Story &story : stories) {
         QFrame *frame = card(QString::fromLatin1(story.name));
         auto *body = new QWidget;
-        auto *rows = new QVBoxLayout(body);
-        rows->setContentsMargins(0, 10, 0, 0);
-        rows->setSpacing(12);
+        auto *rows = ui::paddedColumn(body, {0, 10, 0, 0}, 12);
         for (QWidget *row : story.rows)
             rows->addWidget(row);
         const QString title = i18n::tr(story.titleKey);

@@ -5,6 +5,7 @@
 #include "models/company_settings.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
@@ -174,9 +175,7 @@ MarketingSettingsCard::MarketingSettingsCard(CompanySettingsArea *area, bool can
     QLabel *caption = plainLabel(i18n::tr("cset.frequency_cap_days"), 13, QFont::DemiBold);
     body()->addWidget(caption);
     auto *fieldRow = new QWidget;
-    auto *line = new QHBoxLayout(fieldRow);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(fieldRow, 8);
     days_->setObjectName(QStringLiteral("csetFrequencyDays"));
     days_->setFixedWidth(120);
     days_->setInputMethodHints(Qt::ImhDigitsOnly);

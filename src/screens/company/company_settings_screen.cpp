@@ -18,7 +18,9 @@
 #include "screens/company/tasks_approval_card.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
+#include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
@@ -118,9 +120,7 @@ QWidget *CompanySettingsScreen::buildContent()
     const auto [scroll, column] = company_settings_cards::pageColumn(QStringLiteral("csetScroll"), 12);
     column->addWidget(buildHeader());
     column->addWidget(buildTabBar());
-    cardsSlot_ = new QVBoxLayout;
-    cardsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(cardsSlot_);
+    cardsSlot_ = ui::addSlot(column);
     column->addStretch(1);
     showCards();
     return scroll;
@@ -129,9 +129,7 @@ QWidget *CompanySettingsScreen::buildContent()
 QWidget *CompanySettingsScreen::buildHeader()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(bar, 8);
     QLabel *title = plainLabel(i18n::tr("nav.company.settings"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("csetTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
@@ -166,9 +164,7 @@ QWidget *CompanySettingsScreen::buildTabBar()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = ui::bareRow(strip, 4);
     tabs_ = new QButtonGroup(strip);
     tabs_->setExclusive(true);
     const QString shown = tabIds().contains(tab_) ? tab_ : kGeneral;
@@ -209,9 +205,7 @@ void CompanySettingsScreen::showCards()
     }
     cards_ = new QWidget;
     cards_->setObjectName(QStringLiteral("csetCards"));
-    auto *column = new QVBoxLayout(cards_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(cards_, 12);
     for (QWidget *card : cardsOf(tabIds().contains(tab_) ? tab_ : kGeneral))
         column->addWidget(card);
     cardsSlot_->addWidget(cards_);

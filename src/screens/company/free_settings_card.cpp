@@ -5,6 +5,7 @@
 #include "models/company_settings.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
@@ -52,9 +53,7 @@ QWidget *FreeSettingsCard::row(const QString &key, const Json &value)
 {
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("csetFree_") + key);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(line, {6, 6, 6, 6}, 12);
     row->addWidget(new Glyph(QStringLiteral("tune"), 18, &T::muted));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -86,9 +85,7 @@ FreeSettingForm::FreeSettingForm(CompanySettingsArea *area, std::optional<QStrin
     saveStep()->setQuietWhenSaved();
     saveStep()->setProceed([this] { return confirmReplace(); });
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(body, 10);
     value_ = new QLineEdit;
     value_->setObjectName(QStringLiteral("csetFreeValueField"));
     QWidget *first = value_;

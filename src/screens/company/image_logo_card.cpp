@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/company/logo_stamp_preview.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/glyph.h"
@@ -47,9 +48,7 @@ QLabel *valuePill(const QString &objectName)
 QWidget *rowHead(const char *titleKey, const char *descriptionKey, QLabel *value)
 {
     auto *head = new QWidget;
-    auto *column = new QVBoxLayout(head);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto *column = ui::bareColumn(head, 3);
     auto *line = new QHBoxLayout;
     line->addWidget(plainLabel(i18n::tr(titleKey), 13.5, QFont::DemiBold), 1);
     line->addWidget(value);
@@ -159,15 +158,11 @@ QWidget *ImageLogoCard::buildStudio()
     frame->setContentsMargins(16, 16, 16, 16);
 
     auto *previewColumn = new QWidget;
-    auto *column = new QVBoxLayout(previewColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(previewColumn, 8);
     column->addWidget(preview_);
     noLogo_ = new QWidget;
     noLogo_->setObjectName(QStringLiteral("csetLogoNoLogo"));
-    auto *noLogoLine = new QHBoxLayout(noLogo_);
-    noLogoLine->setContentsMargins(0, 0, 0, 0);
-    noLogoLine->setSpacing(6);
+    auto *noLogoLine = ui::bareRow(noLogo_, 6);
     noLogoLine->addWidget(new Glyph(QStringLiteral("info"), 13, &T::muted), 0, Qt::AlignTop);
     QLabel *noLogoText = mutedLabel(i18n::tr("cset.image_logo_no_logo_hint"), 11.5);
     noLogoText->setWordWrap(true);
@@ -217,9 +212,7 @@ QSlider *ImageLogoCard::mainSlider(const QString &name, const char *titleKey, in
 QWidget *ImageLogoCard::buildControls()
 {
     auto *controls = new QWidget;
-    auto *column = new QVBoxLayout(controls);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(controls);
     const bool manage = settings_->canManage();
 
     positionValue_ = valuePill(QStringLiteral("csetLogoPositionValue"));
@@ -267,9 +260,7 @@ QWidget *ImageLogoCard::buildControls()
     QLabel *extraHint = mutedLabel(i18n::tr("cset.image_logo_extra_description"), 11.5);
     extraHint->setWordWrap(true);
     column->addWidget(extraHint);
-    extrasColumn_ = new QVBoxLayout;
-    extrasColumn_->setContentsMargins(0, 0, 0, 0);
-    extrasColumn_->setSpacing(10);
+    extrasColumn_ = ui::bareColumn(nullptr, 10);
     column->addSpacing(10);
     column->addLayout(extrasColumn_);
     return controls;
@@ -283,9 +274,7 @@ QWidget *ImageLogoCard::extraCard(int index)
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
                             .arg(name, theme::css(T::card), theme::css(T::border)));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 12);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(card, {14, 10, 14, 12}, 0);
     ExtraControls controls{};
 
     auto *titleLine = new QHBoxLayout;
@@ -336,9 +325,7 @@ QWidget *ImageLogoCard::extraTuner(int index, const QString &title, int logo_sta
     const bool isSize = field == &logo_stamp::Stamp::size;
     const char *titleKey = isSize ? "cset.image_logo_size" : "cset.image_logo_opacity";
     auto *box = new QWidget;
-    auto *lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
+    auto *lines = ui::bareColumn(box, 2);
     auto *head = new QHBoxLayout;
     head->addWidget(mutedLabel(i18n::tr(titleKey), 12), 1);
     QLabel *shown = plainLabel(QString(), 12, QFont::Bold);

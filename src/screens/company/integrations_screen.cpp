@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -34,9 +35,7 @@ void openFamily(QWidget *context, Family family)
         page->setObjectName(QStringLiteral("integrationsSocialPage"));
         page->setAttribute(Qt::WA_StyledBackground);
         page->setStyleSheet(QStringLiteral("#integrationsSocialPage { background: %1; }").arg(theme::css(T::bg)));
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = ui::bareColumn(page);
         column->addWidget(new PageHeader(hubText("integrations.socialTitle")));
         if (QWidget *body = integration_pages::makePage(family, page))
             column->addWidget(body, 1);
@@ -66,9 +65,7 @@ IntegrationsScreen::IntegrationsScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 24}, 4);
     QLabel *title = plainLabel(hubText("nav.company.integrations"), 24, QFont::ExtraBold);
     title->setObjectName(QStringLiteral("integrationsTitle"));
     column->addWidget(title);
@@ -111,9 +108,7 @@ IntegrationTile::IntegrationTile(const QString &objectName, const QString &icon,
     setObjectName(objectName);
     setAccessibleName(title);
     setAccessibleDescription(description);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 20, 20, 16}, 10);
     QLabel *badge = iconLabel(icon, color, 24);
     badge->setFixedSize(56, 56);
     badge->setAlignment(Qt::AlignCenter);

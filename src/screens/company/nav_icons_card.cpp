@@ -5,6 +5,7 @@
 #include "nav/nav_icons.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -45,9 +46,7 @@ QWidget *pickerContent(const nav_icon_sections::NavIconSection &section, const Q
     content->setObjectName(QStringLiteral("csetIconPicker"));
     const QString title = i18n::tr("cmp.chooseIcon") + QStringLiteral(" — ") + i18n::tr(section.titleKey);
     setRouteTitle(content, title);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(content, {20, 18, 20, 16}, 12);
     QLabel *heading = plainLabel(title, 16, QFont::DemiBold);
     heading->setWordWrap(true);
     column->addWidget(heading);
@@ -170,9 +169,7 @@ NavIconsCard::NavIconsCard(QHash<QString, QString> &choices, QWidget *parent)
         const QString title = i18n::tr(section.titleKey);
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("csetNavRow_") + section.id);
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        auto *row = ui::bareRow(line, 10);
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("csetNavIcon_") + section.id);
         icon->setFixedSize(34, 34);

@@ -3,6 +3,8 @@
 #include "areas/company/company_settings_area.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
@@ -22,9 +24,7 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
 {
     setObjectName(objectName);
     setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(this, {18, 18, 18, 18}, 0);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new Glyph(icon, 18, &T::accent));
@@ -32,9 +32,7 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
     heading->setObjectName(objectName + QStringLiteral("Title"));
     heading->setWordWrap(true);
     titleRow->addWidget(heading, 1);
-    titleRowEnd_ = new QVBoxLayout;
-    titleRowEnd_->setContentsMargins(0, 0, 0, 0);
-    titleRow->addLayout(titleRowEnd_);
+    titleRowEnd_ = ui::addSlot(titleRow);
     column->addLayout(titleRow);
     if (!subtitle.trimmed().isEmpty()) {
         column->addSpacing(6);
@@ -44,9 +42,7 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
         column->addWidget(line);
     }
     column->addSpacing(12);
-    body_ = new QVBoxLayout;
-    body_->setContentsMargins(0, 0, 0, 0);
-    body_->setSpacing(8);
+    body_ = ui::bareColumn(nullptr, 8);
     column->addLayout(body_);
 }
 
@@ -61,9 +57,7 @@ ToggleRow::ToggleRow(const QString &objectName, const QString &label, bool value
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
                       .arg(objectName, theme::css(T::bg), theme::css(T::border)));
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(10, 4, 4, 4);
-    line->setSpacing(8);
+    auto *line = ui::paddedRow(this, {10, 4, 4, 4}, 8);
     if (leading)
         line->addWidget(leading);
     ElidedLabel *text = elidedLine(label, 12.5, T::text);
@@ -102,9 +96,7 @@ SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, co
     : QWidget(parent), toggle_(new SwitchToggle(QString()))
 {
     setObjectName(objectName);
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(this, {0, 4, 0, 4}, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *heading = wrappedLabel(title, 13.5, QFont::Medium);
@@ -138,9 +130,7 @@ PageColumn pageColumn(const QString &scrollName, int spacing)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 14, 20, 88);
-    column->setSpacing(spacing);
+    auto *column = ui::paddedColumn(page, {20, 14, 20, 88}, spacing);
     scroll->setWidget(page);
     return {scroll, column};
 }

@@ -3,6 +3,7 @@
 #include "areas/company/setting_card_loads.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
@@ -139,9 +140,7 @@ QWidget *TasksApprovalCard::chainRow(int index)
     const qint64 id = chain_.at(index);
     const QString name = task_approval::nameOf(users_, id);
     QFrame *row = borderedBox(QStringLiteral("csetTaStep%1").arg(index));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 6, 6, 6);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {10, 6, 6, 6}, 10);
     line->addWidget(positionBadge(index + 1));
     QLabel *label = plainLabel(name, 13);
     label->setObjectName(QStringLiteral("csetTaName%1").arg(index));

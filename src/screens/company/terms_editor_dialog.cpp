@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/autotranslate.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
 #include "ui/close_button.h"
@@ -208,9 +209,7 @@ TermsEditor::TermsEditor(QWidget *parent)
     : QWidget(parent), area_(new TermsEditorArea(this)), model_(new TermsTableModel(area_, this))
 {
     setObjectName(QStringLiteral("termsEditor"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 14);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 14}, 10);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -257,9 +256,7 @@ TermsEditor::TermsEditor(QWidget *parent)
 QWidget *TermsEditor::buildFilters()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(bar, 10);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("termsSearch"));
     search_->setPlaceholderText(editorText("common.search"));
@@ -281,9 +278,7 @@ QWidget *TermsEditor::buildFilters()
 QWidget *TermsEditor::buildFooter()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 6, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(bar, {0, 6, 0, 0}, 8);
     count_ = mutedLabel(QString(), 12.5);
     count_->setObjectName(QStringLiteral("termsChanged"));
     row->addWidget(count_, 1);

@@ -6,6 +6,7 @@
 #include "screens/company/settings_card.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
@@ -140,9 +141,7 @@ QWidget *TranslationsScreen::buildPage()
 QWidget *TranslationsScreen::buildHeader()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(bar, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = plainLabel(trText("trp.title"), 21, QFont::Bold);
@@ -166,9 +165,7 @@ QWidget *TranslationsScreen::buildHeader()
 QWidget *TranslationsScreen::buildFilters()
 {
     QFrame *card = cardFrame(QStringLiteral("trpFilters"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(card, {14, 12, 14, 12}, 10);
     auto *labelRow = new QHBoxLayout;
     labelRow->setSpacing(6);
     labelRow->addWidget(iconLabel(QStringLiteral("translate"), T::muted, 16));
@@ -228,25 +225,19 @@ QWidget *TranslationsScreen::buildFilters()
 QWidget *TranslationsScreen::buildTable()
 {
     QFrame *card = cardFrame(QStringLiteral("trpTable"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 10);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(card, {0, 0, 0, 10}, 0);
     auto *heading = new QFrame;
     heading->setObjectName(QStringLiteral("trpHeading"));
     heading->setStyleSheet(QStringLiteral("#trpHeading { background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px; }")
                                .arg(theme::css(T::field)));
-    auto *headingRow = new QHBoxLayout(heading);
-    headingRow->setContentsMargins(14, 8, 14, 8);
-    headingRow->setSpacing(12);
+    auto *headingRow = ui::paddedRow(heading, {14, 8, 14, 8}, 12);
     headingRow->addWidget(columnHeading("trp.col_key"), 3);
     headingRow->addWidget(columnHeading("trp.col_default"), 4);
     headingRow->addWidget(columnHeading("trp.col_custom"), 4);
     headingRow->addSpacing(40);
     column->addWidget(heading);
     rowsHolder_ = new QWidget;
-    rowsSlot_ = new QVBoxLayout(rowsHolder_);
-    rowsSlot_->setContentsMargins(0, 0, 0, 0);
-    rowsSlot_->setSpacing(0);
+    rowsSlot_ = ui::bareColumn(rowsHolder_);
     column->addWidget(rowsHolder_);
     noResults_ = new QWidget;
     noResults_->setObjectName(QStringLiteral("trpNoResults"));
@@ -263,9 +254,7 @@ QWidget *TranslationsScreen::buildPager()
 {
     pager_ = new QWidget;
     pager_->setObjectName(QStringLiteral("trpPager"));
-    auto *row = new QHBoxLayout(pager_);
-    row->setContentsMargins(14, 10, 14, 0);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(pager_, {14, 10, 14, 0}, 10);
     row->addStretch(1);
     prev_ = new QPushButton(icons::icon(QStringLiteral("chevron_left"), &T::accent), trText("trp.prev"));
     prev_->setObjectName(QStringLiteral("trpPrev"));
@@ -377,9 +366,7 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("trpRow"));
-    auto *line = new QHBoxLayout(frame);
-    line->setContentsMargins(14, 8, 14, 8);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(frame, {14, 8, 14, 8}, 12);
     auto *keyCell = new QHBoxLayout;
     keyCell->setSpacing(6);
     QLabel *keyLabel = plainLabel(key, 12);

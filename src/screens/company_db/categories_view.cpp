@@ -5,6 +5,7 @@
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
@@ -65,9 +66,7 @@ QWidget *badge(const Badge &b)
     box->setObjectName(QStringLiteral("categoryBadge"));
     box->setStyleSheet(QStringLiteral("#categoryBadge { background: %1; border-radius: 10px; }")
                            .arg(theme::css(theme::withOpacity(b.color, 0.14))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(box, {8, 3, 10, 3}, 4);
     row->addWidget(iconLabel(b.icon, b.color, 14));
     QLabel *label = plainLabel(b.text, 11.5, QFont::DemiBold);
     label->setObjectName(QStringLiteral("categoryBadgeText"));
@@ -92,9 +91,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(14, 12, 14, 14);
-        column->setSpacing(6);
+        auto *column = ui::paddedColumn(this, {14, 12, 14, 14}, 6);
         column->addWidget(badge(b), 0, Qt::AlignRight);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -154,15 +151,9 @@ CdbCategoriesView::CdbCategoriesView(CdbCategoriesArea *area, std::function<void
     : QWidget(parent), area_(area), onOpen_(std::move(onOpen))
 {
     setObjectName(QStringLiteral("cdbCategories"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = ui::bareColumn(this, 16);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("categorySearch"));
-    search_->setPlaceholderText(i18n::tr("cdb2.searchCategory"));
-    search_->setAccessibleName(i18n::tr("cdb2.searchCategory"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("categorySearch"), i18n::tr("cdb2.searchCategory"));
     connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(search_);

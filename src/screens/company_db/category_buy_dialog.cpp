@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -62,9 +63,7 @@ CategoryBuyDialog::CategoryBuyDialog(CdbCategory category, qint64 unitPrice, std
         if (onDone_)
             onDone_();
     });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(header());
     column->addWidget(makeDivider());
     body_ = new QStackedWidget;
@@ -91,9 +90,7 @@ QCoro::Task<> CategoryBuyDialog::present(QWidget *context, CdbCategory category,
 QWidget *CategoryBuyDialog::header()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(20, 14, 12, 14);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(box, {20, 14, 12, 14}, 10);
     row->addWidget(iconLabel(QStringLiteral("lock_outline"), palette::amber, 22));
     QLabel *title = plainLabel(i18n::tr("cdb2.buyTitle"), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("buyTitle"));
@@ -105,9 +102,7 @@ QWidget *CategoryBuyDialog::header()
 QWidget *CategoryBuyDialog::composeBody()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(box, {20, 18, 20, 18}, 14);
     QLabel *message = plainLabel(i18n::tr("cdb2.buyMsg"), 14);
     message->setWordWrap(true);
     column->addWidget(message);
@@ -135,9 +130,7 @@ QWidget *CategoryBuyDialog::composeBody()
 QWidget *CategoryBuyDialog::successBody()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 24, 20, 24);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(box, {20, 24, 20, 24}, 12);
     column->addWidget(iconLabel(QStringLiteral("check_circle"), palette::green, 56), 0, Qt::AlignHCenter);
     QLabel *message = plainLabel(i18n::tr("cdb2.requestSent") + QLatin1Char('\n') + category_.name
                                     + QStringLiteral(" — ") + amd(cdb::purchaseTotal(category_, unitPrice_))
@@ -152,15 +145,11 @@ QWidget *CategoryBuyDialog::successBody()
 QWidget *CategoryBuyDialog::footer()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(20, 12, 20, 14);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(box, {20, 12, 20, 14}, 10);
     row->addStretch(1);
 
     composeFooter_ = new QWidget;
-    auto *compose = new QHBoxLayout(composeFooter_);
-    compose->setContentsMargins(0, 0, 0, 0);
-    compose->setSpacing(10);
+    auto *compose = ui::bareRow(composeFooter_, 10);
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("buyCancel"));
     cancel_->setProperty("variant", QStringLiteral("outlined"));

@@ -5,6 +5,7 @@
 #include "screens/company_db/card_frame.h"
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/icons.h"
@@ -78,17 +79,13 @@ CdbCompaniesView::CdbCompaniesView(CdbCompaniesArea *area, std::function<void()>
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &CdbCompaniesView::searchPaused);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(this, 12);
     column->addWidget(buildFilters());
     bulkBar_ = buildBulkBar();
     column->addWidget(bulkBar_);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("companiesList"));
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
+    auto *listColumn = ui::bareColumn(list, 8);
     listColumn->addWidget(buildListHeader());
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("companiesTable"));
@@ -129,11 +126,7 @@ QWidget *CdbCompaniesView::buildFilters()
     connect(back_, &QPushButton::clicked, this, [this] { onBack_(); });
     filtersLayout_->addWidget(back_, 0, Qt::AlignLeft);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("companySearch"));
-    search_->setPlaceholderText(i18n::tr("cdb2.searchCompany"));
-    search_->setAccessibleName(i18n::tr("cdb2.searchCompany"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("companySearch"), i18n::tr("cdb2.searchCompany"));
     // Typing only restarts the timer: one request once the typing pauses.
     connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
     filtersLayout_->addWidget(search_, 3);
@@ -157,9 +150,7 @@ QWidget *CdbCompaniesView::buildBulkBar()
     bar->setObjectName(QStringLiteral("bulkBar"));
     bar->setStyleSheet(QStringLiteral("#bulkBar { background: %1; border: 1px solid %2; border-radius: 12px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.3))));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 6, 8, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {14, 6, 8, 6}, 10);
     bulkCount_ = plainLabel(QString(), 13, QFont::Bold);
     bulkCount_->setObjectName(QStringLiteral("bulkCount"));
     bulkCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 9px;")
@@ -179,9 +170,7 @@ QWidget *CdbCompaniesView::buildBulkBar()
 QWidget *CdbCompaniesView::buildListHeader()
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(4, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(header, {4, 0, 0, 0}, 10);
     row->addWidget(iconLabel(QStringLiteral("layers"), T::accent, 22));
     listName_ = new ElidedLabel(QString());
     listName_->setObjectName(QStringLiteral("listCategory"));
@@ -243,9 +232,7 @@ QWidget *CdbCompaniesView::tile(const CdbCompany &company)
 {
     auto *frame = new TapFrame([this, company] { showDetails(company); });
     frame->setObjectName(QStringLiteral("companyTile_%1").arg(company.id));
-    auto *line = new QHBoxLayout(frame);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(frame, {12, 10, 12, 10}, 12);
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("companyTick"));
     tick->setAccessibleName(company.name);

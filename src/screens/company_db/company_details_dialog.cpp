@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -32,9 +33,7 @@ QWidget *item(const QString &label, const QString &value, bool wide = false)
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("detailItem"));
     box->setProperty("label", label);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto *column = ui::bareColumn(box, 3);
     if (!label.isEmpty())
         column->addWidget(mutedLabel(label.toUpper(), 11.5));
     QLabel *shown = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, 14);
@@ -65,9 +64,7 @@ QWidget *section(const char *name, const QString &title, QWidget *content)
 {
     auto *box = new QWidget;
     box->setObjectName(QLatin1String(name));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     column->addWidget(plainLabel(title, 14.5, QFont::Bold));
     column->addWidget(content);
     return box;
@@ -79,9 +76,7 @@ CompanyDetailsDialog::CompanyDetailsDialog(CdbCompany company, QWidget *parent)
     : QWidget(parent), company_(std::move(company))
 {
     setObjectName(QStringLiteral("companyDetails"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(header());
     column->addWidget(makeDivider());
     column->addWidget(new ScrollBody(body()), 1);
@@ -114,9 +109,7 @@ QWidget *CompanyDetailsDialog::header()
 QWidget *CompanyDetailsDialog::body()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(20);
+    auto *column = ui::paddedColumn(content, {20, 16, 20, 20}, 20);
     const CdbCompany &c = company_;
     column->addWidget(section("basicInfo", i18n::tr("cdb2.basicInfo"),
                               flow({item(i18n::tr("common.name"), c.name), item(i18n::tr("cdb.category"), c.categoryName),

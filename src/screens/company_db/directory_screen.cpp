@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
 #include "state/app_state.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
@@ -35,9 +36,7 @@ void openBulkSend(QWidget *context, const CdbBulkHandOver &handOver)
 CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cdbCompaniesScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 4);
     QLabel *title = plainLabel(i18n::tr("nav.contacts.import_leads"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("pageTitle"));
     column->addWidget(title);

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
@@ -24,9 +25,7 @@ using Rows = QList<std::pair<const char *, QString>>;
 QWidget *section(const char *heading, const Rows &rows)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(box, 6);
     QLabel *title = plainLabel(i18n::tr(heading), 13, QFont::Bold);
     title->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(title);
@@ -56,9 +55,7 @@ ContactViewSheet::ContactViewSheet(const QString &title, const Json &data, QWidg
 {
     setObjectName(QStringLiteral("contactViewSheet"));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(22, 20, 40, 22);
-    column->setSpacing(16);
+    auto *column = ui::paddedColumn(content, {22, 20, 40, 22}, 16);
     QLabel *heading = plainLabel(title, 18, QFont::Bold);
     heading->setObjectName(QStringLiteral("viewTitle"));
     heading->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -46,9 +47,7 @@ public:
     DateFilterField(std::optional<QDate> &day, const QString &label, std::function<void()> changed)
         : day_(day), changed_(std::move(changed)), pick_(new QPushButton), clear_(nullptr)
     {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
+        auto *row = ui::bareRow(this, 4);
         pick_->setProperty("variant", QStringLiteral("outlined"));
         pick_->setAccessibleName(label);
         pick_->setStyleSheet(QStringLiteral("padding: 6px 10px; text-align: left;"));
@@ -116,9 +115,7 @@ void ContactsFilterPanel::build()
         content_->deleteLater();
     }
     content_ = new QWidget;
-    auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(content_, 8);
 
     column->addLayout(evenRow({{textField(filters_.name, "filterName", i18n::tr("contacts.firstName")), 1},
                                {textField(filters_.mobile, "filterMobile", i18n::tr("contacts.mobile")), 1}}));
@@ -249,9 +246,7 @@ QWidget *ContactsFilterPanel::cfSection()
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("cfFilters"));
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(section, {0, 4, 0, 0}, 8);
 
     auto *head = new QHBoxLayout;
     auto *tune = new QLabel;

@@ -7,6 +7,7 @@
 #include "models/readers.h"
 #include "screens/contacts/contacts_import_row_editor.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -71,9 +72,7 @@ QLabel *iconLabel(const QString &name, const QColor &color, int size = 20)
 QWidget *titleRow(const QString &icon, const QString &text)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = ui::bareRow(row, 8);
     layout->addWidget(iconLabel(icon, T::accent));
     QLabel *title = plainLabel(text);
     title->setFont(theme::font(16, QFont::DemiBold));
@@ -265,15 +264,11 @@ ContactsImportCsvScreen::ContactsImportCsvScreen(QString contactType, QWidget *p
     setObjectName(QStringLiteral("contactsImportCsvScreen"));
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildAppBar());
 
     auto *body = new QWidget;
-    auto *list = new QVBoxLayout(body);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(0);
+    auto *list = ui::paddedColumn(body, {16, 16, 16, 16}, 0);
     cardsRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
     cardsRow_->setSpacing(16);
     cardsRow_->addWidget(instructionsCard(), 1);
@@ -304,9 +299,7 @@ void ContactsImportCsvScreen::resizeEvent(QResizeEvent *event)
 QWidget *ContactsImportCsvScreen::buildAppBar()
 {
     auto *bar = new QWidget;
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(12, 12, 16, 8);
-    layout->setSpacing(8);
+    auto *layout = ui::paddedRow(bar, {12, 12, 16, 8}, 8);
     QToolButton *back = ui::iconButton(QStringLiteral("importBack"), QStringLiteral("arrow_back"), i18n::tr("common.back"),
                                        ui::IconTone::text, 22);
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
@@ -331,9 +324,7 @@ QFrame *ContactsImportCsvScreen::card(QWidget *child)
 QWidget *ContactsImportCsvScreen::instructionsCard()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(content, 10);
     column->addWidget(titleRow(QStringLiteral("info"), i18n::tr("importcsv.howTo")));
     QLabel *intro = plainLabel(i18n::tr("importcsv.requiredIntro"));
     intro->setProperty("kind", QStringLiteral("muted"));
@@ -380,9 +371,7 @@ void ContactsImportCsvScreen::updateInstructions()
 QWidget *ContactsImportCsvScreen::uploadCard()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     column->addWidget(titleRow(QStringLiteral("upload_file"), i18n::tr("importcsv.attachFile")));
 
     dropZone_ = new QToolButton;
@@ -434,9 +423,7 @@ QWidget *ContactsImportCsvScreen::warningBanner()
     box->setObjectName(QStringLiteral("importWarningBox"));
     box->setStyleSheet(QStringLiteral("QFrame#importWarningBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(theme::withOpacity(palette::amber, 0.15).name(QColor::HexArgb), palette::amber.name()));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(box, {12, 10, 12, 10}, 10);
     row->addWidget(iconLabel(QStringLiteral("warning"), palette::amber), 0, Qt::AlignTop);
     row->addWidget(plainLabel(i18n::tr("importcsv.encodingWarn")), 1);
     outer->addWidget(box);
@@ -446,9 +433,7 @@ QWidget *ContactsImportCsvScreen::warningBanner()
 QWidget *ContactsImportCsvScreen::resultsCard()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);

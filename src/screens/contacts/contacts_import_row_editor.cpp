@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/responsive.h"
 
 #include <QApplication>
@@ -25,9 +26,7 @@ ImportRowEditor::ImportRowEditor(const csv_import::RowEdit &initial, QList<Custo
     : QWidget(parent), defs_(std::move(defs)), onSave_(std::move(onSave))
 {
     setObjectName(QStringLiteral("importRowEditor"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {20, 20, 20, 20}, 8);
 
     auto *title = new QLabel(i18n::tr("importcsv.editRow"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));

@@ -11,7 +11,9 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -72,19 +74,13 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     buildTitleBar(column);
     buildToolbar(column);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     buildSearch(column, initialSearch.value_or(QString()));
     buildTypeChips(column);
-    panelSlot_ = new QVBoxLayout;
-    panelSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(panelSlot_);
+    panelSlot_ = ui::addSlot(column);
 
     // The list's own first load follows the lookups.
     connect(area_, &ContactsArea::lookupsChanged, this, [this] {
@@ -210,12 +206,8 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
 
 void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
 {
-    search_ = new QLineEdit(initial);
-    search_->setObjectName(QStringLiteral("contactsSearch"));
-    const QString hint = i18n::tr("contacts.searchHint");
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("contactsSearch"), i18n::tr("contacts.searchHint"));
+    search_->setText(initial);
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         // Emptied (also by the clear button): at once; typing: after a pause.
@@ -266,9 +258,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     bar->setObjectName(QStringLiteral("selectionBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#selectionBar { background: %1; border-radius: 10px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {12, 6, 12, 6}, 10);
     selectionCount_ = new QLabel;
     selectionCount_->setObjectName(QStringLiteral("selectionCount"));
     selectionCount_->setTextFormat(Qt::PlainText);
@@ -462,13 +452,7 @@ void ContactsScreen::updateStats()
         cards = {{i18n::tr("customers.total"), totalText, QStringLiteral("groups"), T::accent},
                  {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
     }
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("contactsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("contactsStats"));
 }
 
 void ContactsScreen::updateSelectionBar()

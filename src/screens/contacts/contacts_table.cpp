@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
@@ -261,9 +262,7 @@ QWidget *tile(const Contact &c, bool selected, std::function<void(bool selected)
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("contactTile"));
     tile->setAccessibleName(c.fullName());
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 10, 14, 10);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(tile, {12, 10, 14, 10}, 10);
 
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("tileCheck"));

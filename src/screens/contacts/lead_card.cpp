@@ -7,6 +7,7 @@
 #include "screens/contacts/contact_form.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/dialog_hosted.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -64,9 +65,7 @@ QWidget *detailRow(const QString &icon, const QString &label, const QString &val
 {
     auto *row = new QWidget;
     row->setObjectName(name);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(14);
+    auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 14);
     line->addWidget(iconLabel(icon, T::muted, 20), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -87,9 +86,7 @@ QWidget *header(const Contact &c)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("leadCardHeader"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    auto *row = ui::bareRow(box, 14);
 
     const QString name = models::personName(c.firstName, c.lastName);
     auto *initials = new InitialsAvatar(name.isEmpty() ? QStringLiteral("#") : name, kAvatar,
@@ -151,9 +148,7 @@ QWidget *infoCard(const Contact &c)
     };
     QFrame *box = card();
     box->setObjectName(QStringLiteral("leadCardInfo"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(box, {16, 10, 16, 10}, 0);
     int shown = 0;
     for (const Row &row : rows) {
         if (const auto value = nonEmpty(row.value)) {
@@ -198,9 +193,7 @@ QList<QWidget *> tagsAndCustomFields(const Json &raw, const QList<CustomFieldDef
     if (fields.is_object() && !fields.empty()) {
         QFrame *box = card();
         box->setObjectName(QStringLiteral("leadCardCustomFields"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(16, 10, 16, 10);
-        column->setSpacing(0);
+        auto *column = ui::paddedColumn(box, {16, 10, 16, 10}, 0);
         for (const auto &[key, value] : fields.items()) {
             const QString name = QString::fromStdString(key);
             column->addWidget(detailRow(QStringLiteral("tune"), custom_field::labelOf(defs, name), valueText(value),
@@ -224,9 +217,7 @@ QWidget *interactionTile(const Interaction &item)
 {
     QFrame *box = card();
     box->setObjectName(QStringLiteral("leadCardInteraction"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(14);
+    auto *row = ui::paddedRow(box, {14, 10, 14, 10}, 14);
     const bool inbound = item.direction == u"inbound";
     QLabel *icon = iconLabel(inbound ? QStringLiteral("call_received") : QStringLiteral("call_made"),
                              inbound ? palette::green : kOutbound, 22);
@@ -421,9 +412,7 @@ void LeadCard::present()
 QWidget *LeadCard::buildLoaded() const
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(box, 14);
     const Contact &contact = *area_->contact();
     column->addWidget(header(contact));
     column->addWidget(infoCard(contact));

@@ -5,6 +5,7 @@
 #include "areas/custom_forms/custom_forms_area.h"
 #include "i18n/i18n.h"
 #include "screens/custom_forms/custom_forms_kit.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
@@ -33,9 +34,7 @@ public:
     {
         saveStep()->setQuietWhenSaved();
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        auto *column = ui::bareColumn(body, 10);
         column->addWidget(cfHelp(cfTr(formId_ ? "ai_hint_edit" : "ai_hint_create")));
         prompt_ = new GrowingTextEdit(5, 10);
         prompt_->setObjectName(QStringLiteral("cfAiPrompt"));
@@ -46,9 +45,7 @@ public:
 
         working_ = new QWidget;
         working_->setObjectName(QStringLiteral("cfAiWorking"));
-        auto *row = new QHBoxLayout(working_);
-        row->setContentsMargins(0, 2, 0, 0);
-        row->setSpacing(10);
+        auto *row = ui::paddedRow(working_, {0, 2, 0, 0}, 10);
         row->addWidget(new ProgressSpinner(16));
         row->addWidget(mutedLabel(cfTr("ai_working"), 13), 1);
         working_->hide();
@@ -65,9 +62,7 @@ private:
     QWidget *footer()
     {
         auto *footer = new QWidget;
-        auto *actions = new QHBoxLayout(footer);
-        actions->setContentsMargins(0, 0, 0, 0);
-        actions->setSpacing(10);
+        auto *actions = ui::bareRow(footer, 10);
         actions->addStretch(1);
         QPushButton *cancel = cfSecondaryBtn(QStringLiteral("cfAiCancel"), i18n::tr(QStringLiteral("common.cancel")));
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });

@@ -5,6 +5,7 @@
 #include "areas/custom_fields/custom_fields_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "ui/clear_layout.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/autonumber_editor.h"
@@ -70,9 +71,7 @@ public:
             });
             column_->addWidget(ui::labeled(i18n::tr(QStringLiteral("cf.fieldType")), type));
         }
-        autoSlot_ = new QVBoxLayout;
-        autoSlot_->setContentsMargins(0, 0, 0, 0);
-        column_->addLayout(autoSlot_);
+        autoSlot_ = ui::addSlot(column_);
         choices_ = definitionLine(QStringLiteral("cfDefOptions"), input_.choicesText);
         choicesBlock_ = ui::labeled(i18n::tr(QStringLiteral("cf.options")), choices_);
         column_->addWidget(choicesBlock_);

@@ -6,6 +6,7 @@
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -57,9 +58,7 @@ CustomFieldSettingsScreen::CustomFieldSettingsScreen(QString entityType, QString
     : QWidget(parent), entityType_(std::move(entityType)), area_(new CustomFieldsArea(entityType_, this))
 {
     setObjectName(QStringLiteral("customFieldSettings_") + entityType_);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 16);
-    page->setSpacing(12);
+    auto *page = ui::paddedColumn(this, {20, 16, 20, 16}, 12);
     auto *head = new QHBoxLayout;
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("cfSettingsTitle"));
@@ -171,9 +170,7 @@ QWidget *CustomFieldSettingsScreen::card(const CustomFieldRow &row, bool manage)
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("cfSettingsCard"));
     tile->setAccessibleName(row.label);
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(12, 8, 8, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(tile, {12, 8, 8, 8}, 10);
     const qint64 id = row.id;
     if (manage) {
         auto *active = new QCheckBox;

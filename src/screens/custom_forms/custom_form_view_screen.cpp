@@ -11,6 +11,7 @@
 #include "screens/custom_forms/record_modal.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
@@ -135,9 +136,7 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
     states_->addWidget(failure);
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(content);
     headSlot_ = new QVBoxLayout;
     column->addLayout(headSlot_);
 
@@ -197,9 +196,7 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
     column->addWidget(toolSlot);
 
     auto *records = new QWidget;
-    auto *recordsColumn = new QVBoxLayout(records);
-    recordsColumn->setContentsMargins(0, 0, 0, 0);
-    recordsColumn->setSpacing(0);
+    auto *recordsColumn = ui::bareColumn(records);
     reloading_ = new QProgressBar;
     reloading_->setObjectName(QStringLiteral("cfRecordsReloading"));
     reloading_->setRange(0, 0);
@@ -218,9 +215,7 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
 
     auto *pager = new QFrame;
     pager->setObjectName(QStringLiteral("cfPager"));
-    auto *pagerRow = new QHBoxLayout(pager);
-    pagerRow->setContentsMargins(14, 8, 14, 8);
-    pagerRow->setSpacing(10);
+    auto *pagerRow = ui::paddedRow(pager, {14, 8, 14, 8}, 10);
     pagerTotal_ = mutedLabel(QString(), 12.5);
     pagerTotal_->setObjectName(QStringLiteral("cfPagerTotal"));
     pagerRow->addWidget(pagerTotal_);
@@ -324,9 +319,7 @@ void CustomFormViewScreen::presentForm(const CustomFormRecordsPage &page)
 QWidget *CustomFormViewScreen::header(const CustomFormRecordsPage &page)
 {
     auto *titles = new QWidget;
-    auto *column = new QVBoxLayout(titles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(titles, 4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
     nameRow->addWidget(iconLabel(cfIcon(page.formIcon()), T::accent, 22));
@@ -414,9 +407,7 @@ QWidget *CustomFormViewScreen::rangeFilter(const CustomFormField &field, const c
 {
     const QString key = field.fieldKey;
     auto *pair = new QWidget;
-    auto *row = new QHBoxLayout(pair);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(pair, 6);
     for (const char *bound : {low, high}) {
         const QString hint = viewTr(bound == low ? "filter_from" : "filter_to");
         const Json &range = rules::valueAt(area_->filters(), key);

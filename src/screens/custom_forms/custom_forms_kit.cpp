@@ -4,6 +4,7 @@
 #include "nav/nav_icons.h"
 #include "services/desktop_events.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -75,9 +76,7 @@ public:
     {
         setObjectName(QStringLiteral("cfCard"));
         setAccessibleName(title);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 8, 10);
-        row->setSpacing(12);
+        auto *row = ui::paddedRow(this, {12, 10, 8, 10}, 12);
         if (leading)
             row->addWidget(leading);
         auto *texts = new QVBoxLayout;
@@ -296,9 +295,7 @@ QWidget *cfEmpty(const QString &objectName, const QString &icon, const QString &
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 44, 20, 44);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(box, {20, 44, 20, 44}, 10);
     QColor faded = T::muted;
     faded.setAlphaF(0.6);
     column->addWidget(iconLabel(icon, faded, 40), 0, Qt::AlignHCenter);
@@ -366,9 +363,7 @@ QWidget *cfPageCard(QWidget *content)
 {
     auto *card = new QFrame;
     card->setProperty("kind", QStringLiteral("card"));
-    auto *inner = new QVBoxLayout(card);
-    inner->setContentsMargins(1, 1, 1, 1);
-    inner->setSpacing(0);
+    auto *inner = ui::paddedColumn(card, {1, 1, 1, 1}, 0);
     inner->addWidget(content);
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);

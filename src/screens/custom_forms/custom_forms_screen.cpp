@@ -8,6 +8,7 @@
 #include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -81,9 +82,7 @@ CustomFormsScreen::CustomFormsScreen(QWidget *parent) : QWidget(parent), area_(n
     outer->addWidget(pages_);
 
     listPage_ = new QWidget;
-    auto *listColumn = new QVBoxLayout(listPage_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
+    auto *listColumn = ui::bareColumn(listPage_);
     listColumn->addWidget(listHeader());
     formsTable_ = new ResponsiveTable;
     formsTable_->setObjectName(QStringLiteral("cfFormsTable"));
@@ -97,9 +96,7 @@ CustomFormsScreen::CustomFormsScreen(QWidget *parent) : QWidget(parent), area_(n
     pages_->addWidget(listPage_);
 
     designerPage_ = new QWidget;
-    auto *designerColumn = new QVBoxLayout(designerPage_);
-    designerColumn->setContentsMargins(0, 0, 0, 0);
-    designerColumn->setSpacing(0);
+    auto *designerColumn = ui::bareColumn(designerPage_);
     designerHeaderSlot_ = new QVBoxLayout;
     designerColumn->addLayout(designerHeaderSlot_);
     fieldsTable_ = new ResponsiveTable;
@@ -144,9 +141,7 @@ void CustomFormsScreen::present()
 QWidget *CustomFormsScreen::listHeader()
 {
     auto *titles = new QWidget;
-    auto *column = new QVBoxLayout(titles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(titles, 4);
     QLabel *title = plainLabel(cfTr("title"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("cfTitle"));
     column->addWidget(title);
@@ -278,9 +273,7 @@ void CustomFormsScreen::openRecords(qint64 formId) { cfOpenPage(QStringLiteral("
 QWidget *CustomFormsScreen::designerHeader(const CustomForm &form)
 {
     auto *titles = new QWidget;
-    auto *row = new QHBoxLayout(titles);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(titles);
     QPushButton *back = cfSecondaryBtn(QStringLiteral("cfBack"), cfTr("back"), QStringLiteral("arrow_back"));
     connect(back, &QPushButton::clicked, this, [this] { area_->closeDesigner(); });
     row->addWidget(back, 0, Qt::AlignTop);
@@ -404,9 +397,7 @@ QWidget *CustomFormsScreen::fieldCard(const CustomForm &form, int index)
     const qint64 id = field.id;
     const bool still = area_->isReordering();
     auto *arrows = new QWidget;
-    auto *arrowColumn = new QVBoxLayout(arrows);
-    arrowColumn->setContentsMargins(0, 0, 0, 0);
-    arrowColumn->setSpacing(0);
+    auto *arrowColumn = ui::bareColumn(arrows);
     const auto move = [this, id](int by) {
         return std::function<void()>([this, id, by] { utils::detached(moveField(id, by), "field move"); });
     };

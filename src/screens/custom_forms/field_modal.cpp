@@ -5,6 +5,7 @@
 #include "areas/custom_forms/custom_forms_area.h"
 #include "i18n/i18n.h"
 #include "screens/custom_forms/custom_forms_kit.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/growing_text_edit.h"
 #include "ui/plain_label.h"
@@ -52,9 +53,7 @@ public:
     {
         saveStep()->setQuietWhenSaved();
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        auto *column = ui::bareColumn(body, 14);
 
         label_ = fieldLine(QStringLiteral("cfFieldLabel"), input_.label, 191);
         QList<CfItem> types;

@@ -7,6 +7,7 @@
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -40,9 +41,7 @@ QFrame *softBox(const QString &objectName, int padding)
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
                            .arg(objectName, theme::css(theme::withOpacity(T::field, 0.35)), theme::css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(6);
+    ui::paddedColumn(box, {padding, padding, padding, padding}, 6);
     return box;
 }
 
@@ -72,9 +71,7 @@ public:
     {
         saveStep()->setQuietWhenSaved();
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        auto *column = ui::bareColumn(body, 14);
 
         name_ = new QLineEdit(input_.name);
         name_->setObjectName(QStringLiteral("cfFormName"));
@@ -109,9 +106,7 @@ public:
                                           input_.menuParent = value.isValid() ? value.toString() : QStringLiteral("forms");
                                       });
         auto *groupBlock = new QWidget;
-        auto *groupColumn = new QVBoxLayout(groupBlock);
-        groupColumn->setContentsMargins(0, 0, 0, 0);
-        groupColumn->setSpacing(0);
+        auto *groupColumn = ui::bareColumn(groupBlock);
         groupColumn->addWidget(ui::labeled(cfTr("f_menu_parent"), group));
         groupColumn->addWidget(cfHelp(cfTr("f_menu_parent_hint")));
         column->addWidget(groupBlock);

@@ -7,6 +7,7 @@
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "screens/custom_forms/record_inputs.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -60,9 +61,7 @@ public:
         box_->setAccessibleName(modalTr("rel_search"));
         column->addWidget(box_);
         list_ = new QWidget;
-        rows_ = new QVBoxLayout(list_);
-        rows_->setContentsMargins(0, 6, 0, 0);
-        rows_->setSpacing(2);
+        rows_ = ui::paddedColumn(list_, {0, 6, 0, 0}, 2);
         column->addWidget(list_, 1);
         pause_.setSingleShot(true);
         pause_.setInterval(250);
@@ -140,9 +139,7 @@ QWidget *removableChip(QWidget *content, const QString &removeName, std::functio
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("cfChip"));
     chip->setProperty("kind", QStringLiteral("chip"));
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 4, 4, 4);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(chip, {8, 4, 4, 4}, 4);
     row->addWidget(content);
     row->addWidget(cfIconBtn(QStringLiteral("cfChipRemove"), QStringLiteral("close"), removeName, std::move(remove)));
     return chip;
@@ -229,17 +226,13 @@ private:
     {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("cfRecordField_") + field.fieldKey);
-        auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = ui::bareColumn(frame, 6);
         QString caption = field.label;
         if (field.isRequired)
             caption += QStringLiteral(" *");
         QLabel *label = mutedLabel(caption, 12.5, QFont::DemiBold);
         column->addWidget(label);
-        auto *slot = new QVBoxLayout;
-        slot->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(slot);
+        auto *slot = ui::addSlot(column);
         slots_.insert(field.fieldKey, slot);
         QWidget *input = this->input(field);
         slot->addWidget(input);
@@ -349,9 +342,7 @@ private:
         const QString key = field.fieldKey;
         const auto [date, time] = rules::dateTimeParts(models::asString(valueOf(key)));
         auto *row = new QWidget;
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
+        auto *layout = ui::bareRow(row, 8);
         auto *day = new DatePickField(date, nullptr);
         auto *clock = new TimePickField(time, nullptr);
         const auto store = [this, key, day, clock](QString d, QString t) {
@@ -463,9 +454,7 @@ private:
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("cfRecordInput_") + key);
         row->setAccessibleName(field.label);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
+        auto *layout = ui::bareRow(row, 2);
         const int stars = rules::starCount(field.options);
         const int rating = int(models::asInt(valueOf(key)));
         for (int star = 1; star <= stars; ++star) {
@@ -487,9 +476,7 @@ private:
         const QString key = field.fieldKey;
         const std::optional<rules::GeoPoint> stored = rules::gpsOf(valueOf(key));
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto *column = ui::bareColumn(box, 8);
         NetworkImageOptions options;
         options.radius = 8;
         options.description = field.label;
@@ -541,9 +528,7 @@ private:
         const QString key = field.fieldKey;
         const QString stored = models::asString(valueOf(key));
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto *column = ui::bareColumn(box, 8);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         auto *swatch = new QFrame;
@@ -610,9 +595,7 @@ private:
         const QString key = field.fieldKey;
         const QString type = field.fieldType;
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto *column = ui::bareColumn(box, 8);
         const bool busy = uploading_.contains(key);
         QPushButton *area = cfSecondaryBtn(QStringLiteral("cfRecordUpload_") + key, modalTr("upload_hint"),
                                            busy ? QStringLiteral("hourglass_top") : QStringLiteral("cloud_upload"));
@@ -734,9 +717,7 @@ private:
         const QList<qint64> selected = rules::selectedIds(valueOf(key));
         const bool multiple = field.relationMultiple();
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = ui::bareColumn(box, 6);
         const QString hint = modalTr(field.relationFormId ? "rel_search" : "rel_missing");
         auto *button = new QPushButton(!multiple && !selected.isEmpty() ? relLabel(selected.first()) : hint);
         button->setObjectName(QStringLiteral("cfRecordInput_") + key);

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -47,9 +48,7 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
 {
     setObjectName(QStringLiteral("cfMapCard"));
     setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 10, 10, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {14, 10, 10, 12}, 10);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
@@ -64,9 +63,7 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
     column->addLayout(head);
 
     body_ = new QWidget;
-    auto *bodyColumn = new QVBoxLayout(body_);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(8);
+    auto *bodyColumn = ui::bareColumn(body_, 8);
     NetworkImageOptions options;
     options.radius = 8;
     options.description = viewTr("map_title");

@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -56,9 +57,7 @@ public:
     {
         saveStep()->setQuietWhenSaved();
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = ui::bareColumn(body);
 
         auto *top = new QWidget;
         auto *flow = new FlowLayout(top, 8, 8);
@@ -128,9 +127,7 @@ private:
     {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("cfTrPage_") + code);
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        auto *column = ui::bareColumn(page, 14);
         QLineEdit *name = box(QStringLiteral("cfTrName_") + code, form_.name, 191,
                               {[this, code] { return texts_.language(code).name; },
                                [this, code](const QString &text) { texts_.language(code).name = text; }});
@@ -153,9 +150,7 @@ private:
         block->setAttribute(Qt::WA_StyledBackground);
         block->setStyleSheet(QStringLiteral("QFrame#cfTrField { border: 1px solid %1; border-radius: 10px; }")
                                  .arg(theme::css(T::border)));
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(10);
+        auto *column = ui::paddedColumn(block, {12, 12, 12, 12}, 10);
         auto *header = new QHBoxLayout;
         header->setSpacing(8);
         header->addWidget(cfBadge(cfTypeLabel(field.fieldType), T::accent));

@@ -4,6 +4,7 @@
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/activity_entry.h"
+#include "ui/boxes.h"
 #include "widgets/list_frame.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
@@ -179,9 +180,7 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
     : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(std::nullopt, this))
 {
     setObjectName(QStringLiteral("activityLog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(this, 12);
     column->addLayout(list_frame::heading(i18n::tr("nav.company.activity"), {buildSwitch(), buildExportButton()}, area_,
                                           [this] { area_->reload(); }).row);
     if (header)
@@ -268,9 +267,7 @@ QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
     const bool linked = entry.entityId.has_value();
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("activityRow"));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 10, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 10, 10}, 12);
     line->addWidget(leadingIcon(timeline, activity_log::color(activity_log::category(entry))), 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -326,9 +323,7 @@ void ActivityLogView::showTimeline()
     if (!timeline_)
         return;
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(content);
     const QDate today = QDate::currentDate();
     QString previous;
     const QList<ActivityEntry> &rows = area_->rows();

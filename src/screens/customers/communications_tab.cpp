@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -128,9 +129,7 @@ QList<Json> objectsOf(const Json &data)
 QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
 {
     auto *group = new QWidget(parent);
-    auto *column = new QVBoxLayout(group);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(group, 4);
     QLabel *caption = mutedLabel(label.toUpper(), 11);
     caption->setBuddy(control);
     column->addWidget(caption);
@@ -259,9 +258,7 @@ CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent)
     searchTimer_.setInterval(communications::kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, [this] { utils::detached(load(), "communications search"); });
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 12, 16, 12}, 12);
     column->addWidget(buildTopRow());
     column->addWidget(buildFilters());
 
@@ -272,9 +269,7 @@ CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *listHost = new QWidget(scroll);
-    list_ = new QVBoxLayout(listHost);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(10);
+    list_ = ui::bareColumn(listHost, 10);
     scroll->setWidget(listHost);
     body_->addWidget(scroll);
     message_ = mutedLabel(QString(), 14);
@@ -342,9 +337,7 @@ QWidget *CommunicationsTab::buildFilters()
     });
 
     auto *dayField = new QWidget(filterPanel_);
-    auto *dayRow = new QHBoxLayout(dayField);
-    dayRow->setContentsMargins(0, 0, 0, 0);
-    dayRow->setSpacing(2);
+    auto *dayRow = ui::bareRow(dayField, 2);
     day_ = new QToolButton(dayField);
     day_->setObjectName(QStringLiteral("communicationsDay"));
     day_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -449,9 +442,7 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("communicationEntry"));
     card->setProperty("kind", QStringLiteral("card"));
-    auto *outer = new QHBoxLayout(card);
-    outer->setContentsMargins(12, 12, 12, 12);
-    outer->setSpacing(12);
+    auto *outer = ui::paddedRow(card, {12, 12, 12, 12}, 12);
 
     auto *badge = new QLabel(card);
     badge->setFixedSize(36, 36);
@@ -507,9 +498,7 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
         return nullptr;
     const QColor amber(0xF59E0B);
     auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(block, 4);
     auto *line = new QHBoxLayout;
     auto *clock = new QLabel(block);
     clock->setPixmap(icons::icon(QStringLiteral("schedule"), amber).pixmap(14, 14));
@@ -714,9 +703,7 @@ ContactCommunicationsScreen::ContactCommunicationsScreen(qint64 contactId, QStri
     setObjectName(QStringLiteral("contactCommunications"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#contactCommunications { background: %1; }").arg(T::bg.name()));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     header_ = new PageHeader(i18n::tr("comm.pageTitle"), this);
     header_->setSubtitle(displayName);
     column->addWidget(header_);

@@ -3,6 +3,7 @@
 #include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
 #include "models/archived_contact.h"
+#include "ui/boxes.h"
 #include "widgets/list_frame.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -84,9 +85,7 @@ bool canRestore()
 ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent), area_(new ContactsArchiveArea(this))
 {
     setObjectName(QStringLiteral("contactsArchive"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     column->addLayout(list_frame::heading(i18n::tr("nav.company.archive"), {}, area_, [this] { area_->reload(); }).row);
     column->addWidget(buildFilters());
     table_ = new ResponsiveTable;
@@ -106,9 +105,7 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent),
 QWidget *ContactsArchiveScreen::buildFilters()
 {
     auto *filters = new QWidget;
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(filters, 8);
     search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2);
     const QList<std::pair<QString, QString>> types{{i18n::tr("contacts.leads"), QStringLiteral("lead")},
@@ -153,9 +150,7 @@ QWidget *ContactsArchiveScreen::tile(const ArchivedContact &contact)
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("archiveTile"));
     tile->setAccessibleName(name);
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 8, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 8, 10}, 12);
     auto *icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("archive"), T::muted).pixmap(22, 22));
     line->addWidget(icon);

@@ -9,6 +9,7 @@
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -81,9 +82,7 @@ QFrame *card(const QString &objectName, QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    ui::paddedColumn(frame, {16, 14, 16, 14}, 10);
     return frame;
 }
 
@@ -122,9 +121,7 @@ QWidget *financialCard(const CustomerSummary &summary, QWidget *parent)
     for (const auto &figure : rows) {
         auto *cell = new QWidget(figures);
         cell->setObjectName(QString::fromLatin1(figure.key));
-        auto *column = new QVBoxLayout(cell);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        auto *column = ui::bareColumn(cell, 2);
         column->addWidget(coloured(wrappedLabel(i18n::tr(figure.label), 12), T::muted));
         QLabel *value = coloured(wrappedLabel(money::shown(figure.minor, QStringLiteral("AMD")), 16,
                                             QFont::Bold),
@@ -163,9 +160,7 @@ QWidget *infoCard(const Contact &contact, QWidget *parent)
             frame = card(QStringLiteral("infoCard"), parent);
         auto *line = new QWidget(frame);
         line->setObjectName(QString::fromLatin1(row.label));
-        auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
+        auto *layout = ui::bareRow(line, 12);
         auto *icon = new QLabel(line);
         icon->setPixmap(icons::icon(QString::fromLatin1(row.icon), &T::muted).pixmap(18, 18));
         layout->addWidget(icon, 0, Qt::AlignTop);
@@ -225,9 +220,7 @@ QWidget *listRow(const QString &title, const QString &subtitle, const QString &i
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("tabRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(12);
+    auto *layout = ui::paddedRow(row, {12, 8, 12, 8}, 12);
     if (!icon.isEmpty()) {
         auto *leading = new QLabel(row);
         leading->setPixmap(icons::icon(icon, &T::muted).pixmap(20, 20));
@@ -308,9 +301,7 @@ QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("overviewTab"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(content, {16, 16, 16, 16}, 12);
     column->addWidget(chipsRow(contact, content));
     if (summary)
         column->addWidget(financialCard(*summary, content));
@@ -371,9 +362,7 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
     setObjectName(QStringLiteral("customerCard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#customerCard { background: %1; }").arg(T::bg.name()));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     header_ = new PageHeader(QString(), this);
     editButton_ = header_->addIconButton(QStringLiteral("edit"), i18n::tr("common.edit"));

@@ -11,6 +11,7 @@
 #include "screens/customers/record_row_actions.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -144,9 +145,7 @@ std::optional<QString> CustomerRecordsScreen::scheduledDate() const
 QWidget *CustomerRecordsScreen::buildRecordList()
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(page, 12);
     QList<QWidget *> actions;
     if (QWidget *create = buildCreateButton())
         actions.append(create);
@@ -203,9 +202,7 @@ QWidget *CustomerRecordsScreen::buildHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("recordsHeader"));
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(header, 10);
     const QList<StatSpec> cards = statCardsFor(kind_);
     if (!cards.isEmpty()) {
         stats_ = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), cards);
@@ -228,9 +225,7 @@ QWidget *CustomerRecordsScreen::buildHeader()
 QWidget *CustomerRecordsScreen::buildScheduledDateChip()
 {
     auto *chip = new QWidget;
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    auto *row = ui::bareRow(chip, 2);
     dateChip_ = new QPushButton;
     dateChip_->setObjectName(QStringLiteral("scheduledDateChip"));
     dateChip_->setProperty("variant", QStringLiteral("outlined"));

@@ -7,6 +7,7 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
@@ -63,9 +64,7 @@ QWidget *badge(const char *name, const QString &icon, const QString &text, const
     pill->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; %3 }")
                             .arg(pill->objectName(), theme::css(fill),
                                  bordered ? QStringLiteral("border: 1px solid %1;").arg(theme::css(T::border)) : QString()));
-    auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(7, 2, 8, 2);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(pill, {7, 2, 8, 2}, 4);
     row->addWidget(iconLabel(icon, color, 13));
     QLabel *label = plainLabel(text, 11.5, QFont::DemiBold);
     label->setObjectName(QStringLiteral("badgeText"));
@@ -124,9 +123,7 @@ void addCell(QHBoxLayout *row, QWidget *cell, int flex)
 
 QHBoxLayout *rowLayout(QWidget *row)
 {
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 8, 14, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {14, 8, 14, 8}, 10);
     return line;
 }
 
@@ -136,9 +133,7 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
 {
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("ctDetail"));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(22, 20, 40, 22);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(sheet, {22, 20, 40, 22}, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(iconLabel(schedule_calendar::channelIcon(action.channel), palette::amber, 24));
@@ -249,9 +244,7 @@ CustomerTasksScreen::CustomerTasksScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("customerTasksScreen"));
     setProperty("kind", QStringLiteral("page"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     buildAppBar(column);
 
     stack_ = new StatusView(QStringLiteral("ct"), new ScrollBody(buildContent()), [this] { requestLoad(); });
@@ -325,9 +318,7 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
 QWidget *CustomerTasksScreen::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(content, 14);
     statsSlot_ = new QVBoxLayout;
     column->addLayout(statsSlot_);
     calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) {
@@ -348,9 +339,7 @@ QWidget *CustomerTasksScreen::buildContent()
 QWidget *CustomerTasksScreen::buildFilters()
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = ui::bareRow(row, 10);
     QList<ChipOption> options;
     for (const char *value : customer_tasks::kDateFilters) {
         const QString v = QString::fromLatin1(value);
@@ -479,9 +468,7 @@ void CustomerTasksScreen::refresh()
     } else {
         list_ = new QWidget;
         list_->setObjectName(QStringLiteral("ctTiles"));
-        auto *column = new QVBoxLayout(list_);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto *column = ui::bareColumn(list_, 8);
         for (const ActionPtr &action : shown)
             column->addWidget(tile(action));
     }
@@ -493,9 +480,7 @@ QWidget *CustomerTasksScreen::table(const QList<ActionPtr> &items)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("ctTable"));
     card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(card);
 
     auto *header = new QWidget;
     QHBoxLayout *line = rowLayout(header);
@@ -534,9 +519,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     QHBoxLayout *line = rowLayout(row);
 
     auto *titleCell = new QWidget;
-    auto *titles = new QVBoxLayout(titleCell);
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(1);
+    auto *titles = ui::bareColumn(titleCell, 1);
     ElidedLabel *title = lineLabel(scheduled_action_view::title(*action), 13.5, QFont::Medium);
     title->setObjectName(QStringLiteral("ctRowTitle"));
     titles->addWidget(title);
@@ -560,9 +543,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
 
     auto *actions = new QWidget;
     actions->setFixedWidth(kActionsWidth);
-    auto *buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    auto *buttons = ui::bareRow(actions);
     const QString rowTitle = scheduled_action_view::rowName(*action);
     auto *view = new ActionIconBtn(QStringLiteral("visibility"), QColor::fromRgb(0x14B8A6),
                                    [this, action] { showDetail(action); }, i18n::tr("common.view"), rowTitle);
@@ -595,9 +576,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     card->setObjectName(QStringLiteral("ctTile"));
     card->setProperty("kind", QStringLiteral("card"));
     card->setAccessibleName(scheduled_action_view::rowName(*action));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 8, 10);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(card, {12, 10, 8, 10}, 12);
 
     auto *leading = new QWidget;
     leading->setFixedSize(40, 40);

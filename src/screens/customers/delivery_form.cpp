@@ -2,6 +2,7 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
@@ -61,15 +62,11 @@ QLineEdit *DeliveryFormScreen::text(const char *name, const char *labelKey, QStr
 QWidget *DeliveryFormScreen::buildBody()
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     column->addWidget(buildOrder());
     if (!record_) {
         auto *lines = new QWidget;
-        linesColumn_ = new QVBoxLayout(lines);
-        linesColumn_->setContentsMargins(0, 0, 0, 0);
-        linesColumn_->setSpacing(8);
+        linesColumn_ = ui::bareColumn(lines, 8);
         lines->setVisible(false);
         column->addWidget(lines);
     }
@@ -92,9 +89,7 @@ QWidget *DeliveryFormScreen::buildOrder()
     card->setObjectName(QStringLiteral("deliveryOrderCard"));
     card->setStyleSheet(QStringLiteral("#deliveryOrderCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(T::card.name(QColor::HexArgb), T::border.name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(card, {14, 10, 14, 10}, 12);
     auto *icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("receipt_long"), &T::accent).pixmap(22, 22));
     row->addWidget(icon);

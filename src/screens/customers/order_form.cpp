@@ -2,6 +2,7 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
 #include "state/app_state.h"
@@ -111,9 +112,7 @@ OrderFormScreen::~OrderFormScreen()
 QWidget *OrderFormScreen::buildBody()
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
 
     customer_ = new CustomerTile("orderCustomer", QStringLiteral("customer"), record_ ? record_->name : QString());
     connect(customer_, &CustomerTile::picked, this, [this](const PickedContact &contact) {
@@ -193,9 +192,7 @@ QWidget *OrderFormScreen::buildBody()
 QWidget *OrderFormScreen::buildPayment()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     QLabel *heading = plainLabel(i18n::tr("rec.payment"), 12, QFont::Bold);
     heading->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(heading);
@@ -225,9 +222,7 @@ QWidget *OrderFormScreen::buildDelivery()
     const auto text = [this](const char *key) { return rawText(record_, key); };
     const auto day = [this](const char *key) { return rawDay(record_, key); };
     delivery_ = new QWidget;
-    auto *column = new QVBoxLayout(delivery_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(delivery_, 14);
     requestedDate_ = new DateField("orderRequestedDate", i18n::tr("rec.requestedDate"), day("requested_delivery_date"),
                                    &upcomingDays);
     promisedDate_ = new DateField("orderPromisedDate", i18n::tr("rec.promisedDate"), day("promised_delivery_date"),

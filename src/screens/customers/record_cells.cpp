@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/records.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/hover_feedback.h"
@@ -282,9 +283,7 @@ QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowMenu 
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("recordTile"));
     tile->setAccessibleName(tileTitle(kind, row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 8, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 8, 10}, 12);
     if (QWidget *leading = leadingOf(kind, row))
         line->addWidget(leading);
 

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -110,9 +111,7 @@ using namespace record_form_parts;
 NumberField::NumberField(const char *name, const QString &label, const QString &text, Kind kind, QWidget *parent)
     : QWidget(parent), kind_(kind)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto *column = ui::bareColumn(this, 5);
     edit_ = lineInput(name, label, text);
     edit_->setInputMethodHints(kind == Kind::whole ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
     static const QRegularExpression decimal(QStringLiteral("[0-9.]*"));
@@ -165,9 +164,7 @@ bool NumberField::check()
 DateField::DateField(const char *name, const QString &label, const QString &text, Range range, QWidget *parent)
     : QWidget(parent), range_(std::move(range))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto *column = ui::bareColumn(this, 5);
     button_ = new QPushButton;
     button_->setObjectName(QString::fromLatin1(name));
     button_->setAccessibleName(label);
@@ -338,9 +335,7 @@ CustomerTile::CustomerTile(const char *name, std::optional<QString> contactType,
                                  " padding: 0; min-height: 52px; text-align: left; }"
                                  "QPushButton:hover, QPushButton:focus { border-color: %3; }")
                       .arg(theme::css(T::card), theme::css(T::border), theme::css(T::accent)));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(this, {14, 0, 14, 0}, 12);
     auto *person = new QLabel;
     person->setPixmap(icons::icon(QStringLiteral("person"), &T::accent).pixmap(22, 22));
     row->addWidget(person);

@@ -2,6 +2,7 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "utils/money.h"
@@ -46,17 +47,13 @@ public:
     {
         setObjectName(QStringLiteral("refundForm"));
         const QString amountText = record_forms::trimNumber(money::toDouble(amountMinor));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 18, 20, 16);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(this, {20, 18, 20, 16}, 12);
         QLabel *title = plainLabel(i18n::tr("rec.refund"), 17, QFont::Bold);
         title->setObjectName(QStringLiteral("refundTitle"));
         column->addWidget(title);
 
         auto *fields = new QWidget;
-        auto *fieldColumn = new QVBoxLayout(fields);
-        fieldColumn->setContentsMargins(0, 0, 0, 0);
-        fieldColumn->setSpacing(6);
+        auto *fieldColumn = ui::bareColumn(fields, 6);
         error_ = ui::errorLine(QStringLiteral("refundError"), 12.5);
         amount_ = field(fieldColumn, "refundAmount",
                         i18n::tr("rec.amount") + QStringLiteral(" (max ") + amountText + QLatin1Char(')'), error_);

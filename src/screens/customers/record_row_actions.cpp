@@ -11,6 +11,7 @@
 #include "screens/customers/request_form.h"
 #include "screens/customers/transaction_form.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/hover_feedback.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -41,9 +42,7 @@ QWidget *statusDot(const QColor &color)
 QWidget *configuredStatusPanel(QWidget *parent, const QList<RecordStatus> &statuses)
 {
     auto *panel = new QWidget(parent);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 18, 12, 12);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(panel, {12, 18, 12, 12}, 2);
     auto *heading = new QLabel(i18n::tr("act.changeStatus"));
     heading->setObjectName(QStringLiteral("pickerTitle"));
     heading->setTextFormat(Qt::PlainText);
@@ -57,9 +56,7 @@ QWidget *configuredStatusPanel(QWidget *parent, const QList<RecordStatus> &statu
         auto *option = new QWidget;
         option->setObjectName(QStringLiteral("statusOption"));
         option->setAccessibleName(name);
-        auto *row = new QHBoxLayout(option);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
+        auto *row = ui::paddedRow(option, {12, 10, 12, 10}, 10);
         row->addWidget(statusDot(color));
         auto *label = new QLabel(name);
         label->setObjectName(QStringLiteral("statusLabel"));

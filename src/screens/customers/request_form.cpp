@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/customers/record_forms.h"
+#include "ui/boxes.h"
 #include "utils/detached.h"
 #include "widgets/line_items.h"
 #include "widgets/pickers.h"
@@ -80,9 +81,7 @@ QWidget *RequestFormScreen::buildBody()
     const RequestRecord empty;
     const RequestRecord &r = record_ ? *record_ : empty;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
 
     customer_ = new CustomerTile("requestCustomer", std::nullopt, r.name);
     connect(customer_, &CustomerTile::picked, this, [this](const PickedContact &contact) {

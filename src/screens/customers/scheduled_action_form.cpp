@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
@@ -119,9 +120,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
         }
     }
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 20, 40, 22);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {22, 20, 40, 22}, 12);
     QLabel *heading = plainLabel(i18n::tr(item_ ? "ct.edit" : "ct.new"), 18, QFont::Bold);
     heading->setObjectName(QStringLiteral("scheduledActionHeading"));
     column->addWidget(heading);
@@ -182,9 +181,7 @@ QWidget *ScheduledActionFormSheet::buildCustomerButton()
 QWidget *ScheduledActionFormSheet::buildChannelRow()
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = ui::bareRow(row, 10);
     const QString channelLabel = i18n::tr("contacts.channel");
     QComboBox *channel = valueBox("actionChannel", channelLabel, channels(), channel_, &channelLabelOf);
     connect(channel, &QComboBox::activated, this, [this, channel](int index) {

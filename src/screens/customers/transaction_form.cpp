@@ -2,6 +2,7 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
@@ -97,9 +98,7 @@ QWidget *TransactionFormScreen::buildBody()
 {
     const TransactionRecord r = record_.value_or(TransactionRecord::fromJson(Json::object()));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
 
     const QString name = record_ ? (r.customerName.isEmpty() ? entity_list::kDash : r.customerName) : QString();
     customer_ = new CustomerTile("transactionCustomer", QStringLiteral("customer"), name);
@@ -158,9 +157,7 @@ QWidget *TransactionFormScreen::buildBody()
 QWidget *TransactionFormScreen::buildFooter()
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(footer, 10);
     row->addStretch(1);
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("transactionCancel"));

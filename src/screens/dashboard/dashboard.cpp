@@ -5,6 +5,8 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -79,9 +81,7 @@ struct Span {
 QWidget *sheetRow(const QString &labelKey, const QString &value, const QColor &valueColor = QColor())
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    layout->setSpacing(8);
+    auto *layout = ui::paddedRow(row, {0, 3, 0, 3}, 8);
     QLabel *label = plainLabel(i18n::tr(labelKey), 13);
     label->setFixedWidth(kSheetLabelWidth);
     label->setStyleSheet(colorRule(T::muted));
@@ -133,9 +133,7 @@ QWidget *statusButtons(const QString &current)
 
 QVBoxLayout *sheetColumn(QWidget *sheet)
 {
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(22, 20, 22, 18);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(sheet, {22, 20, 22, 18}, 6);
     return column;
 }
 
@@ -200,9 +198,7 @@ QWidget *tile(const QString &objectName, QLabel *icon, const QString &title, con
     tile->setObjectName(objectName);
     // Named by both lines: tiles of one title (for two contacts, on two days) stay told apart.
     tile->setAccessibleName(title + QStringLiteral(", ") + detail);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(tile, {8, 6, 8, 6}, 10);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -224,9 +220,7 @@ QWidget *upcomingCard(const QString &objectName, const QString &titleKey, const 
     auto *card = new QFrame;
     card->setObjectName(objectName);
     card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(card, {14, 14, 14, 14}, 4);
     QLabel *title = plainLabel(i18n::tr(titleKey), 14.5, QFont::Bold);
     column->addWidget(title);
     column->addSpacing(4);
@@ -303,9 +297,7 @@ DashboardScreen::DashboardScreen(QWidget *parent, schedule_calendar::Clock clock
     : QWidget(parent), clock_(std::move(clock)), area_(new DashboardArea(this))
 {
     setObjectName(QStringLiteral("dashboard"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     buildTitleBar(column);
 
     // Its loads fail quietly into empty lists: no failure page, only the spinner.
@@ -349,15 +341,11 @@ QWidget *DashboardScreen::buildContent()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(content, {20, 4, 20, 20}, 14);
     QLabel *subtitle = plainLabel(i18n::tr(QStringLiteral("dash.subtitle")), 13);
     subtitle->setStyleSheet(colorRule(T::muted));
     column->addWidget(subtitle);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) { onTapEvent(event); }, true, content);
     if (clock_)
         calendar_->setClock(clock_);

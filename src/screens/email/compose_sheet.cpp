@@ -2,6 +2,7 @@
 
 #include "areas/email/email_requests.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/growing_text_edit.h"
 #include "ui/modal_route.h"
@@ -64,9 +65,7 @@ ComposeSheet::ComposeSheet(compose_sheet::Draft draft, QWidget *parent)
       sendStep_(new FormSave([this] { return email_requests::sendMail(email_requests::mailBody(outgoing())); }, false, this))
 {
     setObjectName(QStringLiteral("emailCompose"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
     QLabel *title = plainLabel(i18n::tr(draft_.inReplyTo ? "email.reply" : "email.compose"), 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailComposeTitle"));
     setRouteTitle(this, title->text());
@@ -94,9 +93,7 @@ bool ComposeSheet::isSending() const { return sendStep_->isBusy(); }
 QWidget *ComposeSheet::buildFields()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(box, 12);
 
     account_ = new QComboBox;
     account_->setObjectName(QStringLiteral("emailComposeAccount"));
@@ -111,9 +108,7 @@ QWidget *ComposeSheet::buildFields()
     to_->setObjectName(QStringLiteral("emailComposeTo"));
     to_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto *toBox = new QWidget;
-    auto *toColumn = new QVBoxLayout(toBox);
-    toColumn->setContentsMargins(0, 0, 0, 0);
-    toColumn->setSpacing(4);
+    auto *toColumn = ui::bareColumn(toBox, 4);
     toColumn->addWidget(ui::labeled(i18n::tr("email.to"), to_));
     toColumn->addWidget(mutedLabel(i18n::tr("email.multiRecipientHint"), 11.5));
     column->addWidget(toBox);

@@ -7,6 +7,7 @@
 #include "screens/email/rules_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -134,9 +135,7 @@ EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent), are
     setObjectName(QStringLiteral("emailAccountsScreen"));
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     auto *header = new PageHeader(i18n::tr("emailAcc.title"));
     QToolButton *refresh = header->addIconButton(QStringLiteral("refresh"), i18n::tr("common.refresh"));
     refresh->setObjectName(QStringLiteral("emailAccRefresh"));
@@ -170,9 +169,7 @@ bool EmailAccountsScreen::canView() const
 QWidget *EmailAccountsScreen::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(content, {16, 16, 16, 16}, 12);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     QLabel *subtitle = mutedLabel(i18n::tr("emailAcc.subtitle"), 13);
@@ -269,9 +266,7 @@ QWidget *EmailAccountsScreen::accountCard(const EmailAccountRecord &row)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("emailAccCard"));
     card->setProperty("kind", QStringLiteral("card"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 12, 10, 12);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(card, {14, 12, 10, 12}, 12);
     line->addWidget(iconLabel(QStringLiteral("alternate_email"), active ? T::accent : T::muted, 22));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -7,6 +7,7 @@
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
@@ -71,9 +72,7 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings) : QWidget(parent
     setObjectName(QStringLiteral("emailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#emailScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildAppBar());
 
     stack_ = new StatusView(QStringLiteral("email"), buildContent(), [this] { area_->loadThreads(); });
@@ -179,9 +178,7 @@ QCoro::Task<> EmailScreen::manageAccounts()
 QWidget *EmailScreen::buildAppBar()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 14, 16, 10);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(bar, {20, 14, 16, 10}, 6);
     auto *title = new QLabel(i18n::tr("nav.email"));
     title->setObjectName(QStringLiteral("emailTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -207,9 +204,7 @@ QWidget *EmailScreen::buildAppBar()
 QWidget *EmailScreen::buildContent()
 {
     auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(6);
+    auto *contentColumn = ui::bareColumn(content, 6);
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(16, 0, 16, 0);
     contentColumn->addLayout(statsSlot_);
@@ -239,13 +234,9 @@ QWidget *EmailScreen::buildListPane()
     listPane_->setObjectName(QStringLiteral("emailListPane"));
     listPane_->setAttribute(Qt::WA_StyledBackground);
     listPane_->setStyleSheet(QStringLiteral("#emailListPane { background: %1; }").arg(theme::css(T::card)));
-    auto *column = new QVBoxLayout(listPane_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(listPane_);
 
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(12, 10, 8, 10);
-    top->setSpacing(6);
+    auto *top = ui::paddedRow(nullptr, {12, 10, 8, 10}, 6);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("emailSearch"));
     search_->setPlaceholderText(i18n::tr("email.searchHint"));

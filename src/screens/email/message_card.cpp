@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -36,9 +37,7 @@ MessageCard::MessageCard(const EmailMessage &message, std::function<void(int)> d
     setStyleSheet(QStringLiteral("#emailMessage { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(theme::css(fill), theme::css(T::border)));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(this, {14, 12, 14, 12}, 4);
     column->addWidget(buildTopRow(message));
     if (!message.toAddresses.isEmpty()) {
         ElidedLabel *to = elidedLine(i18n::tr("email.to") + QStringLiteral(": ") + message.toAddresses.join(QStringLiteral(", ")),
@@ -64,9 +63,7 @@ QString MessageCard::attachmentName(const EmailAttachment &attachment)
 QWidget *MessageCard::buildTopRow(const EmailMessage &message)
 {
     auto *rowBox = new QWidget;
-    auto *row = new QHBoxLayout(rowBox);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(rowBox, 6);
     const bool outbound = message.direction == u"outbound";
     QLabel *direction = iconLabel(outbound ? QStringLiteral("north_east") : QStringLiteral("south_west"),
                                   outbound ? T::accent : palette::green, 14);
@@ -90,9 +87,7 @@ QWidget *MessageCard::buildSummary(const QString &summary)
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#emailMessageSummary { background: %1; border-radius: 8px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.08))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(box, {10, 8, 10, 8}, 8);
     row->addWidget(iconLabel(QStringLiteral("auto_awesome"), T::accent, 16), 0, Qt::AlignTop);
     // The prefix is the product's own mark, the same in every language.
     QLabel *text = selectableText(QStringLiteral("AI: ") + summary, 12.5);

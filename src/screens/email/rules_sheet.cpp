@@ -3,6 +3,7 @@
 #include "areas/email/email_rules_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -104,9 +105,7 @@ EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
     : QWidget(parent), account_(std::move(account)), area_(new EmailRulesArea(account_.id, this))
 {
     setObjectName(QStringLiteral("emailRules"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
     const QString heading = i18n::tr("emailAcc.systemRules") + QStringLiteral(" — ") + account_.label;
     QLabel *title = wrappedLabel(heading, 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailRulesTitle"));
@@ -121,9 +120,7 @@ EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
         column->addWidget(add, 0, Qt::AlignLeft);
     }
     auto *content = new QWidget;
-    cards_ = new QVBoxLayout(content);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(8);
+    cards_ = ui::bareColumn(content, 8);
     StatusViewOptions options;
     options.spinnerSize = 28;
     stack_ = new StatusView(QStringLiteral("emailRules"), content, [this] { area_->reload(); }, options);
@@ -166,9 +163,7 @@ QWidget *EmailRulesSheet::ruleCard(const EmailRule &rule)
     card->setObjectName(QStringLiteral("emailRuleCard"));
     card->setStyleSheet(QStringLiteral("#emailRuleCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(theme::css(T::cardHover), theme::css(T::border)));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(card, {12, 12, 12, 12}, 4);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     QLabel *name = plainLabel(rule.name, 13.5, QFont::Bold);
@@ -227,9 +222,7 @@ RuleFormSheet::RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule
           rule_.has_value(), this))
 {
     setObjectName(QStringLiteral("emailRuleForm"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
     const QString heading = i18n::tr(rule_ ? "emailAcc.editRule" : "emailAcc.newRule");
     QLabel *title = plainLabel(heading, 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailRuleFormTitle"));

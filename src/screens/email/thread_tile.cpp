@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/initials_avatar.h"
@@ -45,9 +46,7 @@ ThreadTile::ThreadTile(const EmailThread &thread, bool selected, bool showAccoun
     setObjectName(QStringLiteral("emailThreadTile"));
     const QString subject = thread.subject.isEmpty() ? QStringLiteral("—") : thread.subject;
     setAccessibleName(subject);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 12, 10);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(this, {14, 10, 12, 10}, 10);
     row->addWidget(buildAvatar(thread), 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;

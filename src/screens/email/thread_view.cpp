@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/email/message_card.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
@@ -73,16 +74,12 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
       onChanged_(std::move(onChanged))
 {
     setObjectName(QStringLiteral("emailThreadView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(makeDivider());
 
     auto *cardsBox = new QWidget;
-    cards_ = new QVBoxLayout(cardsBox);
-    cards_->setContentsMargins(16, 14, 16, 14);
-    cards_->setSpacing(10);
+    cards_ = ui::paddedColumn(cardsBox, {16, 14, 16, 14}, 10);
     cards_->addStretch(1);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("emailThreadMessages"));
@@ -220,9 +217,7 @@ QWidget *ThreadView::buildHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("emailThreadHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(header, {16, 10, 12, 10}, 6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     subject_ = elidedLine(QString(), 16, T::text, QFont::Bold);
@@ -354,9 +349,7 @@ ThreadScreen::ThreadScreen(EmailThread thread, QList<EmailAccount> senders, QWid
     setObjectName(QStringLiteral("emailThreadScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#emailThreadScreen { background: %1; }").arg(theme::css(T::card)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(new PageHeader(QString(), this));
     view_ = new ThreadView(std::move(thread), std::move(senders), {}, this);
     column->addWidget(view_, 1);

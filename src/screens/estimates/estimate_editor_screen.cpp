@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -64,9 +65,7 @@ EstimateEditorScreen::EstimateEditorScreen(std::optional<qint64> estimateId, QWi
     setObjectName(QStringLiteral("estimateEditor"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#estimateEditor { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     const bool edit = estimateId.has_value();
     auto *header = new PageHeader(i18n::tr(edit ? "est.editTitle" : "est.create"));
@@ -102,9 +101,7 @@ EstimateEditorScreen::EstimateEditorScreen(std::optional<qint64> estimateId, QWi
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     pages_->addWidget(spinnerBox);
     auto *body = new QWidget;
-    auto *blocks = new QVBoxLayout(body);
-    blocks->setContentsMargins(20, 16, 20, 24);
-    blocks->setSpacing(18);
+    auto *blocks = ui::paddedColumn(body, {20, 16, 20, 24}, 18);
     blocks->addWidget(detailsSection());
     blocks->addWidget(itemsSection());
     blocks->addWidget(bottomSection());
@@ -131,9 +128,7 @@ EstimateEditorScreen::EstimateEditorScreen(std::optional<qint64> estimateId, QWi
 QWidget *EstimateEditorScreen::detailsSection()
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(section, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("description"), i18n::tr("est.detailsSection")));
     contact_ = new SupDropdown(i18n::tr("contacts.customer"), std::nullopt, {},
                                [this](const std::optional<QString> &id) { area_->setContact(id.value_or(QString())); });
@@ -167,9 +162,7 @@ QWidget *EstimateEditorScreen::detailsSection()
 QWidget *EstimateEditorScreen::itemsSection()
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(section, 10);
     auto *head = new QHBoxLayout;
     head->addWidget(new SupSectionTitle(QStringLiteral("list_alt"), i18n::tr("est.itemsSection")), 1);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add"), &T::accent), i18n::tr("est.addItem"));
@@ -200,17 +193,13 @@ QPlainTextEdit *EstimateEditorScreen::notesBlock(QVBoxLayout *into, const QStrin
 QWidget *EstimateEditorScreen::bottomSection()
 {
     auto *notes = new QWidget;
-    auto *notesColumn = new QVBoxLayout(notes);
-    notesColumn->setContentsMargins(0, 0, 0, 0);
-    notesColumn->setSpacing(12);
+    auto *notesColumn = ui::bareColumn(notes, 12);
     notes_ = notesBlock(notesColumn, QStringLiteral("estEditorNotes"), i18n::tr("rec.internalNotes"), int(EstimateField::notes));
     customerNotes_ = notesBlock(notesColumn, QStringLiteral("estEditorCustomerNotes"), i18n::tr("est.customerNotes"),
                                 int(EstimateField::customerNotes));
 
     auto *sums = new QWidget;
-    auto *sumsColumn = new QVBoxLayout(sums);
-    sumsColumn->setContentsMargins(0, 0, 0, 0);
-    sumsColumn->setSpacing(0);
+    auto *sumsColumn = ui::bareColumn(sums);
     sumsColumn->addWidget(plainLabel(i18n::tr("est.summary"), 15, QFont::Bold));
     sumsColumn->addSpacing(8);
     const char *const labels[] = {"est.materialCost", "est.overheadCost", "est.markup", "rec.tax", "billing.colTotal"};

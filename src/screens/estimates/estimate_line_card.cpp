@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "widgets/supplier_kit.h"
@@ -45,9 +46,7 @@ EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, int index, QWidget 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 12, 16, 14);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(frame, {16, 12, 16, 14}, 12);
 
     auto *head = new QHBoxLayout;
     const QString heading = i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index + 1}});

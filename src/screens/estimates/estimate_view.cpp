@@ -7,6 +7,7 @@
 #include "models/estimates.h"
 #include "models/suppliers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -35,9 +36,7 @@ enum Page { loadingPage, failedPage, shownPage };
 QWidget *meta(const QString &label, const QString &value)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = ui::bareColumn(box, 2);
     column->addWidget(mutedLabel(label, 11.5));
     QLabel *shown = wrappedLabel(value, 13.5, QFont::DemiBold);
     shown->setObjectName(QStringLiteral("estViewMetaValue"));
@@ -58,14 +57,6 @@ QWidget *cardOf(QWidget *content)
     return card;
 }
 
-QVBoxLayout *bareColumn(QWidget *owner, int spacing)
-{
-    auto *column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 } // namespace
 
 EstimateView::EstimateView(qint64 estimateId, QWidget *parent) : QWidget(parent), area_(new EstimateViewArea(estimateId, this))
@@ -75,19 +66,17 @@ EstimateView::EstimateView(qint64 estimateId, QWidget *parent) : QWidget(parent)
     auto *spinnerBox = new QWidget;
     auto *spinner = new ProgressSpinner(36);
     spinner->setObjectName(QStringLiteral("estViewSpinner"));
-    bareColumn(spinnerBox, 0)->addWidget(spinner, 0, Qt::AlignCenter);
+    ui::bareColumn(spinnerBox, 0)->addWidget(spinner, 0, Qt::AlignCenter);
     pages_->addWidget(spinnerBox);
     auto *failed = new SupEmpty(QStringLiteral("error_outline"), i18n::tr("est.loadOneFailed"));
     failed->setObjectName(QStringLiteral("estViewFailed"));
     pages_->addWidget(failed);
     auto *shown = new QWidget;
-    content_ = bareColumn(shown, 12);
+    content_ = ui::bareColumn(shown, 12);
     pages_->addWidget(shown);
 
     auto *footer = new QWidget;
-    auto *bar = new QHBoxLayout(footer);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(8);
+    auto *bar = ui::bareRow(footer, 8);
     bar->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("estViewClose"));
@@ -102,7 +91,7 @@ EstimateView::EstimateView(qint64 estimateId, QWidget *parent) : QWidget(parent)
     }
 
     shell_ = new DialogShell(i18n::tr("est.viewTitle"), pages_, {}, footer, QMargins(18, 18, 18, 18));
-    bareColumn(this, 0)->addWidget(shell_);
+    ui::bareColumn(this, 0)->addWidget(shell_);
 
     connect(area_, &EstimateViewArea::changed, this, &EstimateView::present);
     connect(area_, &EstimateViewArea::loadFailed, this, [this](const QString &text) { supplier_common::supSnack(this, text); });
@@ -167,11 +156,11 @@ void EstimateView::presentActions()
 QWidget *EstimateView::body(const EstimateDetail &estimate)
 {
     auto *box = new QWidget;
-    QVBoxLayout *column = bareColumn(box, 12);
+    QVBoxLayout *column = ui::bareColumn(box, 12);
     const QString &currency = estimate.currency;
 
     auto *heading = new QWidget;
-    QVBoxLayout *headingColumn = bareColumn(heading, 10);
+    QVBoxLayout *headingColumn = ui::bareColumn(heading, 10);
     QLabel *title = wrappedLabel(estimate.title, 17, QFont::Bold);
     title->setObjectName(QStringLiteral("estViewTitle"));
     headingColumn->addWidget(title);
@@ -186,7 +175,7 @@ QWidget *EstimateView::body(const EstimateDetail &estimate)
     column->addWidget(cardOf(heading));
 
     auto *lines = new QWidget;
-    QVBoxLayout *linesColumn = bareColumn(lines, 0);
+    QVBoxLayout *linesColumn = ui::bareColumn(lines, 0);
     if (estimate.lines.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("est.noItems"), 13);
         none->setObjectName(QStringLiteral("estViewNoItems"));
@@ -197,7 +186,7 @@ QWidget *EstimateView::body(const EstimateDetail &estimate)
     column->addWidget(cardOf(lines));
 
     auto *sums = new QWidget;
-    QVBoxLayout *sumsColumn = bareColumn(sums, 0);
+    QVBoxLayout *sumsColumn = ui::bareColumn(sums, 0);
     sumsColumn->addWidget(sumRow(QStringLiteral("estViewMaterial"), i18n::tr("est.materialCost"), estimate.materialTotal, currency, false));
     sumsColumn->addWidget(sumRow(QStringLiteral("estViewOverhead"), i18n::tr("est.overheadCost"), estimate.overheadTotal, currency, false));
     sumsColumn->addWidget(sumRow(QStringLiteral("estViewMarkup"), i18n::tr("est.markup"), estimate.markupTotal, currency, false));
@@ -211,7 +200,7 @@ QWidget *EstimateView::body(const EstimateDetail &estimate)
     if (!estimate.customerNotes.isEmpty()) {
         auto *notes = new QWidget;
         notes->setObjectName(QStringLiteral("estViewNotes"));
-        QVBoxLayout *notesColumn = bareColumn(notes, 6);
+        QVBoxLayout *notesColumn = ui::bareColumn(notes, 6);
         notesColumn->addWidget(plainLabel(i18n::tr("est.customerNotes"), 13.5, QFont::Bold));
         QLabel *text = wrappedLabel(estimate.customerNotes, 13);
         text->setObjectName(QStringLiteral("estViewNotesText"));
@@ -226,9 +215,7 @@ QWidget *EstimateView::itemRow(const EstimateViewLine &line, const QString &curr
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("estViewLine"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 8, 0, 8);
-    h->setSpacing(12);
+    auto *h = ui::paddedRow(row, {0, 8, 0, 8}, 12);
     auto *what = new QVBoxLayout;
     what->setSpacing(2);
     QLabel *description = wrappedLabel(line.description, 13.5, QFont::DemiBold);

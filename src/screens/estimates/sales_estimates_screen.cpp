@@ -9,9 +9,9 @@
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
-#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -58,11 +58,7 @@ SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), a
     statsSlot_ = new QVBoxLayout;
     column->addLayout(statsSlot_);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("estListSearch"));
-    search_->setPlaceholderText(i18n::tr("est.searchHint"));
-    ui::enableClearButton(search_);
-    ui::addSearchIcon(search_);
+    search_ = supplier_common::supSearchField(QStringLiteral("estListSearch"), i18n::tr("est.searchHint"));
     markAsQuery(search_);
     ui::searchAfterPause(search_, sales_estimates_screen::kSearchPause,
                          [this](const QString &text) { area_->setSearch(text); });
@@ -83,14 +79,11 @@ SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), a
     column->addWidget(new SupCard(new SupSideBySide(ui::labeled(i18n::tr("common.search"), search_), {{status_, 220}, {refresh, 0}},
                                                     640, Qt::AlignBottom)));
 
-    auto *rowsBox = new QWidget;
-    rows_ = new QVBoxLayout(rowsBox);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("est.empty");
-    statusView_ = new StatusView(QStringLiteral("estList"), rowsBox, [this] { area_->load(area_->page()); }, options);
-    column->addWidget(new SupCard(statusView_, QMargins(0, 0, 0, 0)));
+    const supplier_common::SupRowsCard list =
+        supplier_common::supRowsCard(QStringLiteral("estList"), i18n::tr("est.empty"), [this] { area_->load(area_->page()); });
+    rows_ = list.rows;
+    statusView_ = list.status;
+    column->addWidget(list.card);
     column->addStretch(1);
 
     connect(area_, &EstimatesArea::changed, this, &SalesEstimatesScreen::present);
@@ -164,9 +157,7 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     line->setStyleSheet(QStringLiteral("QFrame#estListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     const QString name = row.number.isEmpty() ? row.customer : row.number + QStringLiteral(" \u00B7 ") + row.customer;
     line->setAccessibleName(name);
-    auto *h = new QHBoxLayout(line);
-    h->setContentsMargins(16, 10, 12, 10);
-    h->setSpacing(12);
+    auto *h = ui::paddedRow(line, {16, 10, 12, 10}, 12);
 
     ElidedLabel *number = elidedLine(row.number, 13.5, T::accent, QFont::Bold);
     number->setObjectName(QStringLiteral("estListNumber"));
@@ -200,9 +191,7 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
 
     // The actions stand in a box of the same width on every line, so the cells line up.
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(2);
+    auto *actionRow = ui::bareRow(actions, 2);
     const qint64 id = row.id;
     QToolButton *view = ui::iconButton(QStringLiteral("estListView"), QStringLiteral("visibility"), i18n::tr("common.view"),
                                        ui::IconTone::muted, 18);

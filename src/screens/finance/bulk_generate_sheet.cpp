@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
 #include "screens/finance/period_field.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
@@ -38,15 +39,11 @@ BulkGenerateSheet::BulkGenerateSheet(PayrollEmployeesArea *area, QString period,
 {
     setObjectName(QStringLiteral("bulkGenerateSheet"));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     column->addWidget(hintLine(QStringLiteral("bulkHint"), i18n::tr("fin.emp.bulkHint")));
     period_ = new PeriodField(QStringLiteral("bulk"), period);
     column->addWidget(period_);
-    result_ = new QVBoxLayout;
-    result_->setContentsMargins(0, 4, 0, 0);
-    result_->setSpacing(4);
+    result_ = ui::paddedColumn(nullptr, {0, 4, 0, 0}, 4);
     column->addLayout(result_);
     column->addStretch(1);
 

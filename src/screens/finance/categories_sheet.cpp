@@ -5,6 +5,7 @@
 #include "screens/finance/finance_ui.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/color_dot.h"
 #include "ui/icon_button.h"
@@ -41,9 +42,7 @@ CategoriesSheet::CategoriesSheet(QWidget *parent) : QWidget(parent), area_(new C
 {
     setObjectName(QStringLiteral("categoriesSheet"));
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+    rows_ = ui::bareColumn(list, 6);
     StatusViewOptions options;
     options.emptyText = i18n::tr("fin.tx.noCategories");
     body_ = new StatusView(QStringLiteral("categories"), list, [this] { area_->reload(); }, options);
@@ -58,9 +57,7 @@ CategoriesSheet::CategoriesSheet(QWidget *parent) : QWidget(parent), area_(new C
 QWidget *CategoriesSheet::buildAddRow()
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(row, 8);
     name_ = textInput(QStringLiteral("categoryName"), QString(), i18n::tr("fin.tx.newCategory"));
     name_->setAccessibleName(i18n::tr("fin.tx.newCategory"));
     connect(name_, &QLineEdit::returnPressed, this, [this] { utils::detached(addCategory(), "category add"); });
@@ -91,9 +88,7 @@ void CategoriesSheet::present()
     for (const FinanceCategory &category : categories) {
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("categoryRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 6, 6, 6);
-        line->setSpacing(10);
+        auto *line = ui::paddedRow(row, {10, 6, 6, 6}, 10);
         line->addWidget(new ColorDot(entity_list::parseHexColor(category.color).value_or(T::muted), 11));
         QLabel *name = plainLabel(category.name, 13.5, QFont::DemiBold);
         name->setObjectName(QStringLiteral("categoryRowName"));

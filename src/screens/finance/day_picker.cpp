@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -110,9 +111,7 @@ QCoro::Task<std::optional<int>> showDayPickerDialog(QWidget *context, int curren
     const responsive::ContentBuilder build = [current](QWidget *parent) -> QWidget * {
         auto *content = new QWidget(parent);
         content->setObjectName(QStringLiteral("dayPicker"));
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(18, 16, 18, 18);
-        column->setSpacing(14);
+        auto *column = ui::paddedColumn(content, {18, 16, 18, 18}, 14);
         QLabel *title = plainLabel(i18n::tr("fin.rec.dayPick"), 15, QFont::DemiBold);
         title->setObjectName(QStringLiteral("dayPickerTitle"));
         column->addWidget(title);

@@ -40,19 +40,11 @@ QCoro::Task<> openEmployeeForm(QWidget *context, PayrollEmployeesArea *area, std
 EmployeeFormSheet::EmployeeFormSheet(PayrollEmployeesArea *area, std::optional<PayrollEmployee> row, QWidget *parent)
     : SheetShell(
           "employeeForm",
-          [this] {
-              const std::optional<qint64> id = row_ ? std::optional<qint64>(row_->id) : std::nullopt;
-              return area_->saveEmployee(input(), id);
-          },
+          [this] { return area_->saveEmployee(input(), storedId(row_)); },
           row.has_value(), area, parent),
       area_(area), row_(std::move(row))
 {
-    // The list reloading says it is stored.
-    saveStep()->setQuietWhenSaved();
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     name_ = textInput(QStringLiteral("empName"), row_ ? row_->name : QString());
     column->addWidget(ui::labeled(i18n::tr("fin.emp.name"), name_));
@@ -86,10 +78,7 @@ EmployeeFormSheet::EmployeeFormSheet(PayrollEmployeesArea *area, std::optional<P
     hireDate_ = new DateInput(QStringLiteral("empHireDate"), i18n::tr("fin.emp.hireDate"), hired, true);
     column->addWidget(ui::labeled(i18n::tr("fin.emp.hireDate"), hireDate_));
 
-    notes_ = new QPlainTextEdit(row_ ? row_->notes : QString());
-    notes_->setObjectName(QStringLiteral("empNotes"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
+    notes_ = notesInput(QStringLiteral("empNotes"), row_ ? row_->notes : QString());
     column->addWidget(ui::labeled(i18n::tr("fin.rec.notes"), notes_));
 
     if (row_) {
@@ -101,7 +90,7 @@ EmployeeFormSheet::EmployeeFormSheet(PayrollEmployeesArea *area, std::optional<P
     column->addStretch(1);
 
     present();
-    setSheet(i18n::tr(row_ ? "fin.emp.edit" : "fin.emp.add"), fields, name_);
+    setSheet(i18n::tr(row_ ? "fin.emp.edit" : "fin.emp.add"), column->parentWidget(), name_);
 }
 
 QString EmployeeFormSheet::salaryType() const

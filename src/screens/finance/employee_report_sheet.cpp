@@ -6,6 +6,7 @@
 #include "screens/finance/finance_ui.h"
 #include "screens/finance/period_field.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/plain_label.h"
@@ -37,9 +38,7 @@ QWidget *reportLine(const QString &objectName, const QString &label, const QStri
 {
     auto *row = new QWidget;
     row->setObjectName(objectName);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 5, 0, 5);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {0, 5, 0, 5}, 10);
     QLabel *caption = bold ? plainLabel(label, 12.5, QFont::Bold) : mutedLabel(label, 12.5);
     caption->setObjectName(objectName + QStringLiteral("Label"));
     caption->setWordWrap(true);
@@ -58,9 +57,7 @@ QFrame *reportBox(const QString &objectName)
     auto *box = new QFrame;
     box->setObjectName(objectName);
     box->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 8, 14, 8);
-    column->setSpacing(0);
+    ui::paddedColumn(box, {14, 8, 14, 8}, 0);
     return box;
 }
 
@@ -83,9 +80,7 @@ EmployeeReportSheet::EmployeeReportSheet(PayrollEmployee employee, QString perio
 {
     setObjectName(QStringLiteral("employeeReportSheet"));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     period_ = new PeriodField(QStringLiteral("report"), period);
     column->addWidget(period_);
     connect(period_, &PeriodField::edited, this, [this](const QString &text) {
@@ -93,9 +88,7 @@ EmployeeReportSheet::EmployeeReportSheet(PayrollEmployee employee, QString perio
         present();
     });
     auto *reportView = new QWidget;
-    report_ = new QVBoxLayout(reportView);
-    report_->setContentsMargins(0, 0, 0, 0);
-    report_->setSpacing(12);
+    report_ = ui::bareColumn(reportView, 12);
     body_ = new StatusView(QStringLiteral("report"), reportView, [this] { area_->setPeriod(period_->period()); });
     column->addWidget(body_);
     column->addStretch(1);
@@ -177,9 +170,7 @@ QWidget *EmployeeReportSheet::salaryStatus(const SalaryFigures &salary) const
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("reportSalaryStatus"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = ui::bareRow(row, 10);
     line->addWidget(mutedLabel(i18n::tr("fin.emp.salaryExists"), 12.5));
     const bool paid = salary.status == u"paid";
     auto *pill = paid ? new Pill(i18n::tr("fin.sal.status.paid"), palette::green, true)

@@ -10,6 +10,7 @@
 #include "screens/finance/work_log_sheet.h"
 #include "screens/finance/work_types_sheet.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -107,35 +108,23 @@ FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeEmployees"));
     column->addWidget(buildHeading());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    search_ = searchField(QStringLiteral("empSearch"), &searchDebounce_);
-    searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(employeeFilterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
-    filterBar_->setObjectName(QStringLiteral("empFilter"));
-    searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
+    const SearchRow searching = searchRow(
+        column, QStringLiteral("emp"), employeeFilterFields(), [this](const QString &text) { area_->setSearch(text); },
+        [this](const FilterValues &values) { area_->applyFilters(values); });
+    search_ = searching.search;
+    filterBar_ = searching.filters;
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("empTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("emp"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("emp"), i18n::tr("common.noData"), [this] { area_->reload(); });
+    table_ = shown.table;
+    body_ = shown.body;
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &PayrollEmployeesArea::changed, this, &FinanceEmployeesScreen::present);
     present();
     area_->start();
 }
 
-FinanceEmployeesScreen::~FinanceEmployeesScreen() { searchDebounce_.stop(); }
 
 QWidget *FinanceEmployeesScreen::buildHeading()
 {
@@ -212,9 +201,7 @@ QWidget *FinanceEmployeesScreen::employeeCard(const PayrollEmployee &row)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("empCard"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, 6, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, 6, 8}, 10);
     const PillInfo status = periodPill(row);
     line->addWidget(new Pill(status.label, status.color, true));
     auto *texts = new QVBoxLayout;

@@ -12,7 +12,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -30,10 +29,6 @@ class FinanceEmployeesScreen final : public QWidget
     Q_OBJECT
 public:
     explicit FinanceEmployeesScreen(QWidget *parent = nullptr);
-    ~FinanceEmployeesScreen() override;
-
-    // Typing in the search field reloads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
 
     PayrollEmployeesArea *area() const { return area_; }
     ResponsiveTable *table() const { return table_; }
@@ -58,7 +53,6 @@ private:
     void presentStats();
 
     PayrollEmployeesArea *area_;
-    QTimer searchDebounce_;
     QLineEdit *search_ = nullptr;
     FilterBar *filterBar_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;

@@ -13,6 +13,7 @@
 #include "screens/finance/finance_ui.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -143,9 +144,7 @@ private:
 
 QVBoxLayout *slotIn(QWidget *box)
 {
-    auto *slot = new QVBoxLayout(box);
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(8);
+    auto *slot = ui::bareColumn(box, 8);
     return slot;
 }
 
@@ -156,9 +155,7 @@ QWidget *upcomingRow(const QString &icon, const QString &title, const QString &s
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("QFrame#financeUpcomingRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(theme::css(T::field), theme::css(T::border)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 8, 12, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {12, 8, 12, 8}, 10);
     line->addWidget(iconLabel(icon, T::muted, 18));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -214,9 +211,7 @@ FinanceOverviewScreen::FinanceOverviewScreen(QWidget *parent) : QWidget(parent),
     setStyleSheet(QStringLiteral("#financeOverview { background: %1; }").arg(theme::css(T::bg)));
     page_ = new QWidget;
     page_->setObjectName(QStringLiteral("financeOverviewPage"));
-    auto *column = new QVBoxLayout(page_);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(page_, {20, 16, 20, 20}, 14);
     column->addWidget(buildHeader());
     auto *stats = new QWidget;
     statsSlot_ = slotIn(stats);
@@ -328,9 +323,7 @@ QWidget *FinanceOverviewScreen::accountTile(const MoneyAccount &account)
     tile->setFixedHeight(108);
     tile->setStyleSheet(QStringLiteral("QFrame#accountTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(theme::css(T::field), theme::css(T::border)));
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(14, 10, 8, 12);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(tile, {14, 10, 8, 12}, 2);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(accountIcon(account.accountType), T::accent, 18));
@@ -427,9 +420,7 @@ void FinanceOverviewScreen::presentCharts(const FinanceOverview &overview)
 QWidget *FinanceOverviewScreen::upcomingCard(const FinanceOverview &overview)
 {
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(rows, 8);
     for (const UpcomingRecurring &r : overview.upcomingRecurring)
         column->addWidget(upcomingRow(QStringLiteral("repeat"), r.name, finance::everyMonthDayText(r.dayOfMonth),
                                       money::shown(r.amount, r.currency.value_or(QStringLiteral("AMD"))),

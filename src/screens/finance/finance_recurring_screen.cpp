@@ -68,12 +68,9 @@ FinanceRecurringScreen::FinanceRecurringScreen(QWidget *parent) : QWidget(parent
     column->addWidget(pageHeading(QStringLiteral("rec"), i18n::tr("fin.rec.title"), i18n::tr("fin.rec.subtitle"), buttons, this,
                                   [this] { area_->reload(); }));
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("recTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("fin.rec.empty");
-    body_ = new StatusView(QStringLiteral("rec"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("rec"), i18n::tr("fin.rec.empty"), [this] { area_->reload(); });
+    table_ = shown.table;
+    body_ = shown.body;
 
     connect(area_, &RecurringArea::changed, this, &FinanceRecurringScreen::present);
     present();

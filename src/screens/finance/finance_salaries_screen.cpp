@@ -86,35 +86,23 @@ FinanceSalariesScreen::FinanceSalariesScreen(QWidget *parent) : QWidget(parent),
     }
     column->addWidget(pageHeading(QStringLiteral("sal"), i18n::tr("fin.sal.title"), i18n::tr("fin.sal.subtitle"), buttons, this,
                                   [this] { area_->reload(); }));
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    search_ = searchField(QStringLiteral("salSearch"), &searchDebounce_);
-    searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(salaryFilterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
-    filterBar_->setObjectName(QStringLiteral("salFilter"));
-    searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
+    const SearchRow searching = searchRow(
+        column, QStringLiteral("sal"), salaryFilterFields(), [this](const QString &text) { area_->setSearch(text); },
+        [this](const FilterValues &values) { area_->applyFilters(values); });
+    search_ = searching.search;
+    filterBar_ = searching.filters;
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("salTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("fin.sal.empty");
-    body_ = new StatusView(QStringLiteral("sal"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("sal"), i18n::tr("fin.sal.empty"), [this] { area_->reload(); });
+    table_ = shown.table;
+    body_ = shown.body;
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &SalariesArea::changed, this, &FinanceSalariesScreen::present);
     present();
     area_->start();
 }
 
-FinanceSalariesScreen::~FinanceSalariesScreen() { searchDebounce_.stop(); }
 
 void FinanceSalariesScreen::presentStats()
 {

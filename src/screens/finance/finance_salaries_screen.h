@@ -9,7 +9,6 @@
 #include "models/payroll.h"
 
 #include <QCoroTask>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -26,10 +25,6 @@ class FinanceSalariesScreen final : public QWidget
     Q_OBJECT
 public:
     explicit FinanceSalariesScreen(QWidget *parent = nullptr);
-    ~FinanceSalariesScreen() override;
-
-    // Typing in the search field reloads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
 
     SalariesArea *area() const { return area_; }
     ResponsiveTable *table() const { return table_; }
@@ -46,7 +41,6 @@ private:
     void presentStats();
 
     SalariesArea *area_;
-    QTimer searchDebounce_;
     QLineEdit *search_ = nullptr;
     FilterBar *filterBar_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;

@@ -76,9 +76,7 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
     }
     column->addWidget(pageHeading(QStringLiteral("tax"), i18n::tr("fin.taxes.title"), i18n::tr("fin.taxes.subtitle"), buttons,
                                   this, [this] { area_->reload(); }));
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(10);
@@ -92,12 +90,9 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
     filters->addWidget(filterBar_);
     column->addLayout(filters);
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("taxTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("fin.taxes.empty");
-    body_ = new StatusView(QStringLiteral("tax"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("tax"), i18n::tr("fin.taxes.empty"), [this] { area_->reload(); });
+    table_ = shown.table;
+    body_ = shown.body;
 
     connect(area_, &TaxesArea::changed, this, &FinanceTaxesScreen::present);
     present();

@@ -8,6 +8,7 @@
 #include "screens/finance/tx_form_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
@@ -58,9 +59,7 @@ QWidget *transactionCard(const FinanceTransaction &row)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("txCard"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, 12, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, 12, 8}, 10);
     const QString type = row.typeOrDefault();
     const PillInfo pill = txTypePill(type);
     line->addWidget(new Pill(pill.label, pill.color, true));
@@ -88,32 +87,22 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
 {
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeTransactions"));
     column->addWidget(buildHeading());
-    totalsSlot_ = new QVBoxLayout;
-    totalsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(totalsSlot_);
+    totalsSlot_ = ui::addSlot(column);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    search_ = searchField(QStringLiteral("txSearch"), &searchDebounce_);
-    searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
-    filterBar_->setObjectName(QStringLiteral("txFilter"));
-    searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
+    const SearchRow searching = searchRow(
+        column, QStringLiteral("tx"), filterFields(), [this](const QString &text) { area_->setSearch(text); },
+        [this](const FilterValues &values) { area_->applyFilters(values); });
+    search_ = searching.search;
+    filterBar_ = searching.filters;
 
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("txTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("tx"), table_, [this] { area_->loadPage(qMax(1, area_->list().page())); }, options);
-    column->addWidget(body_, 1);
+    const TableBody shown = tableBody(column, QStringLiteral("tx"), i18n::tr("common.noData"),
+                                      [this] { area_->loadPage(qMax(1, area_->list().page())); });
+    table_ = shown.table;
+    body_ = shown.body;
     pager_ = new PagingBar(QStringLiteral("txPager"));
     connect(pager_, &PagingBar::pageWanted, area_, &TransactionsArea::loadPage);
     column->addWidget(pager_);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &TransactionsArea::changed, this, &FinanceTransactionsScreen::present);
     connect(area_, &TransactionsArea::totalsChanged, this, &FinanceTransactionsScreen::presentTotals);
     connect(area_, &TransactionsArea::lookupsChanged, this, [this] { filterBar_->setFields(filterFields()); });
@@ -122,7 +111,6 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
     area_->start();
 }
 
-FinanceTransactionsScreen::~FinanceTransactionsScreen() { searchDebounce_.stop(); }
 
 QWidget *FinanceTransactionsScreen::buildHeading()
 {

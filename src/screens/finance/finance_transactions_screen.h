@@ -11,7 +11,6 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -30,10 +29,6 @@ class FinanceTransactionsScreen final : public QWidget
     Q_OBJECT
 public:
     explicit FinanceTransactionsScreen(QWidget *parent = nullptr);
-    ~FinanceTransactionsScreen() override;
-
-    // Typing in the search field reloads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
 
     TransactionsArea *area() const { return area_; }
     ResponsiveTable *table() const { return table_; }
@@ -53,7 +48,6 @@ private:
     QMenu *rowMenu(const FinanceTransaction &row);
 
     TransactionsArea *area_;
-    QTimer searchDebounce_;
     QLineEdit *search_ = nullptr;
     FilterBar *filterBar_ = nullptr;
     QVBoxLayout *totalsSlot_ = nullptr;

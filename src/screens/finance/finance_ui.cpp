@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
@@ -11,9 +12,13 @@
 #include "ui/icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
+#include "ui/search_pause.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/list_frame.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -24,7 +29,6 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <stdexcept>
 #include <QVBoxLayout>
 
@@ -132,9 +136,7 @@ public:
         texts_->setLayout(texts);
         layout_->addWidget(texts_, 1);
         buttons_ = new QWidget;
-        auto *row = new QHBoxLayout(buttons_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        auto *row = ui::bareRow(buttons_, 8);
         for (QWidget *button : buttons)
             row->addWidget(button, 0, Qt::AlignTop);
         layout_->addWidget(buttons_, 0, Qt::AlignTop);
@@ -183,9 +185,7 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
 {
     auto *card = new QFrame;
     card->setObjectName(prefix + QStringLiteral("Card"));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(12, 8, row.menu ? 6 : 12, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(card, {12, 8, row.menu ? 6 : 12, 8}, 10);
     line->addWidget(new Pill(row.pill.label, row.pill.color, row.pill.dot));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -228,22 +228,35 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
     page->setObjectName(objectName);
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
     return column;
 }
 
-QLineEdit *searchField(const QString &objectName, QTimer *pause)
+SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFieldDef> fields,
+                    std::function<void(const QString &text)> search, std::function<void(const FilterValues &)> apply)
 {
-    auto *search = new QLineEdit;
-    search->setObjectName(objectName);
-    search->setPlaceholderText(i18n::tr("common.search"));
-    search->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search);
-    ui::enableClearButton(search);
-    QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
-    return search;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    QLineEdit *field = ui::searchField(prefix + QStringLiteral("Search"));
+    ui::enableClearButton(field);
+    ui::searchAfterPause(field, list_frame::kSearchPause, std::move(search));
+    row->addWidget(field, 1);
+    auto *filters = new FilterBar(std::move(fields), std::move(apply));
+    filters->setObjectName(prefix + QStringLiteral("Filter"));
+    row->addWidget(filters);
+    column->addLayout(row);
+    return {field, filters};
+}
+
+TableBody tableBody(QVBoxLayout *column, const QString &prefix, const QString &emptyText, std::function<void()> retry)
+{
+    auto *table = new ResponsiveTable;
+    table->setObjectName(prefix + QStringLiteral("Table"));
+    StatusViewOptions options;
+    options.emptyText = emptyText;
+    auto *body = new StatusView(prefix, table, std::move(retry), options);
+    column->addWidget(body, 1);
+    return {table, body};
 }
 
 QLabel *hintLine(const QString &objectName, const QString &text)
@@ -269,9 +282,7 @@ QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *c
     auto *card = new QFrame;
     card->setObjectName(objectName);
     card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(card, {16, 14, 16, 16}, 12);
     QLabel *heading = plainLabel(title, 15, QFont::Bold);
     heading->setObjectName(objectName + QStringLiteral("Title"));
     column->addWidget(heading);
@@ -353,9 +364,7 @@ BusyButton *actionButton(const QString &objectName, const QString &label, const 
 QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions)
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(footer, 10);
     row->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(prefix + QStringLiteral("Close"));

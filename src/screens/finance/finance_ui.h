@@ -11,6 +11,7 @@
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/filter_bar.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -25,7 +26,8 @@ class BusyButton;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QTimer;
+class ResponsiveTable;
+class StatusView;
 class QVBoxLayout;
 class QLayout;
 class QLineEdit;
@@ -83,8 +85,22 @@ QPushButton *filledButton(const QString &objectName, const QString &label, const
 
 // A list page's column, on the page's background (the page is named `objectName`).
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName);
-// The search field of a list page; every edit restarts `pause` (the search waits for it to run out).
-QLineEdit *searchField(const QString &objectName, QTimer *pause);
+// A list page's search (<prefix>Search, its text handed to `search` once typing
+// has paused for list_frame::kSearchPause) beside its filter bar (<prefix>Filter,
+// which hands `apply` the applied values), in a row added to `column`.
+struct SearchRow {
+    QLineEdit *search = nullptr;
+    FilterBar *filters = nullptr;
+};
+SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFieldDef> fields,
+                    std::function<void(const QString &text)> search, std::function<void(const FilterValues &)> apply);
+// A list page's table (<prefix>Table) in the StatusView named `prefix`, which
+// shows `emptyText` for no rows and `retry` after a failure; added to `column`.
+struct TableBody {
+    ResponsiveTable *table = nullptr;
+    StatusView *body = nullptr;
+};
+TableBody tableBody(QVBoxLayout *column, const QString &prefix, const QString &emptyText, std::function<void()> retry);
 // A muted hint line under a sheet's title, wrapped.
 QLabel *hintLine(const QString &objectName, const QString &text);
 

@@ -39,19 +39,11 @@ QCoro::Task<> openAccountForm(QWidget *context, FinanceOverviewArea *area, std::
 MoneyAccountSheet::MoneyAccountSheet(FinanceOverviewArea *area, std::optional<MoneyAccount> account, QWidget *parent)
     : SheetShell(
           "accountForm",
-          [this] {
-              const std::optional<qint64> id = account_ ? std::optional<qint64>(account_->id) : std::nullopt;
-              return area_->saveAccount(input(), id);
-          },
+          [this] { return area_->saveAccount(input(), storedId(account_)); },
           account.has_value(), area, parent),
       area_(area), account_(std::move(account))
 {
-    // The overview reloading says it is stored.
-    saveStep()->setQuietWhenSaved();
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     name_ = textInput(QStringLiteral("accountName"), account_ ? account_->name.value_or(QString()) : QString());
     column->addWidget(ui::labeled(i18n::tr("fin.accountName"), name_));
@@ -72,7 +64,7 @@ MoneyAccountSheet::MoneyAccountSheet(FinanceOverviewArea *area, std::optional<Mo
     column->addWidget(ui::labeled(i18n::tr("fin.description"), description_));
     column->addStretch(1);
 
-    setSheet(i18n::tr(account_ ? "fin.editAccount" : "fin.newAccount"), fields, name_);
+    setSheet(i18n::tr(account_ ? "fin.editAccount" : "fin.newAccount"), column->parentWidget(), name_);
 }
 
 AccountInput MoneyAccountSheet::input() const

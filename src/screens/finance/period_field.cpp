@@ -3,6 +3,7 @@
 #include "areas/finance/finance_kit.h"
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 
 #include <QLabel>
@@ -15,9 +16,7 @@ PeriodField::PeriodField(const QString &prefix, const QString &period, QWidget *
     input_ = finance_ui::textInput(prefix + QStringLiteral("Period"), period, hint);
     hint_ = mutedLabel(hint, 11.5);
     hint_->setObjectName(prefix + QStringLiteral("PeriodHint"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(this, 4);
     column->addWidget(ui::labeled(i18n::tr("fin.sal.period"), input_));
     column->addWidget(hint_);
     connect(input_, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/day_picker.h"
 #include "screens/finance/finance_ui.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/switch_toggle.h"
 #include "utils/detached.h"
@@ -32,24 +33,16 @@ QCoro::Task<> openRecurringForm(QWidget *context, RecurringArea *area, std::opti
 RecurringFormSheet::RecurringFormSheet(RecurringArea *area, std::optional<RecurringTemplate> row, Lookups lookups, QWidget *parent)
     : SheetShell(
           "recurringForm",
-          [this] {
-              const std::optional<qint64> id = row_ ? std::optional<qint64>(row_->id) : std::nullopt;
-              return area_->save(input(), id);
-          },
+          [this] { return area_->save(input(), storedId(row_)); },
           row.has_value(), area, parent),
       area_(area), row_(std::move(row)), lookups_(std::move(lookups))
 {
-    // The list reloading says it is stored.
-    saveStep()->setQuietWhenSaved();
     kind_ = row_ ? row_->kindOrDefault() : kExpenseType;
     // A stored day outside the month's days is held at its bounds.
     day_ = row_ ? int(qBound(qint64(1), row_->dayOfMonth, qint64(31))) : 1;
     categoryId_ = row_ ? row_->categoryId : std::nullopt;
 
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     name_ = textInput(QStringLiteral("recName"), row_ ? row_->name.value_or(QString()) : QString(), i18n::tr("fin.rec.nameHint"));
     column->addWidget(field(i18n::tr("fin.rec.name"), name_));
@@ -96,32 +89,19 @@ RecurringFormSheet::RecurringFormSheet(RecurringArea *area, std::optional<Recurr
     active_->setChecked(row_ ? row_->isActive : true);
     column->addWidget(active_);
 
-    notes_ = new QPlainTextEdit(row_ ? row_->notes : QString());
-    notes_->setObjectName(QStringLiteral("recNotes"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
+    notes_ = notesInput(QStringLiteral("recNotes"), row_ ? row_->notes : QString());
     column->addWidget(field(i18n::tr("fin.rec.notes"), notes_));
     column->addStretch(1);
 
     present();
-    setSheet(i18n::tr(row_ ? "fin.rec.edit" : "fin.rec.add"), fields, name_);
+    setSheet(i18n::tr(row_ ? "fin.rec.edit" : "fin.rec.add"), column->parentWidget(), name_);
 }
 
-QWidget *RecurringFormSheet::field(const QString &label, QWidget *input, QLabel **caption)
-{
-    input->setAccessibleName(label);
-    QWidget *box = ui::labeled(label, input);
-    if (caption)
-        *caption = box->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-    return box;
-}
 
 QWidget *RecurringFormSheet::dayChoice()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(box, 6);
     QLabel *caption = mutedLabel(i18n::tr("fin.rec.day"), 12);
     caption->setObjectName(QStringLiteral("recDayCaption"));
     column->addWidget(caption);

@@ -54,7 +54,6 @@ protected:
     bool readyToSave() override;
 
 private:
-    QWidget *field(const QString &label, QWidget *input, QLabel **caption = nullptr);
     QWidget *dayChoice();
     void fillCategories();
     void present();

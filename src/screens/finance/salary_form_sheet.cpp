@@ -21,12 +21,6 @@ using namespace finance_ui;
 
 namespace {
 
-QWidget *salaryField(const QString &label, QWidget *input)
-{
-    input->setAccessibleName(label);
-    return ui::labeled(label, input);
-}
-
 QString employeeLabel(const PayrollEmployee &employee)
 {
     return employee.position.isEmpty() ? employee.name : employee.name + QStringLiteral(" — ") + employee.position;
@@ -47,22 +41,14 @@ QCoro::Task<> openSalaryForm(QWidget *context, SalariesArea *area, std::optional
 SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord> row, Lookups lookups, QWidget *parent)
     : SheetShell(
           "salaryForm",
-          [this] {
-              const std::optional<qint64> id = row_ ? std::optional<qint64>(row_->id) : std::nullopt;
-              return area_->save(input(), id);
-          },
+          [this] { return area_->save(input(), storedId(row_)); },
           row.has_value(), area, parent),
       area_(area), row_(std::move(row)), lookups_(std::move(lookups))
 {
-    // The list reloading says it is stored.
-    saveStep()->setQuietWhenSaved();
     employeeId_ = row_ ? row_->employeeId : std::nullopt;
     const SalaryFigures *f = row_ ? &row_->figures : nullptr;
 
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     if (!lookups_.employees.isEmpty()) {
         QList<Choice> employees{{i18n::tr("fin.sal.manualEntry"), QVariant()}};
@@ -73,32 +59,32 @@ SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord>
         showValue(employeeBox_, idValue(employeeId_));
         connect(employeeBox_, &QComboBox::activated, this,
                 [this] { utils::detached(chooseEmployee(idOf(chosenValue(employeeBox_))), "salary employee"); });
-        column->addWidget(salaryField(i18n::tr("fin.sal.selectEmployee"), employeeBox_));
+        column->addWidget(field(i18n::tr("fin.sal.selectEmployee"), employeeBox_));
     }
 
     employee_ = textInput(QStringLiteral("salEmployee"), row_ ? row_->employeeName : QString());
-    column->addWidget(salaryField(i18n::tr("fin.sal.employee"), employee_));
+    column->addWidget(field(i18n::tr("fin.sal.employee"), employee_));
     position_ = textInput(QStringLiteral("salPosition"), row_ ? row_->position : QString());
-    column->addWidget(salaryField(i18n::tr("fin.sal.position"), position_));
+    column->addWidget(field(i18n::tr("fin.sal.position"), position_));
     period_ = textInput(QStringLiteral("salPeriod"), row_ ? row_->period : finance::currentPeriod(), i18n::tr("fin.sal.periodHint"));
-    column->addWidget(salaryField(i18n::tr("fin.sal.period"), period_));
+    column->addWidget(field(i18n::tr("fin.sal.period"), period_));
 
     gross_ = numberInput("salGross", f ? money::fixed(f->grossAmount) : QString());
     bonus_ = numberInput("salBonus", f ? money::fixed(f->bonus) : QStringLiteral("0"));
-    column->addWidget(form::sideBySide({salaryField(i18n::tr("fin.sal.grossAmount"), gross_), salaryField(i18n::tr("fin.sal.bonus"), bonus_)}));
+    column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.grossAmount"), gross_), field(i18n::tr("fin.sal.bonus"), bonus_)}));
 
     currency_ = choiceBox(QStringLiteral("salCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));
     connect(currency_, &QComboBox::activated, this, &SalaryFormSheet::presentPreview);
-    column->addWidget(salaryField(i18n::tr("fin.currency"), currency_));
+    column->addWidget(field(i18n::tr("fin.currency"), currency_));
 
     taxRate_ = numberInput("salTaxRate", f ? finance::rateText(f->incomeTaxRate) : QStringLiteral("20"));
     socialRate_ = numberInput("salSocialRate", f ? finance::rateText(f->socialRate) : QStringLiteral("5"));
-    column->addWidget(form::sideBySide({salaryField(i18n::tr("fin.sal.incomeTaxRate"), taxRate_),
-                                        salaryField(i18n::tr("fin.sal.socialRate"), socialRate_)}));
+    column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.incomeTaxRate"), taxRate_),
+                                        field(i18n::tr("fin.sal.socialRate"), socialRate_)}));
     stamp_ = numberInput("salStamp", f ? money::fixed(f->stampAmount) : QStringLiteral("1500"));
     other_ = numberInput("salOther", f ? money::fixed(f->otherDeductions) : QStringLiteral("0"));
-    column->addWidget(form::sideBySide({salaryField(i18n::tr("fin.sal.stamp"), stamp_),
-                                        salaryField(i18n::tr("fin.sal.otherDeductions"), other_)}));
+    column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.stamp"), stamp_),
+                                        field(i18n::tr("fin.sal.otherDeductions"), other_)}));
 
     auto *previewBox = new QFrame;
     previewBox->setObjectName(QStringLiteral("salPreviewBox"));
@@ -118,21 +104,18 @@ SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord>
     account_ = choiceBox(QStringLiteral("salAccount"), accountChoices(lookups_.accounts), QVariant());
     if (row_ && row_->accountId)
         showOrAdd(account_, row_->accountId);
-    column->addWidget(salaryField(i18n::tr("fin.sal.account"), account_));
+    column->addWidget(field(i18n::tr("fin.sal.account"), account_));
 
     payDate_ = new DateInput(QStringLiteral("salPayDate"), i18n::tr("fin.sal.payDate"),
                              row_ && row_->payDate ? finance::dateOnly(*row_->payDate) : QString(), true);
-    column->addWidget(salaryField(i18n::tr("fin.sal.payDate"), payDate_));
+    column->addWidget(field(i18n::tr("fin.sal.payDate"), payDate_));
 
-    notes_ = new QPlainTextEdit(row_ ? row_->notes : QString());
-    notes_->setObjectName(QStringLiteral("salNotes"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
-    column->addWidget(salaryField(i18n::tr("fin.rec.notes"), notes_));
+    notes_ = notesInput(QStringLiteral("salNotes"), row_ ? row_->notes : QString());
+    column->addWidget(field(i18n::tr("fin.rec.notes"), notes_));
     column->addStretch(1);
 
     presentPreview();
-    setSheet(i18n::tr(row_ ? "fin.sal.edit" : "fin.sal.add"), fields,
+    setSheet(i18n::tr(row_ ? "fin.sal.edit" : "fin.sal.add"), column->parentWidget(),
              employeeBox_ ? static_cast<QWidget *>(employeeBox_) : static_cast<QWidget *>(employee_));
 }
 

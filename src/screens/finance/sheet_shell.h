@@ -16,9 +16,13 @@
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class BusyButton;
+class QLabel;
+class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class SheetShell : public FormFrame
 {
@@ -29,8 +33,22 @@ public:
     BusyButton *saveButton() const { return save_; }
 
 protected:
-    // The sheet closes when `area` goes (its page went).
+    // The sheet closes when `area` goes (its page went). A save says nothing:
+    // the page's list reloading says it is stored.
     SheetShell(const char *objectName, FormSave::AreaSave save, bool edit, QObject *area, QWidget *parent);
+
+    // The id a save sends with the row: the row's when editing, none when adding.
+    template <class Row>
+    static std::optional<qint64> storedId(const std::optional<Row> &row)
+    {
+        return row ? std::optional<qint64>(row->id) : std::nullopt;
+    }
+    // The column the fields go in, on a widget of its own (its parentWidget(), for setSheet).
+    static QVBoxLayout *fieldColumn();
+    // `input` under its caption and named by it; `caption`, when given, gets the caption.
+    static QWidget *field(const QString &label, QWidget *input, QLabel **caption = nullptr);
+    // The notes box of a form: two lines high, Tab leaves it.
+    static QPlainTextEdit *notesInput(const QString &objectName, const QString &text);
 
     // Builds the frame once the fields exist; `first` gets the focus.
     void setSheet(const QString &title, QWidget *fields, QWidget *first);

@@ -24,12 +24,6 @@ std::optional<int> periodYear(const QString &text)
     return ok && year >= 2000 && year <= 2100 ? std::optional<int>(year) : std::nullopt;
 }
 
-QWidget *labeledField(const QString &label, QWidget *input)
-{
-    input->setAccessibleName(label);
-    return ui::labeled(label, input);
-}
-
 } // namespace
 
 namespace finance_ui {
@@ -50,30 +44,22 @@ QCoro::Task<> openTaxForm(QWidget *context, TaxesArea *area, std::optional<TaxRe
 TaxFormSheet::TaxFormSheet(TaxesArea *area, std::optional<TaxRecord> row, QList<MoneyAccount> accounts, QWidget *parent)
     : SheetShell(
           "taxForm",
-          [this] {
-              const std::optional<qint64> id = row_ ? std::optional<qint64>(row_->id) : std::nullopt;
-              return area_->save(input(), id);
-          },
+          [this] { return area_->save(input(), storedId(row_)); },
           row.has_value(), area, parent),
       area_(area), row_(std::move(row))
 {
-    // The list reloading says it is stored.
-    saveStep()->setQuietWhenSaved();
     const finance::TaxPeriod parsed = finance::parseTaxPeriod(row_ ? row_->period : QString());
     periodType_ = row_ ? parsed.kind : QStringLiteral("month");
     keepStoredPeriod_ = row_ && parsed.kind.isEmpty();
 
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     QList<Choice> types;
     for (const QString &type : taxTypes())
         types.append({i18n::tr(QStringLiteral("fin.taxes.type.") + type), type});
     const QString type = row_ ? row_->taxTypeOrDefault() : QStringLiteral("other");
     taxType_ = choiceBox(QStringLiteral("taxType"), types, type, i18n::tr(QStringLiteral("fin.taxes.type.") + type));
-    column->addWidget(labeledField(i18n::tr("fin.taxes.taxType"), taxType_));
+    column->addWidget(field(i18n::tr("fin.taxes.taxType"), taxType_));
 
     const QList<Choice> periodTypes{{i18n::tr("fin.taxes.periodMonth"), QStringLiteral("month")},
                                     {i18n::tr("fin.taxes.periodQuarter"), QStringLiteral("quarter")},
@@ -81,12 +67,12 @@ TaxFormSheet::TaxFormSheet(TaxesArea *area, std::optional<TaxRecord> row, QList<
                                     {i18n::tr("fin.taxes.periodNone"), QString()}};
     periodTypeBox_ = choiceBox(QStringLiteral("taxPeriodType"), periodTypes, QVariant(periodType_));
     connect(periodTypeBox_, &QComboBox::activated, this, [this] { choosePeriodType(chosenValue(periodTypeBox_).toString()); });
-    column->addWidget(labeledField(i18n::tr("fin.taxes.periodType"), periodTypeBox_));
+    column->addWidget(field(i18n::tr("fin.taxes.periodType"), periodTypeBox_));
 
     year_ = textInput(QStringLiteral("taxYear"), QString::number(parsed.year));
     year_->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(year_, &QLineEdit::textEdited, this, &TaxFormSheet::touched);
-    yearField_ = labeledField(i18n::tr("fin.taxes.year"), year_);
+    yearField_ = field(i18n::tr("fin.taxes.year"), year_);
     column->addWidget(yearField_);
 
     QList<Choice> months;
@@ -94,39 +80,36 @@ TaxFormSheet::TaxFormSheet(TaxesArea *area, std::optional<TaxRecord> row, QList<
         months.append({finance::monthName(m), m});
     month_ = choiceBox(QStringLiteral("taxMonth"), months, parsed.month);
     connect(month_, &QComboBox::activated, this, &TaxFormSheet::touched);
-    monthField_ = labeledField(i18n::tr("fin.taxes.month"), month_);
+    monthField_ = field(i18n::tr("fin.taxes.month"), month_);
     column->addWidget(monthField_);
 
     const QList<Choice> quarters{{QStringLiteral("I"), 1}, {QStringLiteral("II"), 2}, {QStringLiteral("III"), 3}, {QStringLiteral("IV"), 4}};
     quarter_ = choiceBox(QStringLiteral("taxQuarter"), quarters, parsed.quarter);
     connect(quarter_, &QComboBox::activated, this, &TaxFormSheet::touched);
-    quarterField_ = labeledField(i18n::tr("fin.taxes.quarter"), quarter_);
+    quarterField_ = field(i18n::tr("fin.taxes.quarter"), quarter_);
     column->addWidget(quarterField_);
 
     amount_ = textInput(QStringLiteral("taxAmount"), row_ ? money::fixed(row_->amount) : QString());
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(labeledField(i18n::tr("fin.tx.amount"), amount_));
+    column->addWidget(field(i18n::tr("fin.tx.amount"), amount_));
 
     currency_ = choiceBox(QStringLiteral("taxCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));
-    column->addWidget(labeledField(i18n::tr("fin.currency"), currency_));
+    column->addWidget(field(i18n::tr("fin.currency"), currency_));
 
     due_ = new DateInput(QStringLiteral("taxDue"), i18n::tr("fin.taxes.dueDate"), row_ ? row_->dueDay() : QString(), true);
-    column->addWidget(labeledField(i18n::tr("fin.taxes.dueDate"), due_));
+    column->addWidget(field(i18n::tr("fin.taxes.dueDate"), due_));
 
     account_ = choiceBox(QStringLiteral("taxAccount"), accountChoices(accounts), QVariant());
     if (row_ && row_->accountId)
         showOrAdd(account_, row_->accountId);
-    column->addWidget(labeledField(i18n::tr("fin.sal.account"), account_));
+    column->addWidget(field(i18n::tr("fin.sal.account"), account_));
 
-    notes_ = new QPlainTextEdit(row_ ? row_->notes : QString());
-    notes_->setObjectName(QStringLiteral("taxNotes"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
-    column->addWidget(labeledField(i18n::tr("fin.rec.notes"), notes_));
+    notes_ = notesInput(QStringLiteral("taxNotes"), row_ ? row_->notes : QString());
+    column->addWidget(field(i18n::tr("fin.rec.notes"), notes_));
     column->addStretch(1);
 
     present();
-    setSheet(i18n::tr(row_ ? "fin.taxes.edit" : "fin.taxes.add"), fields, taxType_);
+    setSheet(i18n::tr(row_ ? "fin.taxes.edit" : "fin.taxes.add"), column->parentWidget(), taxType_);
 }
 
 void TaxFormSheet::touched() { keepStoredPeriod_ = false; }

@@ -40,21 +40,14 @@ QCoro::Task<> openTransactionForm(QWidget *context, TransactionsArea *area, std:
 TxFormSheet::TxFormSheet(TransactionsArea *area, std::optional<FinanceTransaction> row, Lookups lookups, QWidget *parent)
     : SheetShell(
           "txForm",
-          [this] {
-              const std::optional<qint64> id = row_ ? std::optional<qint64>(row_->id) : std::nullopt;
-              return area_->saveTransaction(input(), id);
-          },
+          [this] { return area_->saveTransaction(input(), storedId(row_)); },
           row.has_value(), area, parent),
       area_(area), row_(std::move(row)), lookups_(std::move(lookups))
 {
-    saveStep()->setQuietWhenSaved();
     type_ = row_ ? row_->typeOrDefault() : kExpenseType;
     categoryId_ = row_ ? row_->categoryId : std::nullopt;
 
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = fieldColumn();
 
     if (!row_ && !lookups_.templates.isEmpty()) {
         QList<Choice> templates{{i18n::tr("fin.tx.noTemplate"), QVariant()}};
@@ -114,17 +107,9 @@ TxFormSheet::TxFormSheet(TransactionsArea *area, std::optional<FinanceTransactio
     column->addStretch(1);
 
     present();
-    setSheet(i18n::tr(row_ ? "fin.tx.edit" : "fin.tx.add"), fields, templateBox_ ? static_cast<QWidget *>(templateBox_) : typeBox_);
+    setSheet(i18n::tr(row_ ? "fin.tx.edit" : "fin.tx.add"), column->parentWidget(), templateBox_ ? static_cast<QWidget *>(templateBox_) : typeBox_);
 }
 
-QWidget *TxFormSheet::field(const QString &label, QWidget *input, QLabel **caption)
-{
-    input->setAccessibleName(label);
-    QWidget *box = ui::labeled(label, input);
-    if (caption)
-        *caption = box->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-    return box;
-}
 
 QList<FinanceCategory> TxFormSheet::kindCategories() const
 {

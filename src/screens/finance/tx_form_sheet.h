@@ -51,7 +51,6 @@ protected:
 private:
     // The categories of the type's kind, in the order given.
     QList<FinanceCategory> kindCategories() const;
-    QWidget *field(const QString &label, QWidget *input, QLabel **caption = nullptr);
     void fillCategories();
     void present();
 

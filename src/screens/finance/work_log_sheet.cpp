@@ -7,6 +7,7 @@
 #include "screens/finance/period_field.h"
 #include "screens/finance/sheet_shell.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
@@ -49,9 +50,7 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
     setObjectName(QStringLiteral("workLogSheet"));
     const bool manage = mayManagePayroll();
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
 
     period_ = new PeriodField(QStringLiteral("workLog"), period);
     column->addWidget(period_);
@@ -61,9 +60,7 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
     });
 
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+    rows_ = ui::bareColumn(list, 6);
     StatusViewOptions options;
     options.emptyText = i18n::tr("fin.emp.noWorks");
     body_ = new StatusView(QStringLiteral("workLog"), list, [this] { area_->setPeriod(period_->period()); }, options);
@@ -107,9 +104,7 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
 QWidget *WorkLogSheet::buildAddForm()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(box, {0, 6, 0, 0}, 12);
     QLabel *heading = plainLabel(i18n::tr("fin.emp.addWork"), 13.5, QFont::Bold);
     heading->setObjectName(QStringLiteral("workLogAddHeading"));
     column->addWidget(heading);
@@ -149,9 +144,7 @@ QWidget *WorkLogSheet::entryBox(const WorkEntry &entry, bool manage)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("workLogEntry"));
     box->setProperty("kind", QStringLiteral("card"));
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(12, 8, 6, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(box, {12, 8, 6, 8}, 10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *name = plainLabel(entry.workName, 13, QFont::DemiBold);

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
@@ -40,14 +41,10 @@ WorkTypesSheet::WorkTypesSheet(WorkTypesArea *area, QWidget *parent) : QWidget(p
 {
     setObjectName(QStringLiteral("workTypesSheet"));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     column->addWidget(hintLine(QStringLiteral("workTypesHint"), i18n::tr("fin.emp.workTypesHint")));
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+    rows_ = ui::bareColumn(list, 6);
     StatusViewOptions options;
     options.emptyText = i18n::tr("fin.emp.noWorkTypes");
     body_ = new StatusView(QStringLiteral("workTypes"), list, [this] { area_->reload(); }, options);
@@ -67,9 +64,7 @@ WorkTypesSheet::WorkTypesSheet(WorkTypesArea *area, QWidget *parent) : QWidget(p
 QWidget *WorkTypesSheet::buildEntryRow()
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(row, 8);
     name_ = textInput(QStringLiteral("workTypeName"), QString(), i18n::tr("fin.emp.workTypeName"));
     name_->setAccessibleName(i18n::tr("fin.emp.workTypeName"));
     line->addWidget(name_, 2);
@@ -123,9 +118,7 @@ void WorkTypesSheet::present()
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("workTypeRow"));
         row->setProperty("kind", QStringLiteral("card"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 8, 6, 8);
-        line->setSpacing(10);
+        auto *line = ui::paddedRow(row, {12, 8, 6, 8}, 10);
         QLabel *name = plainLabel(type.name, 13.5);
         name->setObjectName(QStringLiteral("workTypeRowName"));
         line->addWidget(name, 1);

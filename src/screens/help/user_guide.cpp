@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -65,16 +66,12 @@ public:
         setObjectName(QStringLiteral("guideCard"));
         setProperty("kind", QStringLiteral("card"));
         setProperty("icon", section.icon);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = ui::bareColumn(this);
 
         header_ = new QWidget(this);
         header_->setObjectName(QStringLiteral("guideCardHeader"));
         header_->setAccessibleName(section.title);
-        auto *row = new QHBoxLayout(header_);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(16);
+        auto *row = ui::paddedRow(header_, {16, 12, 16, 12}, 16);
         row->addWidget(new Glyph(section.icon, 24, &T::accent, header_));
         QLabel *title = guideLabel(QStringLiteral("guideCardTitle"), 14.5, QFont::Bold, header_);
         title->setText(section.title);
@@ -124,13 +121,9 @@ private:
 GuideScreen::GuideScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("guideScreen"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = ui::bareColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 18, 20, 0);
-    header->setSpacing(8);
+    auto *header = ui::paddedRow(nullptr, {20, 18, 20, 0}, 8);
     header->addWidget(new Glyph(QStringLiteral("menu_book"), 22, &T::accent, this));
     QLabel *title = guideLabel(QStringLiteral("guideTitle"), 21, QFont::Bold, this);
     title->setText(i18n::tr(QStringLiteral("common.guide")));
@@ -138,9 +131,7 @@ GuideScreen::GuideScreen(QWidget *parent) : QWidget(parent)
     page->addLayout(header);
 
     auto *list = new QWidget;
-    auto *cards = new QVBoxLayout(list);
-    cards->setContentsMargins(16, 16, 16, 16);
-    cards->setSpacing(10);
+    auto *cards = ui::paddedColumn(list, {16, 16, 16, 16}, 10);
     for (const Section &section : guideSections())
         cards->addWidget(new GuideCard(section, list));
     cards->addStretch(1);

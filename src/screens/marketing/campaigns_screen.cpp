@@ -6,8 +6,8 @@
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/elided_label.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -20,6 +20,7 @@
 #include "widgets/ai_generate_modal.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/list_frame.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
@@ -408,9 +409,7 @@ QWidget *CampaignsScreen::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     showStats();
     typeBox_ = new QComboBox;
     typeBox_->setObjectName(QStringLiteral("campTypeFilter"));
@@ -438,13 +437,7 @@ void CampaignsScreen::showStats()
         {i18n::tr("rec.active"), text(1), QStringLiteral("play_circle_outline"), palette::green},
         {i18n::tr("rec.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},
         {i18n::tr("rec.draft"), text(3), QStringLiteral("edit_note"), palette::grey}};
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("campStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("campStats"));
 }
 
 QCoro::Task<> CampaignsScreen::aiGenerate()
@@ -467,30 +460,14 @@ QCoro::Task<> CampaignsScreen::aiGenerate()
 
 QWidget *CampaignsScreen::card(const CampaignRow &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("campCard"));
-    tile->setAccessibleName(campaignName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(iconLabel(QStringLiteral("flag"), T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(campaignName(row));
-    title->setObjectName(QStringLiteral("campCardTitle"));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts;
     parts.append(campaigns_screen::typeLabel(row.type));
     if (row.startDate)
         parts.append(i18n::fmtShortDate(*row.startDate));
     parts.append(campaignBudget(row));
     parts.removeAll(QString());
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("campCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    const auto [tile, line] = list_card::card(QStringLiteral("campCard"), iconLabel(QStringLiteral("flag"), T::muted, 22), campaignName(row),
+                                              parts.join(QStringLiteral(" · ")));
     line->addWidget(entity_list::makePill(entity_list::statusPill(row.status)));
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
             [this, row] { utils::detached(view(row), "campaign view"); });

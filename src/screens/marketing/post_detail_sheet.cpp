@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "screens/marketing/post_rows.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -45,9 +46,7 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#postSection { background: %1; border: 1px solid %2; border-radius: 12px; }")
                           .arg(theme::css(T::card), theme::css(T::border)));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(14, 12, 14, 12);
-        column->setSpacing(0);
+        auto *column = ui::paddedColumn(this, {14, 12, 14, 12}, 0);
         column->addWidget(mutedLabel(title.toUpper(), 11.5, QFont::Bold));
         column->addSpacing(10);
         for (int i = 0; i < rows.size(); ++i) {
@@ -128,15 +127,11 @@ public:
     PostSheet(const MarketingPost &post, bool canEdit, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("postSheet"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = ui::bareColumn(this);
         column->addWidget(header());
 
         auto *body = new QWidget;
-        auto *sections = new QVBoxLayout(body);
-        sections->setContentsMargins(20, 16, 20, 16);
-        sections->setSpacing(12);
+        auto *sections = ui::paddedColumn(body, {20, 16, 20, 16}, 12);
         const QColor color = marketing_posts::statusColor(post.status);
         auto *info = new DetailSection(i18n::tr("mkt2.postInfo"),
                                        {{i18n::tr("mkt2.fTitle"), post.title},

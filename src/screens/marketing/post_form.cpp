@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/marketing/post_rows.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/code_choice.h"
 #include "ui/date_time_pickers.h"
 #include "ui/growing_text_edit.h"
@@ -50,9 +51,7 @@ public:
         auto *content = new QWidget;
         content->setMinimumWidth(kPostFormWidth);
         content->setMaximumWidth(kPostFormWidth);
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = ui::bareColumn(content, 12);
 
         title_ = postLine("postTitleInput", i18n::tr("tasks.title"), post.title);
         column->addWidget(ui::labeled(i18n::tr("tasks.title") + QStringLiteral(" *"), title_));

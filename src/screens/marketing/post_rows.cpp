@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -66,9 +67,7 @@ QWidget *cell(QWidget *content, bool last)
 QWidget *actionButtons(const MarketingPost &post, const RowActions &actions)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(box);
     const QString title = post.title;
     const auto add = [row, title](const char *name, const char *icon, const QColor &color, const char *tipKey,
                                   const std::function<void()> &run) {
@@ -201,9 +200,7 @@ QWidget *platformIcons(const QStringList &platforms)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("postPlatforms"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = ui::bareRow(box, 4);
     for (const QString &platform : platforms.mid(0, kMaxPlatformIcons)) {
         QLabel *icon = iconLabel(platformIcon(platform), T::muted, 16);
         icon->setObjectName(QStringLiteral("postPlatform"));
@@ -223,9 +220,7 @@ QWidget *wideHeader()
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#postsWideHeader { background: %1; border-bottom: 1px solid %2; }")
                               .arg(theme::css(T::field), theme::css(T::border)));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(0);
+    auto *row = ui::paddedRow(header, {14, 10, 14, 10}, 0);
     for (const PostColumn &column : kPostColumns) {
         QLabel *title = mutedLabel(i18n::tr(column.key).toUpper(), 11, QFont::Bold);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -243,9 +238,7 @@ QWidget *wideRow(const MarketingPost &post, const QStringList &platforms, int in
     const QColor fill = index % 2 == 0 ? T::card : theme::withOpacity(T::field, 0.5);
     frame->setStyleSheet(QStringLiteral("#postRow { background: %1; }").arg(theme::css(fill)));
     frame->setFixedHeight(kWideRowHeight);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(0);
+    auto *row = ui::paddedRow(frame, {14, 0, 14, 0}, 0);
     auto *title = new ClampText(post.title, 46);
     title->setObjectName(QStringLiteral("postTitle"));
     ElidedLabel *type = elidedLine(typeLabel(post.postType), 13, T::muted);
@@ -266,9 +259,7 @@ QWidget *cardTile(const MarketingPost &post, const QStringList &platforms, const
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("postCard"));
     frame->setAccessibleName(rowName(post));
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(14, 8, 8, 8);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(frame, {14, 8, 8, 8}, 12);
     const QColor color = statusColor(post.status);
     row->addWidget(megaphone(color));
     auto *texts = new QVBoxLayout;

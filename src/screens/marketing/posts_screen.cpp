@@ -10,6 +10,7 @@
 #include "screens/marketing/post_rows.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -57,9 +58,7 @@ public:
     PublishChooser(const QList<SocialAccountRow> &accounts, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("postPublishChooser"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 18, 20, 14);
-        column->setSpacing(6);
+        auto *column = ui::paddedColumn(this, {20, 18, 20, 14}, 6);
         column->addWidget(plainLabel(i18n::tr("post.choosePlatforms"), 17, QFont::Bold));
         column->addSpacing(6);
         for (const SocialAccountRow &account : accounts) {
@@ -124,9 +123,7 @@ MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds sear
     setObjectName(QStringLiteral("postsScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#postsScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(this, 8);
     column->addWidget(buildAppBar());
     column->addWidget(buildChips());
     statsSlot_ = new QVBoxLayout;
@@ -134,11 +131,7 @@ MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds sear
     column->addLayout(statsSlot_);
     showStats();
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("postsSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("postsSearch"));
     ui::enableClearButton(search_);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
@@ -346,9 +339,7 @@ QCoro::Task<> MarketingScreen::aiGenerate()
 QWidget *MarketingScreen::buildAppBar()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 14, 16, 0);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(bar, {20, 14, 16, 0}, 8);
     QLabel *title = plainLabel(i18n::tr("nav.marketing.posts"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("postsTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
@@ -438,9 +429,7 @@ QWidget *MarketingScreen::buildChips()
 QWidget *MarketingScreen::buildBody()
 {
     auto *listBox = new QWidget;
-    auto *listColumn = new QVBoxLayout(listBox);
-    listColumn->setContentsMargins(16, 0, 16, 8);
-    listColumn->setSpacing(0);
+    auto *listColumn = ui::paddedColumn(listBox, {16, 0, 16, 8}, 0);
     wideHeader_ = marketing_posts::wideHeader();
     listColumn->addWidget(wideHeader_);
     list_ = new EndlessList(QStringLiteral("postsList"),
@@ -495,13 +484,7 @@ void MarketingScreen::showStats()
                                    {i18n::tr("post.published"), text(1), QStringLiteral("check_circle"), palette::green},
                                    {i18n::tr("post.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},
                                    {i18n::tr("post.draft"), text(3), QStringLiteral("edit_note"), QColor::fromRgb(0x9E9E9E)}};
-    if (stats_) {
-        stats_->hide();
-        stats_->deleteLater();
-    }
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("postsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("postsStats"));
 }
 
 bool MarketingScreen::isWide() const { return width() - 32 >= marketing_posts::kWideList; }

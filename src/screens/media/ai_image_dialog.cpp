@@ -3,6 +3,7 @@
 #include "areas/media/media_library_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -70,9 +71,7 @@ AiImageDialog::AiImageDialog(MediaLibraryArea *area, QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("aiImageDialog"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(body, 12);
     QLabel *caption = mutedLabel(i18n::tr("m2.selectStyle"), 13, QFont::DemiBold);
     column->addWidget(caption);
     auto *grid = new QWidget;

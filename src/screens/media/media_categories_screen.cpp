@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -100,9 +101,7 @@ CategoryForm::CategoryForm(MediaCategoriesArea *area, std::optional<MediaCategor
       color_(category && category->color ? *category->color : media::kDefaultCategoryColor)
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     name_ = new QLineEdit(category ? category->label() : QString());
     name_->setObjectName(QStringLiteral("categoryName"));
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), name_));
@@ -141,16 +140,12 @@ MediaCategoriesScreen::MediaCategoriesScreen(QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("mediaCategoriesScreen"));
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     column->addWidget(buildBar());
 
     content_ = new QStackedWidget;
     cards_ = new QWidget;
-    auto *cardsColumn = new QVBoxLayout(cards_);
-    cardsColumn->setContentsMargins(0, 0, 0, 0);
-    cardsColumn->setSpacing(12);
+    auto *cardsColumn = ui::bareColumn(cards_, 12);
     QLabel *subtitle = mutedLabel(i18n::tr("m2.catSubtitle"), 13);
     subtitle->setObjectName(QStringLiteral("mediaCategoriesSubtitle"));
     cardsColumn->addWidget(subtitle);
@@ -173,9 +168,7 @@ MediaCategoriesScreen::MediaCategoriesScreen(QWidget *parent) : QWidget(parent),
 QWidget *MediaCategoriesScreen::buildBar()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(bar, 8);
     QLabel *title = plainLabel(i18n::tr("nav.media.categories"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("mediaCategoriesTitle"));
     row->addWidget(title, 1);
@@ -235,9 +228,7 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
     card->setProperty("kind", QStringLiteral("card"));
     card->setFixedHeight(kCardHeight);
     card->setAccessibleName(shownName(category));
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 12, 12, 12);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(card, {14, 12, 12, 12}, 12);
 
     auto *swatch = new QFrame;
     swatch->setObjectName(QStringLiteral("mediaCategorySwatch"));

@@ -5,6 +5,7 @@
 #include "screens/media/image_viewer.h"
 #include "screens/media/media_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -73,9 +74,7 @@ MediaDetailDialog::MediaDetailDialog(MediaLibraryArea *area, MediaFile file, con
 {
     saveStep()->setSavedText(i18n::tr("m2.saved"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     column->addWidget(previewArea());
 
     alt_ = new QLineEdit(file_.altText);
@@ -155,9 +154,7 @@ QWidget *MediaDetailDialog::previewArea()
 QWidget *MediaDetailDialog::infoRow(const QString &label, const QString &value)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = ui::bareRow(row, 10);
     QLabel *caption = mutedLabel(label, 12.5);
     caption->setFixedWidth(kInfoLabelWidth);
     line->addWidget(caption, 0, Qt::AlignTop);
@@ -172,9 +169,7 @@ QWidget *MediaDetailDialog::infoRow(const QString &label, const QString &value)
 QWidget *MediaDetailDialog::footer()
 {
     auto *footer = new QWidget;
-    auto *actions = new QHBoxLayout(footer);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(4);
+    auto *actions = ui::bareRow(footer, 4);
     QToolButton *copy = ui::iconButton(QStringLiteral("mediaDetailCopy"), QStringLiteral("content_copy"), i18n::tr("common.copy"),
                                        ui::IconTone::muted);
     connect(copy, &QToolButton::clicked, this, [this] { media_ui::copyUrl(this, file_); });

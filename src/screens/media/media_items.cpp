@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "screens/media/media_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -103,18 +104,14 @@ QWidget *tile(const MediaFile &file, const ItemActions &actions, QWidget *parent
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("mediaTileActions"));
     pill->setStyleSheet(QStringLiteral("#mediaTileActions { background: rgba(0, 0, 0, 140); border-radius: 13px; }"));
-    auto *pillLine = new QHBoxLayout(pill);
-    pillLine->setContentsMargins(4, 1, 4, 1);
-    pillLine->setSpacing(0);
+    auto *pillLine = ui::paddedRow(pill, {4, 1, 4, 1}, 0);
     addActions(pillLine, actions, QColor(Qt::white), 15);
     cornerLine->addWidget(pill);
     grid->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
     auto *caption = new QWidget;
     caption->setFixedHeight(kCaptionHeight);
-    auto *texts = new QVBoxLayout(caption);
-    texts->setContentsMargins(9, 5, 9, 6);
-    texts->setSpacing(1);
+    auto *texts = ui::paddedColumn(caption, {9, 5, 9, 6}, 1);
     ElidedLabel *name = elidedLine(file.displayName(), 12.5, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("mediaTileName"));
     texts->addWidget(name);
@@ -133,9 +130,7 @@ QWidget *row(const MediaFile &file, const ItemActions &actions, QWidget *parent)
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#mediaRow_%1 { border-bottom: 1px solid %2; }")
                            .arg(QString::number(file.id), theme::css(T::border)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 8, 8, 8);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(row, {12, 8, 8, 8}, 12);
     QWidget *visual = visualOf(file, QSize(kThumb, kThumb), 6, 26);
     visual->setFixedSize(kThumb, kThumb);
     line->addWidget(visual);

@@ -10,6 +10,7 @@
 #include "screens/media/upload_dialog.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
@@ -78,13 +79,9 @@ MediaScreen::MediaScreen(std::optional<QString> mediaType, QWidget *parent)
     setObjectName(QStringLiteral("media-") + mediaType.value_or(QStringLiteral("all")));
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     column->addWidget(buildHeader());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     column->addWidget(buildFilters());
     chipsRow_ = new QScrollArea;
     chipsRow_->setObjectName(QStringLiteral("mediaChips"));
@@ -93,9 +90,7 @@ MediaScreen::MediaScreen(std::optional<QString> mediaType, QWidget *parent)
     chipsRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsRow_->setFrameShape(QFrame::NoFrame);
     auto *chipsBox = new QWidget;
-    chipsLine_ = new QHBoxLayout(chipsBox);
-    chipsLine_->setContentsMargins(0, 2, 0, 8);
-    chipsLine_->setSpacing(8);
+    chipsLine_ = ui::paddedRow(chipsBox, {0, 2, 0, 8}, 8);
     chipsRow_->setWidget(chipsBox);
     chipsRow_->hide();
     column->addWidget(chipsRow_);
@@ -117,9 +112,7 @@ MediaScreen::~MediaScreen() { searchDebounce_.stop(); }
 QWidget *MediaScreen::buildHeader()
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(header, 8);
     title_ = plainLabel(i18n::tr(titleKey(area_->mediaType())), 20, QFont::Bold);
     title_->setObjectName(QStringLiteral("mediaTitle"));
     row->addWidget(title_, 1);
@@ -146,9 +139,7 @@ QWidget *MediaScreen::buildHeader()
 QWidget *MediaScreen::buildFilters()
 {
     auto *filters = new QWidget;
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = ui::bareRow(filters, 12);
     search_ = ui::searchField(QStringLiteral("mediaSearch"));
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
@@ -179,9 +170,7 @@ QWidget *MediaScreen::buildItems()
     cardColumn->setContentsMargins(1, 1, 1, 1);
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(content);
     views_ = new QStackedWidget;
     grid_ = new LazyGrid([this](int index, QWidget *parent) { return item(index, parent, true); }, media_items::gridColumns,
                          media_items::kMaxTileWidth, media_items::kGap, 14);

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/media/media_kit.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
@@ -101,9 +102,7 @@ UploadDialog::UploadDialog(MediaUploadArea *batch, const QList<MediaCategory> &c
 {
     setObjectName(QStringLiteral("uploadDialog"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     if (!categories.isEmpty()) {
         category_ = media_ui::categoryBox(QStringLiteral("uploadCategory"), categories, preselected);
         column->addWidget(ui::labeled(i18n::tr("m2.category"), category_));
@@ -122,9 +121,7 @@ UploadDialog::UploadDialog(MediaUploadArea *batch, const QList<MediaCategory> &c
     entries->setMaximumHeight(kEntriesHeight);
     entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(2);
+    rows_ = ui::bareColumn(list, 2);
     entries->setWidget(list);
     column->addWidget(entries);
     summary_ = mutedLabel(QString(), 12);
@@ -219,9 +216,7 @@ QWidget *UploadDialog::entryRow(int index)
     const UploadEntry &entry = batch_->entries().at(index);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("uploadEntry"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(2, 4, 2, 4);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {2, 4, 2, 4}, 10);
     QWidget *mark = statusMark(entry);
     mark->setFixedSize(kMarkSize, kMarkSize);
     line->addWidget(mark);

@@ -4,6 +4,7 @@
 #include "areas/message_templates/message_templates_area.h"
 #include "screens/message_templates/template_rules.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/growing_text_edit.h"
 #include "ui/plain_label.h"
@@ -80,9 +81,7 @@ public:
         const MessageTemplate r = record.value_or(MessageTemplate());
         auto *content = new QWidget;
         content->setMinimumWidth(kEditorWidth - 40);
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = ui::bareColumn(content, 12);
 
         const QString nameLabel = i18n::tr("common.name");
         name_ = lineInput("tplName", nameLabel, r.name);
@@ -139,9 +138,7 @@ private:
     QWidget *buildChips()
     {
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = ui::bareColumn(box, 6);
         column->addWidget(mutedLabel(i18n::tr("tpl.variables"), 12));
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(chips, 6, 6);
@@ -164,9 +161,7 @@ private:
     QWidget *buildHtmlEditor(const QString &html)
     {
         auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = ui::bareColumn(box, 6);
         mode_ = new SegmentedControl({{kVisual, i18n::tr("mkt2.visual"), QString()},
                                       {kSource, i18n::tr("mkt2.source"), QString()},
                                       {kPreview, i18n::tr("mkt2.preview"), QString()}},

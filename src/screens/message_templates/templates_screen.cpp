@@ -2,6 +2,8 @@
 
 #include "areas/message_templates/message_templates_area.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "widgets/ai_generate_modal.h"
 #include "widgets/lazy_grid.h"
@@ -124,9 +126,7 @@ ElidedLabel *clampedText(const char *name, const QString &text, double pixels, i
 QWidget *iconText(const QString &icon, const QString &text, const char *name)
 {
     auto *box = new QWidget;
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    auto *line = ui::bareRow(box, 4);
     line->addWidget(iconLabel(icon, T::muted, 14));
     QLabel *label = mutedLabel(text, 12);
     label->setObjectName(QString::fromLatin1(name));
@@ -153,16 +153,10 @@ TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
     // The page's key: each channel's page is a state of its own.
     setObjectName(QStringLiteral("tpl-") + area_->kind().kind);
     setProperty("kind", QStringLiteral("page"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 16, 0, 0);
-    page->setSpacing(12);
-    auto *top = new QVBoxLayout;
-    top->setContentsMargins(kGridMargin, 0, kGridMargin, 0);
-    top->setSpacing(12);
+    auto *page = ui::paddedColumn(this, {0, 16, 0, 0}, 12);
+    auto *top = ui::paddedColumn(nullptr, {kGridMargin, 0, kGridMargin, 0}, 12);
     top->addWidget(buildHeader());
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    top->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(top);
     top->addWidget(buildFilters());
     page->addLayout(top);
     page->addWidget(buildBody(), 1);
@@ -178,9 +172,7 @@ TemplatesScreen::~TemplatesScreen() = default;
 QWidget *TemplatesScreen::buildHeader()
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(header, 8);
     const TemplateKind &kind = area_->kind();
     QLabel *title = plainLabel(i18n::tr("nav.marketing.templates") + QStringLiteral(" · ") + i18n::tr(modeLabelKey(kind)),
                                21, QFont::Bold);
@@ -203,14 +195,8 @@ QWidget *TemplatesScreen::buildHeader()
 QWidget *TemplatesScreen::buildFilters()
 {
     auto *filters = new QWidget;
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("tplSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    auto *row = ui::bareRow(filters, 10);
+    search_ = ui::searchField(QStringLiteral("tplSearch"));
     ui::searchAfterPause(search_, kSearchDelay, [this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 1, Qt::AlignBottom);
 
@@ -260,13 +246,7 @@ void TemplatesScreen::presentStats()
     else
         cards.append({i18n::tr("tpl.avgLength"), QString::number(stats.averageLength), QStringLiteral("straighten"),
                       palette::amber});
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("tplStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("tplStats"));
 
     const QStringList &entries = area_->categories();
     const std::optional<QString> &chosen = area_->filter().category;
@@ -293,9 +273,7 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     tile->setProperty("kind", QStringLiteral("card"));
     const QString &name = row.name;
     tile->setAccessibleName(name.isEmpty() ? entity_list::kDash : name);
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(14, 12, 12, 10);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(tile, {14, 12, 12, 10}, 6);
 
     auto *head = new QHBoxLayout;
     auto *names = new QVBoxLayout;

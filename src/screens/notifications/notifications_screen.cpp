@@ -7,6 +7,7 @@
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -349,9 +350,7 @@ QWidget *field(const QString &label, QWidget *value, const QString &name)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("notifField-") + name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(box, 4);
     column->addWidget(mutedLabel(label, 11, QFont::Bold));
     value->setObjectName(QStringLiteral("notifFieldValue-") + name);
     column->addWidget(value);
@@ -381,9 +380,7 @@ public:
     NotificationDetail(const NotificationRow &row, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("notifDetail"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 18, 20, 20);
-        column->setSpacing(16);
+        auto *column = ui::paddedColumn(this, {20, 18, 20, 20}, 16);
         column->addLayout(head(row));
         column->addWidget(fields(row));
         if (!row.message.isEmpty()) {
@@ -437,9 +434,7 @@ private:
     static QWidget *timeValue(const NotificationRow &row)
     {
         auto *box = new QWidget;
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        auto *line = ui::bareRow(box, 4);
         QLabel *text = plainLabel(i18n::fmtDateTime(row.time->toLocalTime()), 13.5);
         text->setObjectName(QStringLiteral("notifTimeText"));
         if (isPast(row)) {
@@ -520,13 +515,9 @@ std::optional<QString> actionPage(const QString &actionUrl)
 NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), area_(new NotificationsArea(this))
 {
     setObjectName(QStringLiteral("notificationsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 14, 14, 10);
-    bar->setSpacing(6);
+    auto *bar = ui::paddedRow(nullptr, {20, 14, 14, 10}, 6);
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("notificationsTitle"));
     title_->setTextFormat(Qt::PlainText);
@@ -547,9 +538,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), are
     content_ = new QStackedWidget;
 
     auto *empty = new QWidget;
-    auto *emptyBox = new QVBoxLayout(empty);
-    emptyBox->setContentsMargins(20, 120, 20, 20);
-    emptyBox->setSpacing(14);
+    auto *emptyBox = ui::paddedColumn(empty, {20, 120, 20, 20}, 14);
     emptyBox->addWidget(new IconChip(QStringLiteral("notifications_off"), T::accent, 72, 34, true), 0, Qt::AlignHCenter);
     QLabel *none = mutedLabel(i18n::tr("notif.none"), 15, QFont::DemiBold);
     none->setObjectName(QStringLiteral("notificationsEmpty"));
@@ -570,9 +559,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), are
     auto *listColumn = new QWidget;
     listColumn->setObjectName(QStringLiteral("notificationsListColumn"));
     listColumn->setMaximumWidth(kListMaxWidth);
-    listRows_ = new QVBoxLayout(listColumn);
-    listRows_->setContentsMargins(0, 0, 0, 0);
-    listRows_->setSpacing(8);
+    listRows_ = ui::bareColumn(listColumn, 8);
     // At most kListMaxWidth wide, centred: the spacers take what is left over.
     centre->addStretch();
     centre->addWidget(listColumn, 1);
@@ -693,9 +680,7 @@ QWidget *banner(int unread)
     box->setStyleSheet(QStringLiteral("QFrame#notificationsBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
                            .arg(theme::withOpacity(T::accent, 0.08).name(QColor::HexArgb),
                                 theme::withOpacity(T::accent, 0.25).name(QColor::HexArgb)));
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(box, {14, 10, 14, 10}, 10);
     line->addWidget(new Glyph(QStringLiteral("mark_email_unread"), 20, T::accent));
     QLabel *text = plainLabel(QString::number(unread) + u' ' + i18n::tr("notifp.unreadBanner"), 13.5, QFont::DemiBold);
     text->setObjectName(QStringLiteral("notificationsBannerText"));
@@ -707,9 +692,7 @@ QWidget *groupHeader(const QString &key, bool today, const QDateTime &firstTime)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("notifGroup-") + key);
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(2, 10, 2, 2);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(box, {2, 10, 2, 2}, 10);
     auto *pill = new Pill(today ? i18n::tr("notifp.today") : i18n::fmtDate(firstTime.toLocalTime()),
                           today ? T::accent : T::muted);
     pill->setObjectName(QStringLiteral("notifGroupLabel"));
@@ -789,9 +772,7 @@ void NotificationsScreen::buildList()
 QWidget *NotificationsScreen::card(const NotificationRow &row, bool todayGroup)
 {
     auto *content = new QWidget;
-    auto *line = new QHBoxLayout(content);
-    line->setContentsMargins(14, 12, 14, 12);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(content, {14, 12, 14, 12}, 12);
     line->addWidget(new IconChip(channelIcon(row.channel), channelColor(row.channel), 40, 19, false, !row.isRead),
                     0, Qt::AlignVCenter);
 

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -121,9 +122,7 @@ ImageEditDialog::ImageEditDialog(QList<GalleryEntry> entries, std::function<void
 
     auto *body = new QWidget;
     body->setFixedWidth(600);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(body, 10);
 
     auto *stripArea = new QScrollArea;
     stripArea->setObjectName(QStringLiteral("ieStrip"));
@@ -132,9 +131,7 @@ ImageEditDialog::ImageEditDialog(QList<GalleryEntry> entries, std::function<void
     stripArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripArea->setFixedHeight(kThumb + 4 + 14);
     auto *stripContent = new QWidget;
-    thumbs_ = new QHBoxLayout(stripContent);
-    thumbs_->setContentsMargins(0, 0, 0, 0);
-    thumbs_->setSpacing(8);
+    thumbs_ = ui::bareRow(stripContent, 8);
     stripArea->setWidget(stripContent);
     strip_ = stripArea;
     column->addWidget(strip_);
@@ -157,9 +154,7 @@ ImageEditDialog::ImageEditDialog(QList<GalleryEntry> entries, std::function<void
     toggle_ = new QFrame(preview_);
     toggle_->setObjectName(QStringLiteral("ieToggle"));
     toggle_->setStyleSheet(QStringLiteral("QFrame#ieToggle { background: rgba(17,24,39,166); border-radius: 14px; }"));
-    auto *segments = new QHBoxLayout(toggle_);
-    segments->setContentsMargins(3, 3, 3, 3);
-    segments->setSpacing(0);
+    auto *segments = ui::paddedRow(toggle_, {3, 3, 3, 3}, 0);
     before_ = actionButton("ieBefore", i18n::tr("pai.before"), QString());
     after_ = actionButton("ieAfter", i18n::tr("pai.after"), QString());
     connect(before_, &QPushButton::clicked, this, [this] { showBefore_ = true; refresh(); });

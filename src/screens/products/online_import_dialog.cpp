@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/products/online_import_scripts.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -227,14 +228,6 @@ QWidget *captionRow(const QString &caption, int captionWidth, const QString &val
 }
 
 // A column without margins filling `panel`.
-QVBoxLayout *columnOf(QWidget *panel, int spacing)
-{
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 QWidget *spinnerRow(QLabel *text)
 {
     auto *row = new QWidget;
@@ -278,11 +271,11 @@ QString priceText(const OnlineListing &listing)
 OnlineImportDialog::OnlineImportDialog(QWidget *parent) : QWidget(parent), timing_(timing())
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = columnOf(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->addWidget(buildInput());
     column->addWidget(buildLoading());
     previewPanel_ = new QWidget;
-    previewRows_ = columnOf(previewPanel_, 4);
+    previewRows_ = ui::bareColumn(previewPanel_, 4);
     column->addWidget(previewPanel_);
     column->addWidget(buildTransfer());
 
@@ -318,14 +311,14 @@ QWidget *OnlineImportDialog::buildInput()
     url_->setPlaceholderText(QStringLiteral("https://…"));
     QLabel *urlError = ui::errorLine(QStringLiteral("oimpUrlError"));
     form::setProblemLine(url_, urlError);
-    columnOf(inputPanel_, 0)->addWidget(ui::labeled(i18n::tr("oimp.urlLabel"), url_, urlError));
+    ui::bareColumn(inputPanel_, 0)->addWidget(ui::labeled(i18n::tr("oimp.urlLabel"), url_, urlError));
     return inputPanel_;
 }
 
 QWidget *OnlineImportDialog::buildLoading()
 {
     loadingPanel_ = new QWidget;
-    QVBoxLayout *column = columnOf(loadingPanel_, 12);
+    QVBoxLayout *column = ui::bareColumn(loadingPanel_, 12);
     loadingText_ = namedLabel(QStringLiteral("oimpLoadingText"), 13, QFont::Normal, loadingPanel_);
     column->addWidget(spinnerRow(loadingText_));
     pageFrame_ = new QFrame;
@@ -342,7 +335,7 @@ QWidget *OnlineImportDialog::buildLoading()
 QWidget *OnlineImportDialog::buildTransfer()
 {
     transferPanel_ = new QWidget;
-    QVBoxLayout *column = columnOf(transferPanel_, 10);
+    QVBoxLayout *column = ui::bareColumn(transferPanel_, 10);
     transferText_ = namedLabel(QStringLiteral("oimpTransferText"), 13, QFont::Normal, transferPanel_);
     column->addWidget(spinnerRow(transferText_));
     transferBar_ = new QProgressBar;

@@ -9,6 +9,7 @@
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
 #include "ui/busy_button.h"
+#include "ui/clear_layout.h"
 #include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -192,9 +193,7 @@ QWidget *ProductFormScreen::buildBody()
     column->addWidget(cell("short_description", i18n::tr("prod.shortDesc"), shortDesc_));
     column->addWidget(cell("full_description", i18n::tr("prod.fullDesc"), fullDesc_));
     column->addWidget(row({active_, featured_}));
-    customSlot_ = new QVBoxLayout;
-    customSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(customSlot_);
+    customSlot_ = ui::addSlot(column);
     return body;
 }
 

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -80,9 +81,7 @@ Json toMedia(const QList<GalleryEntry> &entries)
 ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productGallery"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(this, 8);
 
     auto *header = new QHBoxLayout;
     header->addWidget(mutedLabel(i18n::tr("prod.images"), 12, QFont::Bold), 1);
@@ -146,9 +145,7 @@ ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setFixedHeight(kTileSide + 14);
     auto *content = new QWidget;
-    tiles_ = new QHBoxLayout(content);
-    tiles_->setContentsMargins(0, 0, 0, 0);
-    tiles_->setSpacing(kTileGap);
+    tiles_ = ui::bareRow(content, kTileGap);
     strip_->setWidget(content);
     column->addWidget(strip_);
     refresh();

@@ -12,8 +12,10 @@
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -133,13 +135,9 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &ProductsScreen::reload);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 12}, 12);
     buildTitleBar(column);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     buildFilters(column);
     selectionBar_ = buildSelectionBar();
     column->addWidget(selectionBar_);
@@ -223,11 +221,7 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
 
 void ProductsScreen::buildFilters(QVBoxLayout *column)
 {
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("productsSearch"));
-    search_->setPlaceholderText(i18n::tr("products.searchHint"));
-    search_->setAccessibleName(search_->placeholderText());
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("productsSearch"), i18n::tr("products.searchHint"));
     connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     column->addWidget(search_);
 
@@ -238,9 +232,7 @@ void ProductsScreen::buildFilters(QVBoxLayout *column)
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *chips = new QWidget;
-    chipRow_ = new QHBoxLayout(chips);
-    chipRow_->setContentsMargins(0, 2, 0, 2);
-    chipRow_->setSpacing(8);
+    chipRow_ = ui::paddedRow(chips, {0, 2, 0, 2}, 8);
     strip->setWidget(chips);
     chipStrip_ = strip;
 
@@ -333,9 +325,7 @@ QWidget *ProductsScreen::buildSelectionBar()
     bar->setObjectName(QStringLiteral("productsSelectionBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#productsSelectionBar { background: %1; border-radius: 10px; }")
                            .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {12, 6, 12, 6}, 10);
     selectionCount_ = new QLabel;
     selectionCount_->setObjectName(QStringLiteral("productsSelectionCount"));
     selectionCount_->setTextFormat(Qt::PlainText);
@@ -361,9 +351,7 @@ QWidget *ProductsScreen::buildSelectionBar()
 QWidget *ProductsScreen::buildContent()
 {
     auto *list = new QWidget;
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
+    auto *listColumn = ui::bareColumn(list, 8);
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("productsTable"));
     listColumn->addWidget(table_, 1);
@@ -468,11 +456,7 @@ void ProductsScreen::updateStats()
     cards.append({i18n::tr("prod.featuredCount"), countText(counts[2]), QStringLiteral("star"), palette::amber});
     cards.append({i18n::tr("nav.products.categories"), QString::number(area_->categories().size()), QStringLiteral("category"),
                   palette::violet});
-    if (stats_)
-        stats_->deleteLater();
-    stats_ = new StatCardsRow(cards);
-    stats_->setObjectName(QStringLiteral("productsStats"));
-    statsSlot_->addWidget(stats_);
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("productsStats"));
 }
 
 QStringList ProductsScreen::statTexts() const
@@ -567,9 +551,7 @@ QWidget *ProductsScreen::tile(const Product &p)
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("productTile"));
     tile->setAccessibleName(p.productName);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 10, 14, 10);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(tile, {12, 10, 14, 10}, 10);
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("productTileCheck"));
     tick->setAccessibleName(p.productName);

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "ui/elided_label.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
@@ -10,12 +10,12 @@
 #include "ui/plain_label.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
+#include "widgets/list_card.h"
 #include "widgets/list_frame.h"
 #include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,9 +48,7 @@ TableCell actionsCell(QWidget *page, const RowActions &actions)
 ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titleKey, std::function<void()> add,
                             bool search, QWidget *header)
 {
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
@@ -91,26 +89,7 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
 
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("refCard"));
-    tile->setAccessibleName(title);
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(leading);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = new ElidedLabel(title);
-    titleLabel->setObjectName(QStringLiteral("refCardTitle"));
-    titleLabel->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new ElidedLabel(subtitle);
-        sub->setObjectName(QStringLiteral("refCardSubtitle"));
-        sub->setFont(theme::font(12.5));
-        texts->addWidget(sub);
-    }
-    line->addLayout(texts, 1);
+    const auto [tile, line] = list_card::card(QStringLiteral("refCard"), leading, title, subtitle);
     if (actions.edit) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, actions.edit, i18n::tr("common.edit"), title);
         edit->setObjectName(QStringLiteral("refCardEdit"));
@@ -137,9 +116,7 @@ QString activeText(bool active) { return i18n::tr(active ? "prod.active" : "prod
 QVBoxLayout *formColumn(QWidget *content)
 {
     content->setMinimumWidth(440);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(content, 12);
     return column;
 }
 

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
@@ -54,9 +55,7 @@ ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent)
     : QWidget(parent), area_(new ReportSchedulesArea(reportId, this))
 {
     setObjectName(QStringLiteral("reportSchedules"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 14, 18, 16);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 0);
     auto *head = new QHBoxLayout;
     head->addWidget(plainLabel(i18n::tr("a2.schedules"), 16, QFont::Bold), 1);
     head->addWidget(routeCloseButton(QStringLiteral("schedClose"), 19, this));
@@ -135,9 +134,7 @@ void ReportSchedulesSheet::buildForm(QVBoxLayout *column)
     column->addWidget(mutedLabel(i18n::tr("a2.recipients"), 12.5));
     column->addSpacing(4);
     auto *users = new QWidget;
-    userList_ = new QVBoxLayout(users);
-    userList_->setContentsMargins(0, 0, 0, 0);
-    userList_->setSpacing(2);
+    userList_ = ui::bareColumn(users, 2);
     auto *scroll = new ScrollBody(users);
     scroll->setObjectName(QStringLiteral("schedRecipients"));
     scroll->setMaximumHeight(170);
@@ -210,9 +207,7 @@ void ReportSchedulesSheet::showSchedules()
     if (!schedules || schedules->isEmpty())
         return;
     auto *cards = new QWidget;
-    auto *column = new QVBoxLayout(cards);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(cards, 8);
     for (const ReportSchedule &schedule : *schedules)
         column->addWidget(scheduleTile(schedule));
     auto *scroll = new ScrollBody(cards);

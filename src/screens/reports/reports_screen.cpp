@@ -21,6 +21,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/responsive_table.h"
 #include "widgets/rows_page.h"
 #include "widgets/status_view.h"
@@ -197,30 +198,14 @@ ResponsiveTable *ReportsScreen::table() const { return page_->table(); }
 
 QWidget *ReportsScreen::card(const ReportRow &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("reportCard"));
-    tile->setAccessibleName(shownName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(iconLabel(QStringLiteral("insert_chart_outlined"), T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(shownName(row));
-    title->setObjectName(QStringLiteral("reportCardTitle"));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts;
     if (!row.description.isEmpty())
         parts.append(row.description);
     parts.append(QString::number(row.blockCount) + u' ' + i18n::tr("a2.blocksUnit"));
     if (!row.creator.isEmpty())
         parts.append(row.creator);
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("reportCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
+    const auto [tile, line] = list_card::card(QStringLiteral("reportCard"), iconLabel(QStringLiteral("insert_chart_outlined"), T::muted, 22),
+                                              shownName(row), parts.join(QStringLiteral(" · ")));
     line->addWidget(entity_list::makePill(entity_list::statusPill(row.status)));
     const qint64 id = row.id;
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,

@@ -9,6 +9,7 @@
 #include "screens/send_jobs/job_table.h"
 #include "screens/send_jobs/resend_dialog.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
@@ -42,9 +43,7 @@ CampaignJobsScreen::CampaignJobsScreen(JobKind kind, QWidget *parent, JobsTiming
     setObjectName(QStringLiteral("jobsScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#jobsScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 14, 20, 8);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 14, 20, 8}, 10);
     column->addWidget(buildHeader());
     statsSlot_ = new QVBoxLayout;
     column->addLayout(statsSlot_);
@@ -118,9 +117,7 @@ QWidget *CampaignJobsScreen::buildHeader()
 {
     const send_jobs::KindInfo &info = send_jobs::infoOf(area_->kind());
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(header, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = plainLabel(i18n::tr(info.titleKey), 20, QFont::Bold);
@@ -146,9 +143,7 @@ QWidget *CampaignJobsScreen::buildHeader()
 QWidget *CampaignJobsScreen::buildFilters()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = ui::bareRow(box, 12);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("jobsSearch"));
     search_->setFixedWidth(260);
@@ -208,10 +203,6 @@ void CampaignJobsScreen::present()
 
 void CampaignJobsScreen::presentCounters()
 {
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
     const QList<std::optional<qint64>> &counters = area_->counters();
     const auto value = [&counters](int i) { return counters[i] ? QString::number(*counters[i]) : QStringLiteral("…"); };
     const QList<StatCard> cards{
@@ -220,9 +211,7 @@ void CampaignJobsScreen::presentCounters()
         {i18n::tr("rec.processing"), value(2), QStringLiteral("sync"), palette::amber},
         {i18n::tr("rec.completed"), value(3), QStringLiteral("check_circle"), palette::green},
         {i18n::tr("rec.failed"), value(4), QStringLiteral("error_outline"), palette::red}};
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("jobsStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("jobsStats"));
 }
 
 void registerSendJobsScreens()

@@ -6,6 +6,7 @@
 #include "screens/send_jobs/job_table.h"
 #include "screens/send_jobs/resend_dialog.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -100,9 +101,7 @@ QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
     row->setObjectName(QStringLiteral("jobRecipient"));
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#jobRecipient { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(3);
+    auto *column = ui::paddedColumn(row, {0, 8, 0, 8}, 3);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     const QString name = recipient.name.isEmpty() ? entity_list::kDash : recipient.name;
@@ -204,9 +203,7 @@ QCoro::Task<> JobDetailSheet::act(SheetAction action)
 QWidget *JobDetailSheet::buildContent()
 {
     auto *content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(20, 8, 20, 24);
-    column_->setSpacing(0);
+    column_ = ui::paddedColumn(content, {20, 8, 20, 24}, 0);
     jobPart_ = new QWidget;
     column_->addWidget(jobPart_);
     column_->addSpacing(12);
@@ -255,9 +252,7 @@ QWidget *JobDetailSheet::jobPart()
     const JobKind kind = job_->kind();
     auto *part = new QWidget;
     part->setObjectName(QStringLiteral("jobSummary"));
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(part);
 
     auto *title = new QHBoxLayout;
     title->setSpacing(0);
@@ -357,9 +352,7 @@ QWidget *JobDetailSheet::recipientsPart() const
 {
     auto *part = new QWidget;
     part->setObjectName(QStringLiteral("jobRecipients"));
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(part);
     const QList<SendJobRecipient> &recipients = job_->recipients();
     if (job_->recipientsLoading() && recipients.isEmpty()) {
         column->addWidget(new ProgressSpinner(28), 0, Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "screens/send_jobs/job_kind.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/growing_text_edit.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -36,9 +37,7 @@ public:
         const bool email = job->kind() == JobKind::email;
         auto *content = new QWidget;
         content->setFixedWidth(kResendWidth - 40);
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = ui::bareColumn(content, 12);
         QLabel *info = mutedLabel(resendInfo(draft.recipients, onlyFailed), 13);
         info->setObjectName(QStringLiteral("jobResendInfo"));
         info->setWordWrap(true);

@@ -9,6 +9,7 @@
 #include "services/desktop_events.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -79,9 +80,7 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *rows = new QVBoxLayout(frame);
-    rows->setContentsMargins(0, 4, 0, 4);
-    rows->setSpacing(0);
+    ui::paddedColumn(frame, {0, 4, 0, 4}, 0);
     return frame;
 }
 
@@ -99,9 +98,7 @@ Row makeRow(const QString &objectName, QWidget *leading, bool withSubtitle, QWid
     Row row;
     row.widget = new QWidget(parent);
     row.widget->setObjectName(objectName);
-    row.line = new QHBoxLayout(row.widget);
-    row.line->setContentsMargins(16, 8, 16, 8);
-    row.line->setSpacing(16);
+    row.line = ui::paddedRow(row.widget, {16, 8, 16, 8}, 16);
     if (leading) {
         leading->setParent(row.widget);
         row.line->addWidget(leading);
@@ -162,9 +159,7 @@ public:
           save_(new FormSave([this, area] { return area->saveProfile(input()); }, true, this))
     {
         setObjectName(QStringLiteral("companyFormSheet"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(this, {20, 20, 20, 20}, 12);
         QLabel *title = namedLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
         title->setText(i18n::tr("settings.editCompany"));
         setRouteTitle(this, title->text());
@@ -245,18 +240,14 @@ bool SettingsScreen::isTesting() const { return area_->isTesting(); }
 
 void SettingsScreen::build()
 {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = ui::bareColumn(this);
     title_ = namedLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     title_->setContentsMargins(16, 14, 16, 14);
     page->addWidget(title_);
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(content, {16, 16, 16, 16}, 0);
     column->addWidget(buildUserCard());
     column->addSpacing(20);
     addSection(column, "settings.language", buildLanguageCard(content));
@@ -299,9 +290,7 @@ void SettingsScreen::build()
 QWidget *SettingsScreen::addSection(QVBoxLayout *column, const char *headingKey, QWidget *rows)
 {
     auto *section = new QWidget(rows->parentWidget());
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 20);
-    layout->setSpacing(8);
+    auto *layout = ui::paddedColumn(section, {0, 0, 0, 20}, 8);
     QLabel *heading = namedLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
     layout->addWidget(heading);
     layout->addWidget(rows);
@@ -314,9 +303,7 @@ QWidget *SettingsScreen::buildUserCard()
 {
     QFrame *frame = card(this);
     frame->setObjectName(QStringLiteral("settingsUserCard"));
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(16, 12, 16, 12);
-    line->setSpacing(16);
+    auto *line = ui::paddedRow(nullptr, {16, 12, 16, 12}, 16);
     avatarSlot_ = new QWidget(frame);
     avatarSlot_->setFixedSize(48, 48);
     new QVBoxLayout(avatarSlot_);

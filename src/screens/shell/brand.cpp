@@ -5,6 +5,7 @@
 #include "screens/shell/shell_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/brand_mark.h"
 #include "ui/hover_feedback.h"
 #include "ui/network_image.h"
@@ -65,9 +66,7 @@ Brand::Brand(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(theme::clickCursor(true));
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(4, 4, 4, 4);
-    row_->setSpacing(8);
+    row_ = ui::paddedRow(this, {4, 4, 4, 4}, 8);
 }
 
 void Brand::refresh()

@@ -4,6 +4,7 @@
 #include "screens/shell/picker_menu.h"
 #include "screens/shell/shell_parts.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 #include "widgets/lang_flag.h"
@@ -20,9 +21,7 @@ LanguageSwitcher::LanguageSwitcher(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(theme::clickCursor(true));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 6, 0);
-    row->setSpacing(2);
+    auto *row = ui::paddedRow(this, {8, 0, 6, 0}, 2);
     flag_ = LangFlag::rectangular(L10n::currentLang(), this);
     flag_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(flag_);

@@ -1,6 +1,7 @@
 #include "screens/shell/picker_menu.h"
 
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 #include "ui/plain_label.h"
@@ -20,9 +21,7 @@ PickerMenu::PickerMenu(QWidget *anchor, const QString &objectName, int minWidth,
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     list_ = new QWidget;
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rows_ = ui::bareColumn(list_);
     scroll_ = new QScrollArea;
     scroll_->setWidget(list_);
     scroll_->setWidgetResizable(true);
@@ -54,9 +53,7 @@ void PickerMenu::addOption(const QString &objectName, QWidget *leading, const QS
     row->setObjectName(objectName);
     row->setAccessibleName(label);
     row->setFixedHeight(height);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 0, 14, 0);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {14, 0, 14, 0}, 10);
     line->addWidget(leading);
     QLabel *text = plainLabel(label, labelPixels);
     line->addWidget(text, 1);

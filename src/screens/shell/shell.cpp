@@ -12,6 +12,7 @@
 #include "services/desktop_events.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
+#include "ui/boxes.h"
 #include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "utils/detached.h"
@@ -35,9 +36,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
 {
     setObjectName(QStringLiteral("appShell"));
     column_ = new QWidget(this);
-    auto *column = new QVBoxLayout(column_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(column_);
 
     shell::TitleBarActions bar;
     bar.menu = [this] { onMenu(); };
@@ -52,9 +51,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
     column->addWidget(titleBar_);
 
     body_ = new QWidget(column_);
-    auto *row = new QHBoxLayout(body_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(body_);
     shell::SidebarActions nav;
     nav.open = [this](const QString &pageId) { openPage(pageId); };
     nav.toggle = [this](const QString &groupId) { toggleGroup(groupId); };

@@ -7,6 +7,7 @@
 #include "screens/shell/theme_picker.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/window_frame.h"
 
@@ -19,9 +20,7 @@ AppShell::TitleBar::TitleBar(shell::TitleBarActions actions, QWidget *parent) : 
 {
     setObjectName(QStringLiteral("shellTitleBar"));
     setFixedHeight(shell::kTitleBarHeight);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 0, 0, 0);
-    row->setSpacing(2);
+    auto *row = ui::paddedRow(this, {6, 0, 0, 0}, 2);
 
     menu_ = new shell::IconButton(QStringLiteral("menu"), 19, QStringLiteral("shellMenuButton"));
     connect(menu_, &QAbstractButton::clicked, this, [this] { actions_.menu(); });

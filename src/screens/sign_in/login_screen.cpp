@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/busy_button.h"
 #include "ui/close_button.h"
@@ -51,9 +52,7 @@ const QColor kDomainGreen(0x22C55E);
 // A step of the sign-up form: its fields stacked without margins, shown one step at a time.
 QVBoxLayout *stepColumn(QWidget *step)
 {
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(step, 10);
     return column;
 }
 
@@ -137,9 +136,7 @@ private:
 SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
 {
     using signed_out::FormField;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {24, 22, 24, 18}, 12);
 
     title_ = namedLabel(QStringLiteral("signUpTitle"), 18, QFont::Bold, this);
     column->addWidget(title_);
@@ -346,9 +343,7 @@ private:
 ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
 {
     using signed_out::FormField;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 16, 20);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {24, 20, 16, 20}, 12);
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
@@ -508,9 +503,7 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
         auto *wordmark = new QWidget(this);
         wordmark->setObjectName(QStringLiteral("loginWordmark"));
         wordmark->setAccessibleName(FlavorConfig::webDomain);
-        auto *letters = new QHBoxLayout(wordmark);
-        letters->setContentsMargins(0, 0, 0, 0);
-        letters->setSpacing(0);
+        auto *letters = ui::bareRow(wordmark);
         const qsizetype dot = FlavorConfig::webDomain.indexOf(QLatin1Char('.'));
         headerName_ = namedLabel(QStringLiteral("loginWordmarkWord"), 34, QFont::ExtraBold, wordmark);
         headerName_->setText(FlavorConfig::webDomain.left(dot));

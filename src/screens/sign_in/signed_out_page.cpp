@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/brand_mark.h"
 #include "ui/field_icons.h"
 #include "ui/focus_ring.h"
@@ -182,9 +183,7 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
     setProperty("kind", QStringLiteral("sidebar"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(36);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 6, 0);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(this, {10, 0, 6, 0}, 8);
     leading_ = new PartnerLogo(QSize(20, 20), QSize(18, 18), new BrandMark, this);
     leading_->setObjectName(QStringLiteral("titleBarLogo"));
     title_ = namedLabel(QStringLiteral("titleBarTitle"), 12, QFont::Bold, this);
@@ -261,9 +260,7 @@ void SignedOutPage::showEvent(QShowEvent *event)
 
 SignedOutPage::SignedOutPage(Backdrop backdrop, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     titleBar_ = new TitleBar(this);
     column->addWidget(titleBar_);
 
@@ -296,16 +293,12 @@ SignedOutPage::SignedOutPage(Backdrop backdrop, QWidget *parent) : QWidget(paren
     centred->addStretch(1);
     scroll->setWidget(content);
 
-    cardLayout_ = new QVBoxLayout(card);
-    cardLayout_->setContentsMargins(28, 28, 28, 24);
-    cardLayout_->setSpacing(14);
+    cardLayout_ = ui::paddedColumn(card, {28, 28, 28, 24}, 14);
 }
 
 FormField::FormField(const QString &objectName, const QString &icon, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(this, 4);
     caption_ = namedLabel(objectName + QStringLiteral("Caption"), 12.5, QFont::Medium, this);
     caption_->setProperty("kind", QStringLiteral("muted"));
     edit_ = new QLineEdit(this);

@@ -3,6 +3,7 @@
 #include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
 #include "screens/social_accounts/social_account_wizard.h"
+#include "ui/clear_layout.h"
 #include "widgets/social_platforms.h"
 #include "screens/social_accounts/social_rules.h"
 #include "state/app_state.h"
@@ -161,9 +162,7 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent), a
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(12);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    statsSlot_ = ui::addSlot(column);
     presentStats();
 
     auto *titleRow = new QHBoxLayout;
@@ -240,13 +239,7 @@ void SocialAccountsScreen::presentStats()
         {i18n::tr("soc.connected"), QString::number(totals.connected), QStringLiteral("link"), palette::green},
         {i18n::tr("soc.followers"), QString::number(totals.followers), QStringLiteral("groups"), palette::violet},
         {i18n::tr("soc.posts"), QString::number(totals.posts), QStringLiteral("article"), palette::amber}};
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("saStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("saStats"));
 }
 
 // ---- Cards ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "areas/social_accounts/social_rules_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -115,9 +116,7 @@ QCoro::Task<std::optional<int>> pickVariation(QWidget *context, RuleGroup group)
     const responsive::ContentBuilder build = [group, color](QWidget *parent) -> QWidget * {
         auto *box = new QWidget(parent);
         box->setObjectName(QStringLiteral("rulePicker"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(20, 18, 20, 16);
-        column->setSpacing(10);
+        auto *column = ui::paddedColumn(box, {20, 18, 20, 16}, 10);
         QLabel *title = plainLabel(group.name, 16, QFont::Bold);
         setRouteTitle(box, group.name);
         column->addWidget(title);
@@ -128,9 +127,7 @@ QCoro::Task<std::optional<int>> pickVariation(QWidget *context, RuleGroup group)
             option->setProperty("variant", QStringLiteral("outlined"));
             option->setAccessibleName(variation.name);
             option->setAccessibleDescription(variation.description);
-            auto *row = new QHBoxLayout(option);
-            row->setContentsMargins(12, 10, 12, 10);
-            row->setSpacing(10);
+            auto *row = ui::paddedRow(option, {12, 10, 12, 10}, 10);
             row->addWidget(iconLabel(group.icon, color, 18), 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -241,9 +238,7 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     message_->setWordWrap(true);
     stack_->addWidget(message_);
     auto *listBox = new QWidget;
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(10);
+    list_ = ui::bareColumn(listBox, 10);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("rulesList"));
     scroll->setWidget(listBox);
@@ -291,9 +286,7 @@ QWidget *RulesSheet::ruleCard(const SocialRule &rule)
     card->setProperty("kind", QStringLiteral("card"));
     const QString &name = rule.name;
     card->setAccessibleName(name);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 10, 12);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(card, {14, 10, 10, 12}, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     auto *title = new ElidedLabel(name.isEmpty() ? QStringLiteral("—") : name);
@@ -366,9 +359,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
       groups_(social_accounts_screen::ruleActionGroups())
 {
     setObjectName(QStringLiteral("ruleEditDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 16}, 12);
     const QString title = i18n::tr(rule_ ? "mkt2.sa.editRule" : "mkt2.sa.newRule");
     column->addWidget(plainLabel(title, 17, QFont::DemiBold));
     setRouteTitle(this, title);

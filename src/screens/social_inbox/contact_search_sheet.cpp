@@ -2,6 +2,7 @@
 
 #include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
@@ -35,9 +36,7 @@ ContactSearchSheet::ContactSearchSheet(const QString &initialQuery, std::chrono:
     : QWidget(parent), box_(new QLineEdit(initialQuery)), body_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("socialContactSheet"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
     QLabel *title = plainLabel(i18n::tr("act.linkContact"), 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("socialContactSheetTitle"));
     column->addWidget(title);
@@ -103,9 +102,7 @@ void ContactSearchSheet::present()
         return;
     }
     auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = ui::bareColumn(list);
     for (const SocialContact &contact : results_) {
         const QString name = contact.name().isEmpty() ? entity_list::kDash : contact.name();
         rows->addWidget(chat_rows::listRow(

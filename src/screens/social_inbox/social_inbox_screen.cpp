@@ -3,6 +3,7 @@
 #include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
+#include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "widgets/emoji_palette.h"
 #include "screens/social_inbox/contact_search_sheet.h"
@@ -63,9 +64,7 @@ QWidget *socialCard(const QString &objectName, QWidget *content)
     auto *card = new QFrame;
     card->setObjectName(objectName);
     card->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(card);
     column->addWidget(content);
     return card;
 }
@@ -152,9 +151,7 @@ QWidget *filterBox(const QString &objectName, bool stacked, QLineEdit *search,
         box->setLayout(row);
         return box;
     }
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     column->addWidget(search);
     column->addLayout(row);
     if (action)
@@ -509,9 +506,7 @@ QWidget *SocialMessagesScreen::buildConversationRow(const SocialConversationRow 
     QWidget *avatar = chat_rows::withBadge(social_inbox::avatar(conversation.avatarAddress, true, name, 40),
                                            conversation.unreadCount, QStringLiteral("socialUnreadBadge"));
     auto *titleBox = new QWidget;
-    auto *titleRow = new QHBoxLayout(titleBox);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(4);
+    auto *titleRow = ui::bareRow(titleBox, 4);
     titleRow->addWidget(chat_rows::rowLine(QStringLiteral("socialConversationName"), name, 13.5, QFont::DemiBold, false), 1);
     if (conversation.isLinked()) {
         auto *linked = new Glyph(QStringLiteral("link"), 14, palette::green);
@@ -546,9 +541,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     card->setProperty("status", comment.status);
     card->setStyleSheet(QStringLiteral("QFrame#socialComment { background: %1; border-radius: 10px; }")
                             .arg(theme::css(T::card)));
-    auto *outer = new QHBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = ui::bareRow(card);
     auto *stripe = new QFrame;
     stripe->setObjectName(QStringLiteral("socialCommentStripe"));
     stripe->setFixedWidth(3);
@@ -557,9 +550,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     stripe->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 10px; border-bottom-left-radius: 10px;")
                               .arg(theme::css(stripeColor)));
     outer->addWidget(stripe);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(12, 10, 12, 10);
-    inner->setSpacing(0);
+    auto *inner = ui::paddedColumn(nullptr, {12, 10, 12, 10}, 0);
     outer->addLayout(inner, 1);
 
     auto *top = new QHBoxLayout;
@@ -634,9 +625,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
         box->setObjectName(QStringLiteral("socialOurReply"));
         box->setStyleSheet(QStringLiteral("QFrame#socialOurReply { background: %1; border-radius: 8px; }")
                                .arg(theme::css(T::cardHover)));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(10, 8, 10, 8);
-        column->setSpacing(4);
+        auto *column = ui::paddedColumn(box, {10, 8, 10, 8}, 4);
         auto *label = new QHBoxLayout;
         label->setSpacing(4);
         label->addWidget(new Glyph(QStringLiteral("reply"), 14, palette::green));
@@ -660,9 +649,7 @@ QWidget *SocialMessagesScreen::buildReplyComposer(qint64 commentId)
     GrowingTextEdit *box = replyBox(commentId);
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("socialReplyComposer"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(bar);
     row->addWidget(emoji_palette::makeButton(QStringLiteral("socialReplyEmoji"), i18n::tr("chat.emoji"),
                                              [box](QString e) { insertEmoji(box, e); }),
                    0, Qt::AlignBottom);
@@ -763,9 +750,7 @@ QWidget *SocialMessagesScreen::buildMessagesTab()
     listCard->setObjectName(QStringLiteral("socialListCard"));
     listCard->setProperty("kind", QStringLiteral("card"));
     listCard->setFixedWidth(kListCard);
-    auto *listColumn = new QVBoxLayout(listCard);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
+    auto *listColumn = ui::bareColumn(listCard);
     QWidget *filters = buildFilters(true);
     filters->setContentsMargins(10, 10, 10, 10);
     listColumn->addWidget(filters);
@@ -789,9 +774,7 @@ QWidget *SocialMessagesScreen::buildCommentsTab()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("socialCommentsTab"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(page, {16, 12, 16, 12}, 10);
     column->addWidget(buildHeader());
     column->addWidget(buildTabs());
     column->addWidget(buildStatsSlot());
@@ -803,9 +786,7 @@ QWidget *SocialMessagesScreen::buildCommentsTab()
 QWidget *SocialMessagesScreen::buildHeader()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(bar, 10);
     auto *title = new QLabel(i18n::tr("nav.comms.social"));
     title->setObjectName(QStringLiteral("socialTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -815,9 +796,7 @@ QWidget *SocialMessagesScreen::buildHeader()
     live_ = new QWidget;
     live_->setObjectName(QStringLiteral("socialLive"));
     live_->setAttribute(Qt::WA_StyledBackground);
-    auto *liveRow = new QHBoxLayout(live_);
-    liveRow->setContentsMargins(8, 3, 10, 3);
-    liveRow->setSpacing(5);
+    auto *liveRow = ui::paddedRow(live_, {8, 3, 10, 3}, 5);
     auto *dot = new QFrame;
     dot->setObjectName(QStringLiteral("socialLiveDot"));
     dot->setFixedSize(7, 7);
@@ -837,9 +816,7 @@ QWidget *SocialMessagesScreen::buildHeader()
 QWidget *SocialMessagesScreen::buildTabs()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(box, 6);
     auto *tabs = new SegmentedControl({{QStringLiteral("0"), i18n::tr("social.tab.messages"), QStringLiteral("forum")},
                                        {QStringLiteral("1"), i18n::tr("social.tab.comments"), QStringLiteral("comment")}},
                                       shape_.tab == Tab::comments ? QStringLiteral("1") : QStringLiteral("0"));
@@ -910,9 +887,7 @@ QWidget *SocialMessagesScreen::buildChat(bool narrow)
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("socialChat"));
     pane->setProperty("narrow", narrow);
-    auto *column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(pane);
     chatHeaderSlot_ = new QVBoxLayout;
     chatHeaderSlot_->setSpacing(0);
     column->addLayout(chatHeaderSlot_);
@@ -926,9 +901,7 @@ QWidget *SocialMessagesScreen::buildChat(bool narrow)
 QWidget *SocialMessagesScreen::buildComposer()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(0);
+    auto *row = ui::paddedRow(bar, {10, 8, 10, 8}, 0);
     row->addWidget(emoji_palette::makeButton(QStringLiteral("socialEmoji"), i18n::tr("chat.emoji"), [this](QString e) {
         emoji_palette::insertInto(composer_, e);
     }));
@@ -1046,15 +1019,11 @@ void SocialMessagesScreen::presentComments()
 QWidget *SocialMessagesScreen::buildChatHeader(const SocialConversation &conversation, bool narrow)
 {
     auto *header = new QWidget;
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(header);
 
     const QString name = conversation.displayName();
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 8, 6);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {12, 10, 8, 6}, 10);
     if (narrow) {
         QToolButton *back = ui::iconButton(QStringLiteral("socialChatBack"), QStringLiteral("arrow_back"),
                                            i18n::tr("common.back"), ui::IconTone::muted);

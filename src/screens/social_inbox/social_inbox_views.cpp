@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
@@ -45,9 +46,7 @@ QWidget *attachmentLine(const QString &icon, const QColor &color)
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("socialAttachment"));
     line->setProperty("icon", icon);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(line, 6);
     row->addWidget(new Glyph(icon, 16, color));
     QLabel *label = plainLabel(i18n::tr("social.attachment"), 12.5);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
@@ -66,9 +65,7 @@ QWidget *bubble(const SocialMessage &message)
     frame->setMaximumWidth(kBubbleWidth);
     frame->setStyleSheet(QStringLiteral("QFrame#socialBubble { background: %1; border-radius: 12px; }")
                              .arg(theme::css(outbound ? T::accentDark : T::cardHover)));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 8, 12, 6);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(frame, {12, 8, 12, 6}, 4);
     const QString &media = message.mediaUrl;
     if (!media.isEmpty() && (message.kind == u"image" || message.kind == u"photo")) {
         if (const std::optional<QUrl> url = social_inbox::pictureUrl(media, true)) {
@@ -196,9 +193,7 @@ QWidget *messageRow(const MessageRow &row)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("socialMessageRow"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(box, {0, 0, 0, 8}, 0);
     if (row.day)
         column->addWidget(daySeparator(*row.day));
     column->addWidget(bubble(row.message), 0, row.message.isOutbound() ? Qt::AlignRight : Qt::AlignLeft);
@@ -221,9 +216,7 @@ QWidget *chip(const QString &objectName, const QString &icon, const QString &tex
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
                            .arg(objectName, theme::css(theme::withOpacity(color, 0.12))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(7, 2, 7, 2);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(box, {7, 2, 7, 2}, 4);
     if (!icon.isEmpty())
         row->addWidget(new Glyph(icon, 12, color));
     QLabel *label = plainLabel(text, 11, QFont::DemiBold);

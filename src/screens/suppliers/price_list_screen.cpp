@@ -1,6 +1,7 @@
 #include "screens/suppliers/price_list_screen.h"
 
 #include "screens/suppliers/price_forms.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
@@ -74,9 +75,7 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
     setObjectName(QStringLiteral("supPriceListScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#supPriceListScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     header_ = new PageHeader(i18n::tr("sup.share_price_list_short"));
     if (rights_.itemsEditable()) {
         manual_ = supplier_common::supBusyButton(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"), QStringLiteral("add"), false);
@@ -93,9 +92,7 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
 
     auto *page = new QWidget;
     cardsBox_ = page;
-    cards_ = new QVBoxLayout(page);
-    cards_->setContentsMargins(16, 16, 16, 16);
-    cards_->setSpacing(12);
+    cards_ = ui::paddedColumn(page, {16, 16, 16, 16}, 12);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -172,9 +169,7 @@ void SupPriceListDetailScreen::restoreFocus(const CardFocus &focus)
 QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
 {
     auto *head = new QWidget;
-    auto *headColumn = new QVBoxLayout(head);
-    headColumn->setContentsMargins(0, 0, 0, 0);
-    headColumn->setSpacing(10);
+    auto *headColumn = ui::bareColumn(head, 10);
     auto *line = new QWidget;
     auto *flow = new FlowLayout(line, 10, 6);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -246,9 +241,7 @@ QWidget *SupPriceListDetailScreen::itemsBlock(const PriceVersion &version)
 {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("supVersionItemsBlock"));
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 10, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(block, {0, 10, 0, 0}, 8);
     const std::optional<QList<PriceItem>> items = area_->itemsOf(version.id);
     if (!items) {
         column->addWidget(new ProgressSpinner(24), 0, Qt::AlignHCenter);
@@ -302,9 +295,7 @@ QWidget *SupPriceListDetailScreen::itemsBlock(const PriceVersion &version)
     }
     setup.cardBuilder = [list](const PriceItem &item) -> QWidget * {
         auto *inner = new QWidget;
-        auto *rows = new QVBoxLayout(inner);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(4);
+        auto *rows = ui::bareColumn(inner, 4);
         rows->addWidget(plainLabel(item.name, 13, QFont::DemiBold));
         rows->addWidget(mutedLabel(item.sku, 12));
         rows->addWidget(plainLabel(supplier_common::supMoney(Json(item.price), currencyOf(item, list)), 13, QFont::Bold));

@@ -1,5 +1,6 @@
 #include "screens/suppliers/share_screens.h"
 
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/share_review_area.h"
@@ -53,9 +54,7 @@ QPushButton *filledButton(const QString &name, const QString &label, const QStri
 QWidget *footerOf(const QList<QPushButton *> &buttons)
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(footer, 10);
     row->addStretch(1);
     for (QPushButton *button : buttons)
         row->addWidget(button);
@@ -70,14 +69,6 @@ QPushButton *closeButton(QWidget *view)
     return close;
 }
 
-QVBoxLayout *flatColumn(QWidget *owner, int spacing)
-{
-    auto *column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 // The prompt of a change request: the message typed, as it is, once sent.
 class MessagePrompt final : public QWidget
 {
@@ -85,7 +76,7 @@ public:
     explicit MessagePrompt(QWidget *parent) : QWidget(parent)
     {
         auto *body = new QWidget;
-        QVBoxLayout *column = flatColumn(body, 0);
+        QVBoxLayout *column = ui::bareColumn(body, 0);
         field_ = new QPlainTextEdit;
         field_->setObjectName(QStringLiteral("supShareMessage"));
         field_->setPlaceholderText(i18n::tr("sup.share_request_prompt2"));
@@ -101,7 +92,7 @@ public:
         QPushButton *send = filledButton(QStringLiteral("supShareMessageSend"), i18n::tr("sup.c_send"), QStringLiteral("send"));
         connect(send, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, field_->toPlainText()); });
         setRoutePrimary(send);
-        flatColumn(this, 0)->addWidget(
+        ui::bareColumn(this, 0)->addWidget(
             new SupModalScaffold(i18n::tr("sup.return_changes2"), body, {}, QString(), footerOf({cancel, send})));
         form::focusOnFirstShow(this, field_);
     }
@@ -165,9 +156,7 @@ QCoro::Task<std::optional<QString>> promptMessage(QWidget *context)
 SupShareAddressBox::SupShareAddressBox(const QString &url, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("supShareAddressBox"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(this, 10);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("supShareAddressFrame"));
     box->setStyleSheet(QStringLiteral("#supShareAddressFrame { background: %1; border: 1px solid %2; border-radius: 9px; }")
@@ -195,7 +184,7 @@ SupShareCreateSheet::SupShareCreateSheet(SupplierArea *area, QList<PriceList> pr
     : QWidget(parent), area_(area), priceLists_(std::move(priceLists))
 {
     setObjectName(QStringLiteral("supShareCreateSheet"));
-    column_ = flatColumn(this, 0);
+    column_ = ui::bareColumn(this, 0);
     view_ = formView();
     column_->addWidget(view_);
 }
@@ -203,7 +192,7 @@ SupShareCreateSheet::SupShareCreateSheet(SupplierArea *area, QList<PriceList> pr
 QWidget *SupShareCreateSheet::formView()
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = flatColumn(body, 14);
+    QVBoxLayout *column = ui::bareColumn(body, 14);
     QList<SupDropdownItem> lists{{QString(), i18n::tr("sup.choose_price_list")}};
     for (const PriceList &list : std::as_const(priceLists_))
         lists.append({QString::number(list.id), list.choiceText()});
@@ -298,7 +287,7 @@ QCoro::Task<> SupShareCreateSheet::create()
 void SupShareCreateSheet::showReady()
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = flatColumn(body, 8);
+    QVBoxLayout *column = ui::bareColumn(body, 8);
     QLabel *hint = wrappedLabel(i18n::tr("sup.share_ready_hint"), 14, QFont::Bold);
     column->addWidget(hint);
     QLabel *created = mutedLabel(i18n::tr("sup.share_created_hint"), 12.5);
@@ -319,7 +308,7 @@ void SupShareCreateSheet::showReady()
 SupShareUrlDialog::SupShareUrlDialog(const QString &url, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("supShareUrlDialog"));
-    flatColumn(this, 0)->addWidget(new SupModalScaffold(i18n::tr("sup.share_ready"), new SupShareAddressBox(url), {},
+    ui::bareColumn(this, 0)->addWidget(new SupModalScaffold(i18n::tr("sup.share_ready"), new SupShareAddressBox(url), {},
                                                         QString(), footerOf({closeButton(this)})));
 }
 
@@ -331,13 +320,11 @@ SupShareReviewScreen::SupShareReviewScreen(qint64 supplierId, ShareLink share, Q
     setObjectName(QStringLiteral("supShareReviewScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#supShareReviewScreen { background: %1; }").arg(theme::css(T::bg)));
-    QVBoxLayout *column = flatColumn(this, 0);
+    QVBoxLayout *column = ui::bareColumn(this, 0);
     column->addWidget(new PageHeader(i18n::tr("sup.share_review_title")));
 
     auto *page = new QWidget;
-    content_ = new QVBoxLayout(page);
-    content_->setContentsMargins(16, 16, 16, 16);
-    content_->setSpacing(14);
+    content_ = ui::paddedColumn(page, {16, 16, 16, 16}, 14);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -349,9 +336,7 @@ SupShareReviewScreen::SupShareReviewScreen(qint64 supplierId, ShareLink share, Q
     actions_->setObjectName(QStringLiteral("supShareReviewActions"));
     actions_->setStyleSheet(QStringLiteral("#supShareReviewActions { background: %1; border-top: 1px solid %2; }")
                                 .arg(theme::css(T::card), theme::css(T::border)));
-    auto *bar = new QHBoxLayout(actions_);
-    bar->setContentsMargins(16, 10, 16, 10);
-    bar->setSpacing(10);
+    auto *bar = ui::paddedRow(actions_, {16, 10, 16, 10}, 10);
     bar->addStretch(1);
     returnButton_ = supplier_common::supBusyButton(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
                                  QStringLiteral("reply"), true);
@@ -413,7 +398,7 @@ void SupShareReviewScreen::present()
                               }, false, 150.0});
         setup.cardBuilder = [](const ShareItem &item) -> QWidget * {
             auto *inner = new QWidget;
-            QVBoxLayout *rows = flatColumn(inner, 4);
+            QVBoxLayout *rows = ui::bareColumn(inner, 4);
             QLabel *name = plainLabel(item.name, 13, QFont::DemiBold);
             QFont font = name->font();
             font.setStrikeOut(item.isDeleted());
@@ -437,7 +422,7 @@ void SupShareReviewScreen::present()
     if (!events.isEmpty()) {
         content_->addWidget(new SupSectionTitle(QStringLiteral("history"), i18n::tr("sup.share_history")));
         auto *lines = new QWidget;
-        QVBoxLayout *rows = flatColumn(lines, 6);
+        QVBoxLayout *rows = ui::bareColumn(lines, 6);
         for (const ShareEvent &event : events) {
             auto *row = new QHBoxLayout;
             QLabel *label = plainLabel(supplier_prices::eventLabel(event.type), 12.5);

@@ -4,6 +4,7 @@
 #include "screens/suppliers/price_forms.h"
 #include "screens/suppliers/price_list_screen.h"
 #include "screens/suppliers/share_screens.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_area.h"
@@ -93,9 +94,7 @@ void SupplierDetailScreen::showPriceLists()
 QWidget *SupplierDetailScreen::priceListCard(const PriceList &list)
 {
     auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(inner, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     QLabel *name = plainLabel(list.shownName(), 14, QFont::Bold);
@@ -148,9 +147,7 @@ QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
 {
     const QString effective = supplier_prices::effectiveStatus(link, QDateTime::currentDateTime());
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(inner, 6);
     auto *head = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -1,6 +1,7 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 
 #include "screens/suppliers/supplier_forms.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_area.h"
@@ -69,9 +70,7 @@ QScrollArea *scrolling(QWidget *content)
 QWidget *infoCard(const QString &icon, const QString &title, QVBoxLayout *&rows)
 {
     auto *inner = new QWidget;
-    rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    rows = ui::bareColumn(inner, 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(icon, T::accent, 15));
@@ -89,9 +88,7 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
     setObjectName(QStringLiteral("supplierDetailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#supplierDetailScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     header_ = new PageHeader(text("sup.c_loading"));
     header_->setSubtitle(text("sup.supplier_card"));
     edit_ = header_->addIconButton(QStringLiteral("edit"), text("sup.c_edit"));
@@ -177,9 +174,7 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
 {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(page, {16, 16, 16, 16}, 14);
     auto *head = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -198,9 +193,7 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
     if (banner)
         column->addWidget(banner);
     auto *box = new QWidget;
-    content = new QVBoxLayout(box);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(10);
+    content = ui::bareColumn(box, 10);
     StatusViewOptions options;
     options.emptyText = emptyText;
     status = new StatusView(QString::fromLatin1(name), box, {}, options);
@@ -339,9 +332,7 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
     outline.setAlphaF(0.6);
     card->setStyleSheet(QStringLiteral("QFrame#supContactCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(theme::css(T::card), c.primary ? outline.name(QColor::HexArgb) : theme::css(T::border)));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(card, {14, 14, 14, 14}, 4);
     auto *head = new QHBoxLayout;
     const QString name = suppliers::contactName(c);
     QLabel *nameLabel = plainLabel(name, 14, QFont::Bold);
@@ -392,9 +383,7 @@ void SupplierDetailScreen::showCatalog()
         return;
     ui::clearLayout(catalogContent_);
     auto *inner = new QWidget;
-    auto *rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = ui::bareColumn(inner);
     for (const CatalogItem &item : *list)
         rows->addWidget(catalogRow(item));
     catalogContent_->addWidget(new SupCard(inner, QMargins(0, 0, 0, 0)));

@@ -1,5 +1,6 @@
 #include "screens/suppliers/supplier_forms.h"
 
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
@@ -70,9 +71,7 @@ QWidget *inputOf(SupTextField *f)
 QWidget *formColumn(QVBoxLayout *&column)
 {
     auto *body = new QWidget;
-    column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column = ui::bareColumn(body, 12);
     return body;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/suppliers/supplier_import_screen.h"
 
 #include "screens/suppliers/supplier_import_steps.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
@@ -50,9 +51,7 @@ SupplierImportScreen::SupplierImportScreen(QWidget *parent, supplier_import::Tim
     setObjectName(QStringLiteral("supplierImportScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#supplierImportScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     header_ = new PageHeader(i18n::tr("sup.nav_suppliers_import"));
     column->addWidget(header_);
 
@@ -64,9 +63,7 @@ SupplierImportScreen::SupplierImportScreen(QWidget *parent, supplier_import::Tim
     centre->setContentsMargins(20, 12, 20, 24);
     auto *content = new QWidget;
     content->setMaximumWidth(kMaxContentWidth);
-    auto *steps = new QVBoxLayout(content);
-    steps->setContentsMargins(0, 0, 0, 0);
-    steps->setSpacing(16);
+    auto *steps = ui::bareColumn(content, 16);
     stepper_ = new supplier_import::Stepper;
     steps->addWidget(stepper_);
     stepSlot_ = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "screens/suppliers/supplier_import_steps.h"
 
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_import_area.h"
@@ -34,14 +35,6 @@ namespace {
 
 constexpr int kMappingGap = 11;
 constexpr int kDot = 28;
-
-QVBoxLayout *stack(QWidget *owner, int spacing)
-{
-    auto *column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
 
 QLabel *hintLine(const QString &text)
 {
@@ -78,9 +71,7 @@ QWidget *warnBox(const QString &name, const QStringList &lines, bool danger, con
     box->setObjectName(name);
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
                            .arg(name, css(theme::withOpacity(color, 0.08)), css(theme::withOpacity(color, 0.45))));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 6);
     const QString coloured = QStringLiteral("color: %1; background: transparent; border: none;").arg(css(color));
     if (!title.isEmpty()) {
         QLabel *heading = wrappedLabel(title, 13, QFont::Bold);
@@ -107,9 +98,7 @@ QWidget *ignoredBox(const QStringList &columns)
     box->setObjectName(QStringLiteral("supIgnoredColumns"));
     box->setStyleSheet(QStringLiteral("#supIgnoredColumns { background: %1; border-radius: 10px; }")
                            .arg(css(theme::withOpacity(T::accent, 0.08))));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(QStringLiteral("info_outline"), T::accent, 18));
@@ -151,9 +140,7 @@ QWidget *resultTile(const QString &name, qint64 value, const QString &label)
     tile->setObjectName(name);
     tile->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
                             .arg(name, css(T::field), css(T::border)));
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(tile, {12, 12, 12, 12}, 2);
     QLabel *number = plainLabel(QString::number(value), 24, QFont::Bold);
     number->setObjectName(QStringLiteral("supResultNumber"));
     number->setAlignment(Qt::AlignCenter);
@@ -176,9 +163,7 @@ int mappingColumns(int width) { return width >= 820 ? 3 : width >= 540 ? 2 : 1; 
 Stepper::Stepper(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("supStepper"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(this, {0, 4, 0, 4}, 8);
     const QStringList keys = {QStringLiteral("sup.x_type_file"), QStringLiteral("sup.imp_step_mapping"),
                               QStringLiteral("sup.imp_step_result")};
     for (int i = 0; i < keys.size(); ++i) {
@@ -239,7 +224,7 @@ StepOne::StepOne(SupplierImportArea *area, std::function<void()> pickFile, std::
     : QWidget(parent), area_(area)
 {
     setObjectName(QStringLiteral("supImportStepOne"));
-    QVBoxLayout *column = stack(this, 16);
+    QVBoxLayout *column = ui::bareColumn(this, 16);
     column->addWidget(destinationCard());
     column->addWidget(fileCard(std::move(pickFile), std::move(preview)));
     refresh();
@@ -248,7 +233,7 @@ StepOne::StepOne(SupplierImportArea *area, std::function<void()> pickFile, std::
 QWidget *StepOne::destinationCard()
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("local_shipping"), i18n::tr("sup.imp_destination_title")));
     column->addWidget(hintLine(i18n::tr("sup.imp_destination_hint")));
     SupplierImportArea *area = area_;
@@ -270,16 +255,14 @@ QWidget *StepOne::destinationCard()
 QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()> preview)
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("upload_file"), i18n::tr("sup.imp_file_title")));
     column->addWidget(hintLine(i18n::tr("sup.imp_file_hint")));
 
     dropZone_ = new QFrame;
     dropZone_->setObjectName(QStringLiteral("supImportDropZone"));
     dropZone_->setMinimumHeight(120);
-    auto *zone = new QVBoxLayout(dropZone_);
-    zone->setContentsMargins(16, 18, 16, 18);
-    zone->setSpacing(6);
+    auto *zone = ui::paddedColumn(dropZone_, {16, 18, 16, 18}, 6);
     zone->addStretch();
     dropIcon_ = new QLabel;
     dropIcon_->setFixedSize(36, 36);
@@ -305,7 +288,7 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
     connect(headerRow, &SupTextField::textEdited, this, [area](const QString &text) { area->setHeaderRowText(text); });
 
     auto *currencyCell = new QWidget;
-    QVBoxLayout *currencyColumn = stack(currencyCell, 4);
+    QVBoxLayout *currencyColumn = ui::bareColumn(currencyCell, 4);
     currency_ = new SupDropdown(i18n::tr("sup.imp_default_currency"), QString(), {},
                                 [area](const std::optional<QString> &v) { area->setCurrency(v); });
     currency_->combo()->setObjectName(QStringLiteral("supImportCurrency"));
@@ -322,7 +305,7 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
             area->setSheetName(*v);
     });
     sheet_->combo()->setObjectName(QStringLiteral("supImportSheet"));
-    stack(sheetCell, 0)->addWidget(sheet_);
+    ui::bareColumn(sheetCell, 0)->addWidget(sheet_);
     column->addWidget(new SupFormGrid({headerRow, currencyCell, sheetCell}, 3));
 
     auto *actions = new QHBoxLayout;
@@ -389,9 +372,7 @@ public:
         : value_(value)
     {
         setObjectName(QStringLiteral("supOptionTile"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
+        auto *row = ui::paddedRow(this, {12, 10, 12, 10}, 10);
         mark_ = new QLabel;
         mark_->setFixedSize(20, 20);
         row->addWidget(mark_, 0, Qt::AlignTop);
@@ -431,7 +412,7 @@ StepTwo::StepTwo(SupplierImportArea *area, std::function<void()> commit, QWidget
     : QWidget(parent), area_(area)
 {
     setObjectName(QStringLiteral("supImportStepTwo"));
-    QVBoxLayout *column = stack(this, 16);
+    QVBoxLayout *column = ui::bareColumn(this, 16);
     column->addWidget(mappingCard());
     column->addWidget(previewCard());
     column->addWidget(optionsCard(std::move(commit)));
@@ -444,9 +425,7 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
     box->setObjectName(QStringLiteral("supMapField"));
     box->setStyleSheet(QStringLiteral("#supMapField { background: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(css(T::field), css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 8, 10, 10);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(box, {10, 8, 10, 10}, 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     ElidedLabel *caption = elidedLine(label, 13, T::text, QFont::DemiBold);
@@ -476,7 +455,7 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
 QWidget *StepTwo::mappingCard()
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     auto *heading = new QHBoxLayout;
     heading->addWidget(new SupSectionTitle(QStringLiteral("view_column"), i18n::tr("sup.imp_mapping_title")), 1);
     QLabel *batch = mutedLabel(i18n::trv(QStringLiteral("sup.imp_batch_x"), {{QStringLiteral("id"), area_->batchId().value_or(QString())}}), 11.5);
@@ -493,7 +472,7 @@ QWidget *StepTwo::mappingCard()
     column->addWidget(fields);
 
     auto *notices = new QWidget;
-    notices_ = stack(notices, 10);
+    notices_ = ui::bareColumn(notices, 10);
     column->addWidget(notices);
     return new SupCard(body);
 }
@@ -502,7 +481,7 @@ QWidget *StepTwo::previewCard()
 {
     const ImportPreview &preview = area_->previewData();
     auto *body = new QWidget;
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("visibility"), i18n::tr("sup.imp_preview_title")));
     QLabel *count = mutedLabel(i18n::trv(QStringLiteral("sup.imp_rows_shown_x"),
                                          {{QStringLiteral("shown"), qint64(preview.sampleRows)},
@@ -561,7 +540,7 @@ QWidget *StepTwo::previewCard()
 QWidget *StepTwo::optionsCard(std::function<void()> commit)
 {
     auto *body = new QWidget;
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("tune"), i18n::tr("sup.imp_options_title")));
     SupplierImportArea *area = area_;
     column->addWidget(boldCaption(i18n::tr("sup.imp_how_apply")));
@@ -635,7 +614,7 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
     const QString batch = area.batchId().value_or(QString());
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("supImportResult"));
-    QVBoxLayout *column = stack(body, 12);
+    QVBoxLayout *column = ui::bareColumn(body, 12);
     column->setContentsMargins(8, 12, 8, 8);
 
     QString icon = QStringLiteral("check_circle");

@@ -1,6 +1,7 @@
 #include "screens/suppliers/supplier_price_compare_screen.h"
 
 #include "screens/suppliers/supplier_import_screen.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/price_compare_area.h"
@@ -9,7 +10,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -213,9 +213,7 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     setObjectName(QStringLiteral("supplierPriceCompareScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#supplierPriceCompareScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = ui::bareColumn(this);
     header_ = new PageHeader(phrase("sup.cmp_title"));
     header_->setSubtitle(phrase("sup.cmp_subtitle"));
     if (AppState::userCan(QStringLiteral("suppliers.import")) && AppState::userCan(QStringLiteral("supplier_prices.edit"))) {
@@ -226,22 +224,14 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     outer->addWidget(header_);
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 20);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(content, {20, 12, 20, 20}, 14);
     outer->addWidget(content, 1);
     statsSlot_ = new QVBoxLayout;
     column->addLayout(statsSlot_);
 
     auto *filters = new QWidget;
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("supCmpSearch"));
-    search_->setPlaceholderText(phrase("sup.cmp_search_placeholder"));
-    ui::enableClearButton(search_);
-    ui::addSearchIcon(search_);
+    auto *row = ui::bareRow(filters, 12);
+    search_ = supplier_common::supSearchField(QStringLiteral("supCmpSearch"), phrase("sup.cmp_search_placeholder"));
     row->addWidget(ui::labeled(phrase("sup.x_search"), search_), 3, Qt::AlignBottom);
     QList<SupDropdownItem> currencies;
     for (const char *code : {"AMD", "USD", "EUR", "RUB", "GEL"})

@@ -4,6 +4,7 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_import_screen.h"
+#include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/suppliers_area.h"
@@ -12,13 +13,13 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
-#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
+#include "ui/search_pause.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/pill.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -49,11 +49,7 @@ SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new S
     statsSlot_ = new QVBoxLayout;
     column->addLayout(statsSlot_);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("supListSearch"));
-    search_->setPlaceholderText(say("sup.search_placeholder"));
-    ui::enableClearButton(search_);
-    ui::addSearchIcon(search_);
+    search_ = supplier_common::supSearchField(QStringLiteral("supListSearch"), say("sup.search_placeholder"));
     auto *searchBlock = ui::labeled(say("sup.x_search"), search_);
     status_ = new SupDropdown(say("sup.x_filter_status"), QString(),
                               {{QString(), say("sup.x_all_statuses")},
@@ -65,20 +61,13 @@ SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new S
     status_->combo()->setObjectName(QStringLiteral("supListStatusBox"));
     column->addWidget(new SupCard(new SupSideBySide(searchBlock, {{status_, 220}}, 640, Qt::AlignBottom)));
 
-    searchPause_ = new QTimer(this);
-    searchPause_->setSingleShot(true);
-    searchPause_->setInterval(suppliers_screen::kSearchPause);
-    connect(search_, &QLineEdit::textChanged, searchPause_, qOverload<>(&QTimer::start));
-    connect(searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    ui::searchAfterPause(search_, suppliers_screen::kSearchPause, [this](const QString &text) { area_->setSearch(text); });
 
-    rowsBox_ = new QWidget;
-    rows_ = new QVBoxLayout(rowsBox_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
-    StatusViewOptions options;
-    options.emptyText = say("sup.empty");
-    status_view_ = new StatusView(QStringLiteral("supList"), rowsBox_, [this] { area_->load(area_->page()); }, options);
-    column->addWidget(new SupCard(status_view_, QMargins(0, 0, 0, 0)));
+    const supplier_common::SupRowsCard list =
+        supplier_common::supRowsCard(QStringLiteral("supList"), say("sup.empty"), [this] { area_->load(area_->page()); });
+    rows_ = list.rows;
+    status_view_ = list.status;
+    column->addWidget(list.card);
     column->addStretch(1);
 
     connect(area_, &SuppliersArea::changed, this, &SuppliersScreen::present);
@@ -167,9 +156,7 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     line->setProperty("supplierId", row.id);
     line->setStyleSheet(QStringLiteral("QFrame#supListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     line->setAccessibleName(row.name);
-    auto *h = new QHBoxLayout(line);
-    h->setContentsMargins(16, 10, 12, 10);
-    h->setSpacing(12);
+    auto *h = ui::paddedRow(line, {16, 10, 12, 10}, 12);
 
     QString letters = suppliers::initials(row.name);
     if (letters.isEmpty())

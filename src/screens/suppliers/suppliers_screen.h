@@ -9,7 +9,6 @@
 #include <chrono>
 
 class QLineEdit;
-class QTimer;
 class QVBoxLayout;
 class StatusView;
 class SupDropdown;
@@ -47,8 +46,6 @@ private:
     QVBoxLayout *statsSlot_;
     QLineEdit *search_;
     SupDropdown *status_;
-    QTimer *searchPause_;
     StatusView *status_view_;
-    QWidget *rowsBox_;
     QVBoxLayout *rows_;
 };

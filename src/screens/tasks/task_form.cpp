@@ -3,6 +3,7 @@
 #include "areas/tasks/tasks_area.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -72,9 +73,7 @@ TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
       saveStep_(new FormSave([this] { return area_->save(draft_); }, draft_.id.has_value(), this))
 {
     setObjectName(QStringLiteral("taskForm"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 20, 22, 18);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(this, {22, 20, 22, 18}, 14);
     QLabel *heading = plainLabel(i18n::tr(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("taskFormHeading"));
     setRouteTitle(this, heading->text());
@@ -109,9 +108,7 @@ QComboBox *TaskFormSheet::optionBox(const char *name, const QString &label, cons
 QWidget *TaskFormSheet::buildFields()
 {
     auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(fields, 12);
 
     const QString titleLabel = i18n::tr("tasks.title") + QStringLiteral(" *");
     title_ = new QLineEdit(draft_.title);
@@ -178,9 +175,7 @@ Chip *TaskFormSheet::channelChip(const char *name, const char *labelKey, bool *f
 QWidget *TaskFormSheet::buildChannels()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     column->addWidget(hintLabel(i18n::tr("a2.notifyChannels")));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 8, 8);
@@ -196,9 +191,7 @@ QWidget *TaskFormSheet::buildChannels()
 QWidget *TaskFormSheet::buildButtons()
 {
     auto *buttons = new QWidget;
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 6, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(buttons, {0, 6, 0, 0}, 10);
     row->addStretch(1);
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("taskCancel"));

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -118,9 +119,7 @@ TaskList::TaskList(TaskRowActions actions, QWidget *parent) : QScrollArea(parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("taskRows"));
-    column_ = new QVBoxLayout(rows);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = ui::bareColumn(rows);
     // Built once; a new body re-configures it. It takes the height of its rows
     // and the list scrolls them with the loader row below.
     table_ = new ResponsiveTable;
@@ -298,9 +297,7 @@ QWidget *TaskList::channelIcons(const TaskItem &task) const
         return nullptr;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("taskChannels"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(4, 0, 0, 0);
-    row->setSpacing(3);
+    auto *row = ui::paddedRow(box, {4, 0, 0, 0}, 3);
     const QHash<QString, std::pair<QString, QString>> look = {
         {QStringLiteral("bell"), {QStringLiteral("notifications"), QStringLiteral("a2.notifyBell")}},
         {QStringLiteral("sms"), {QStringLiteral("sms"), QStringLiteral("a2.notifySms")}},
@@ -359,9 +356,7 @@ bool TaskList::opensForViewing(const TaskItem &task) const
 QWidget *TaskList::tile(const TaskItem &task) const
 {
     auto *frame = new TaskTile(task, actions_.open);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(frame, {8, 8, 8, 8}, 8);
     row->addWidget(doneBox(task));
 
     auto *texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -23,9 +24,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("taskViewSheet"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(22, 20, 22, 18);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {22, 20, 22, 18}, 8);
     auto *head = new QHBoxLayout;
     QLabel *name = wrappedLabel(title, 16, QFont::Bold);
     name->setObjectName(QStringLiteral("taskViewTitle"));

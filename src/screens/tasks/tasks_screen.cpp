@@ -7,7 +7,9 @@
 #include "screens/tasks/task_view_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
+#include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -52,9 +54,7 @@ TasksScreen::TasksScreen(TaskView view, QWidget *parent, schedule_calendar::Cloc
     : QWidget(parent), clock_(clock), area_(new TasksArea(view, std::move(clock), this))
 {
     setObjectName(QStringLiteral("tasksScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     buildTitleBar(column);
     buildStatusChips(column);
     StatusViewOptions options;
@@ -148,9 +148,7 @@ void TasksScreen::buildStatusChips(QVBoxLayout *column)
     if (!area_->hasStatusChips())
         return;
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(strip, 8);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     const QList<std::pair<QString, QString>> chips = {
@@ -184,9 +182,7 @@ void TasksScreen::buildStatusChips(QVBoxLayout *column)
 QWidget *TasksScreen::buildFilterRow()
 {
     auto *rowBox = new QWidget;
-    auto *row = new QHBoxLayout(rowBox);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = ui::bareRow(rowBox, 12);
 
     auto *priority = new QComboBox;
     priority->setObjectName(QStringLiteral("tasksPriorityFilter"));
@@ -219,19 +215,13 @@ QWidget *TasksScreen::buildFilterRow()
 QWidget *TasksScreen::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(statsSlot_);
+    auto *column = ui::bareColumn(content, 12);
+    statsSlot_ = ui::addSlot(column);
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("tasksFilterCard"));
     card->setProperty("kind", QStringLiteral("card"));
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(12, 12, 12, 12);
-    cardColumn->setSpacing(10);
+    auto *cardColumn = ui::paddedColumn(card, {12, 12, 12, 12}, 10);
     cardColumn->addWidget(buildFilterRow());
     calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) {
         if (const auto *task = std::any_cast<TaskItem>(&event.source))
@@ -301,13 +291,7 @@ void TasksScreen::presentStats()
         {i18n::tr("stat.pending"), count("pending"), QStringLiteral("schedule"), palette::amber},
         {i18n::tr("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
         {i18n::tr("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
-    if (statsRow_) {
-        statsRow_->hide();
-        statsRow_->deleteLater();
-    }
-    statsRow_ = new StatCardsRow(cards);
-    statsRow_->setObjectName(QStringLiteral("tasksStats"));
-    statsSlot_->addWidget(statsRow_);
+    statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("tasksStats"));
 }
 
 void registerTasksScreens()

@@ -3,6 +3,7 @@
 #include "areas/team/role_form_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -81,9 +82,7 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     saveStep()->setSavedText(i18n::tr(roleId ? "role.updated.ok" : "role.created.ok") + QStringLiteral(". ")
                              + i18n::tr("role.savedNote"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(body, 12);
     auto *spinner = new ProgressSpinner(28);
     spinner->setObjectName(QStringLiteral("roleFormSpinner"));
     column->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -96,9 +95,7 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     column->addWidget(error_);
 
     fields_ = new QWidget;
-    auto *fields = new QVBoxLayout(fields_);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(12);
+    auto *fields = ui::bareColumn(fields_, 12);
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("roleName"));
     connect(name_, &QLineEdit::textEdited, this, [this](const QString &text) { area_->setName(text); });
@@ -226,9 +223,7 @@ void RoleFormScreen::showCatalogue()
     tiles_.clear();
     catalogue_ = new QWidget;
     catalogue_->setStyleSheet(tileStyle());
-    auto *column = new QVBoxLayout(catalogue_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    auto *column = ui::bareColumn(catalogue_, 18);
     for (const PermissionCategory &category : area_->categories()) {
         const QList<CataloguePermission> visible = RoleFormArea::visible(category, query_);
         if (!visible.isEmpty())
@@ -241,9 +236,7 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("roleCategory"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     auto *icon = new QFrame;

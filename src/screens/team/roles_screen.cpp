@@ -6,6 +6,7 @@
 #include "screens/team/team_pieces.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -19,6 +20,7 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_card.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "widgets/rows_page.h"
@@ -69,9 +71,7 @@ QWidget *modalHeader(const QString &title, const QString &prefix, QWidget *page)
 QVBoxLayout *dialogColumn(QWidget *sheet, const QString &prefix, const QString &title)
 {
     sheet->setObjectName(prefix);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(sheet, {20, 18, 20, 18}, 12);
     column->addWidget(modalHeader(title, prefix, sheet));
     return column;
 }
@@ -91,9 +91,7 @@ QWidget *detailItem(const QString &label, QWidget *value)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("roleDetailItem"));
     box->setStyleSheet(QStringLiteral("#roleDetailItem { background: %1; border-radius: 8px; }").arg(theme::css(T::field)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(box, {12, 8, 12, 8}, 2);
     column->addWidget(mutedLabel(label, 11.5));
     column->addWidget(value);
     value->setAccessibleName(label);
@@ -169,29 +167,14 @@ void RolesScreen::present()
 
 QWidget *RolesScreen::card(const RoleRow &row)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("roleCard"));
-    tile->setAccessibleName(shownName(row));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
-    line->addWidget(iconLabel(QStringLiteral("shield"), T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(shownName(row));
-    title->setFont(theme::font(14, QFont::DemiBold));
-    texts->addWidget(title);
     QStringList parts;
     if (!row.key.isEmpty())
         parts << row.key;
     parts << QString::number(row.usersCount) + u' ' + i18n::tr("role.users");
     parts << QString::number(row.permissionsCount) + u' ' + i18n::tr("role.permissions");
-    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
-    subtitle->setObjectName(QStringLiteral("roleCardSubtitle"));
-    subtitle->setFont(theme::font(12.5));
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
     const QString name = shownName(row);
+    const auto [tile, line] = list_card::card(QStringLiteral("roleCard"), iconLabel(QStringLiteral("shield"), T::muted, 22), name,
+                                              parts.join(QStringLiteral(" · ")));
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), team_screen::kViewTeal,
                                       [this, row] { utils::detached(view(row), "role details"); }, i18n::tr("common.view"), name));
     if (roleRight("roles.edit"))
@@ -338,9 +321,7 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
         tile->setAccessibleName(label);
         tile->setStyleSheet(QStringLiteral("#roleTemplateCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(theme::css(T::border)));
-        auto *texts = new QVBoxLayout(tile);
-        texts->setContentsMargins(14, 10, 14, 10);
-        texts->setSpacing(4);
+        auto *texts = ui::paddedColumn(tile, {14, 10, 14, 10}, 4);
         auto *head = new QHBoxLayout;
         auto *name = new ElidedLabel(label);
         name->setFont(theme::font(14, QFont::DemiBold));

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/team/team_pieces.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
@@ -49,9 +50,7 @@ UserTeamFormSheet::UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *paren
     saveStep()->setQuietWhenSaved();
     const std::optional<UserTeam> &team = area_->team();
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(body, 12);
 
     name_ = new QLineEdit(team ? team->name : QString());
     name_->setObjectName(QStringLiteral("teamName"));
@@ -154,9 +153,7 @@ void UserTeamFormSheet::showMembers()
         members_ = none;
     } else {
         auto *list = new QWidget;
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(8, 6, 8, 6);
-        rows->setSpacing(2);
+        auto *rows = ui::paddedColumn(list, {8, 6, 8, 6}, 2);
         for (const TeamUser &user : candidates) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);

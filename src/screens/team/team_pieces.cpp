@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/team.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
@@ -21,9 +22,7 @@ QWidget *chip(const TeamChip &c)
     box->setAccessibleName(c.name);
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
                            .arg(box->objectName(), theme::css(theme::withOpacity(c.color, 0.14))));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(box, {8, 2, 8, 2}, 4);
     if (c.crown)
         row->addWidget(iconLabel(QStringLiteral("workspace_premium"), c.color, 12));
     QLabel *name = plainLabel(c.name, 11.5, QFont::Medium);

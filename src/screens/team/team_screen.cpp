@@ -10,6 +10,7 @@
 #include "screens/team/user_teams_tab.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -150,9 +151,7 @@ QWidget *UsersTab::card(const TeamUser &user)
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("userCard"));
     tile->setAccessibleName(user.fullName());
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(14, 10, 12, 10);
-    line->setSpacing(12);
+    auto *line = ui::paddedRow(tile, {14, 10, 12, 10}, 12);
     line->addWidget(team_screen::userAvatar(user, 40), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -246,9 +245,7 @@ QCoro::Task<> UsersTab::remove(TeamUser user)
 TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(this))
 {
     setObjectName(QStringLiteral("teamScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     if (!team::canReadTeams()) {
         users_ = new UsersTab(area_, false);
         column->addWidget(users_);

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/team/team_pieces.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
@@ -78,9 +79,7 @@ QWidget *viewRow(const QString &label, const QString &value)
 UserViewSheet::UserViewSheet(const TeamUser &user, bool mayEdit, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("userView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 20, 20, 20}, 10);
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
     head->addWidget(team_screen::userAvatar(user, 68));
@@ -123,9 +122,7 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     const std::optional<TeamUser> &user = area_->user();
     avatarUrl_ = user ? user->avatarUrl : std::nullopt;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(body, 12);
 
     auto *avatarRow = new QHBoxLayout;
     avatarRow->setSpacing(14);

@@ -6,6 +6,8 @@
 #include "screens/team/team_form.h"
 #include "screens/team/team_pieces.h"
 #include "theme.h"
+#include "ui/boxes.h"
+#include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -66,9 +68,7 @@ QWidget *memberPill(const TeamUser &member)
 {
     QFrame *pill = box(QStringLiteral("teamMember"), T::field, 13, false);
     pill->setAccessibleName(member.fullName());
-    auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(3, 2, 10, 2);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(pill, {3, 2, 10, 2}, 6);
     row->addWidget(team_screen::userAvatar(member, 22));
     QLabel *name = plainLabel(member.fullName(), 12);
     if (!member.isActive) {
@@ -84,9 +84,7 @@ QWidget *memberPill(const TeamUser &member)
 QWidget *managerBox(const UserTeam &team)
 {
     QFrame *frame = box(QStringLiteral("teamManagerBox"), T::field, 8, false);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(frame, {10, 8, 10, 8}, 10);
     if (team.manager) {
         row->addWidget(team_screen::userAvatar(*team.manager, 32));
     } else {
@@ -124,13 +122,9 @@ int columnsAt(int width) { return std::clamp(width / 340, 1, 4); }
 UserTeamsTab::UserTeamsTab(TeamArea *area, QWidget *parent) : QWidget(parent), area_(area)
 {
     setObjectName(QStringLiteral("teamsTab"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 12, 20, 0);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 12, 20, 0}, 12);
     column->addWidget(intro());
-    slot_ = new QVBoxLayout;
-    slot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(slot_, 1);
+    slot_ = ui::addSlot(column, 1);
     connect(area_, &TeamArea::changed, this, &UserTeamsTab::present);
     present();
 }
@@ -177,9 +171,7 @@ QWidget *UserTeamsTab::body()
     } else {
         auto *column = new QVBoxLayout(content);
         QFrame *empty = box(QStringLiteral("teamsEmpty"), T::card, 12, true);
-        auto *inner = new QVBoxLayout(empty);
-        inner->setContentsMargins(24, 24, 24, 24);
-        inner->setSpacing(8);
+        auto *inner = ui::paddedColumn(empty, {24, 24, 24, 24}, 8);
         inner->addWidget(iconLabel(QStringLiteral("groups"), theme::withOpacity(T::muted, 0.6), 40), 0, Qt::AlignHCenter);
         inner->addWidget(plainLabel(i18n::tr("pages.users.no_teams"), 15, QFont::Bold), 0, Qt::AlignHCenter);
         const bool pending = area_->migrationPending();
@@ -206,9 +198,7 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
     QFrame *frame = box(QStringLiteral("teamCard"), T::card, 12, true);
     frame->setAccessibleName(team.name);
     frame->setFixedHeight(kCardHeight);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(frame, {14, 12, 14, 12}, 8);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

@@ -7,6 +7,7 @@
 #include "screens/team_chat/comms_screens.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -51,9 +52,7 @@ QLabel *styled(QLabel *label, const QString &objectName, const QColor &color)
 QWidget *shareLine(const QString &icon, const QString &text)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    auto *layout = ui::bareRow(row, 5);
     layout->addWidget(new Glyph(icon, 12, &T::muted));
     QLabel *label = mutedLabel(text, 11.5);
     label->setObjectName(QStringLiteral("teamChatShareLine"));
@@ -68,9 +67,7 @@ QWidget *shareCard(const ChatContact &share)
     card->setMaximumWidth(kShareWidth);
     card->setStyleSheet(QStringLiteral("QFrame#teamChatShareCard { background: %1; border-radius: 10px; }")
                             .arg(theme::css(theme::withOpacity(T::card, 0.6))));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(card, {8, 8, 8, 8}, 8);
     const QString name = share.shownName();
     const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
     QLabel *circle = plainLabel(letter, 16, QFont::Bold);
@@ -246,9 +243,7 @@ MessageBubble::MessageBubble(ChatMessage message, const chat_bubbles::BubbleView
                                  .arg(theme::css(T::accentDark))
                            : QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }")
                                  .arg(theme::css(T::cardHover)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(this, {12, 8, 12, 8}, 4);
     if (!view.senderName.isEmpty())
         column->addWidget(styled(plainLabel(view.senderName, 12, QFont::Bold), QStringLiteral("teamChatSender"),
                                  QColor::fromRgb(0x7DD3FC)));
@@ -257,9 +252,7 @@ MessageBubble::MessageBubble(ChatMessage message, const chat_bubbles::BubbleView
         quote->setObjectName(QStringLiteral("teamChatQuote"));
         quote->setStyleSheet(QStringLiteral("QFrame#teamChatQuote { border-left: 2px solid %1; padding-left: 6px; }")
                                  .arg(theme::css(T::accent)));
-        auto *quoted = new QVBoxLayout(quote);
-        quoted->setContentsMargins(6, 2, 2, 2);
-        quoted->setSpacing(1);
+        auto *quoted = ui::paddedColumn(quote, {6, 2, 2, 2}, 1);
         quoted->addWidget(styled(plainLabel(view.quote->name, 10.5, QFont::Bold), QStringLiteral("teamChatQuoteName"),
                                  T::accent));
         QLabel *text = wrappedLabel(view.quote->body, 12);

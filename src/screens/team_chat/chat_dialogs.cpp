@@ -1,6 +1,7 @@
 #include "screens/team_chat/chat_dialogs.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "widgets/emoji_palette.h"
 #include "theme.h"
@@ -30,9 +31,7 @@ QWidget *option(QWidget *box, const QString &objectName, QWidget *leading, const
     auto *row = new QFrame;
     row->setObjectName(objectName);
     row->setAccessibleName(text);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 16, 8);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, {16, 8, 16, 8}, 10);
     if (leading)
         line->addWidget(leading);
     QLabel *label = plainLabel(text, 14);
@@ -48,9 +47,7 @@ QWidget *dialogBox(QWidget *parent, const QString &objectName, const QString &ti
 {
     auto *box = new QWidget(parent);
     box->setObjectName(objectName);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 14, 8, 10);
-    column->setSpacing(2);
+    auto *column = ui::paddedColumn(box, {8, 14, 8, 10}, 2);
     if (!title.isEmpty()) {
         QLabel *heading = plainLabel(title, 16, QFont::Bold);
         heading->setContentsMargins(16, 0, 40, 6);
@@ -84,9 +81,7 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<ChatUse
     const auto build = [users](QWidget *parent) -> QWidget * {
         auto *box = new QWidget(parent);
         box->setObjectName(QStringLiteral("teamChatNewGroup"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(20, 18, 20, 14);
-        column->setSpacing(10);
+        auto *column = ui::paddedColumn(box, {20, 18, 20, 14}, 10);
         const QString title = i18n::tr("chat.newGroup");
         setRouteTitle(box, title);
         QLabel *heading = plainLabel(title, 16, QFont::Bold);
@@ -100,9 +95,7 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<ChatUse
         scroll->setWidgetResizable(true);
         scroll->setMaximumHeight(kGroupListHeight);
         auto *list = new QWidget;
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        auto *rows = ui::bareColumn(list);
         scroll->setWidget(list);
         column->addWidget(scroll);
 

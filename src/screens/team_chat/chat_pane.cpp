@@ -1,6 +1,7 @@
 #include "screens/team_chat/chat_pane.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "widgets/emoji_palette.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
@@ -42,9 +43,7 @@ QWidget *pendingChip(const QString &objectName, const QString &label, const QStr
     chip->setObjectName(objectName);
     chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }")
                             .arg(objectName, theme::css(fill)));
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 2, 4, 2);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(chip, {10, 2, 4, 2}, 4);
     if (!icon.isEmpty())
         row->addWidget(new Glyph(icon, 14, &T::text));
     row->addWidget(plainLabel(label, 12));
@@ -79,9 +78,7 @@ QWidget *daySeparator(const QDate &day)
 ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("teamChatPane"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     olderSpinner_ = new ProgressSpinner(16);
     olderSpinner_->setObjectName(QStringLiteral("teamChatOlderSpinner"));
@@ -94,9 +91,7 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_ = new QWidget;
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(14, 10, 14, 10);
-    rows_->setSpacing(6);
+    rows_ = ui::paddedColumn(list_, {14, 10, 14, 10}, 6);
     rows_->addStretch(1);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
@@ -161,9 +156,7 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
 QWidget *ChatPane::buildComposerRow()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(4);
+    auto *row = ui::paddedRow(box, {8, 8, 8, 8}, 4);
 
     auto *attachBox = new QWidget;
     attachSlot_ = new QStackedLayout(attachBox);
@@ -246,9 +239,7 @@ void ChatPane::buildRow(Row &row)
     row.holder->setMinimumHeight(0);
     row.holder->setMaximumHeight(QWIDGETSIZE_MAX);
     const chat_bubbles::BubbleView view = chat_bubbles::viewOf(row.message, row.quoted ? &*row.quoted : nullptr, myUserId_);
-    auto *column = new QVBoxLayout(row.holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(row.holder, 4);
     if (row.dayAbove)
         column->addWidget(daySeparator(*row.day));
     // A stretch on the far side: the bubble keeps the width its words need

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/team_chat/chat_dialogs.h"
+#include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -49,9 +50,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
 {
     setObjectName(QStringLiteral("conversationInfoSheet"));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 8);
     const QString name = conversation_.shownName();
     setRouteTitle(this, name);
     auto *head = new QHBoxLayout;
@@ -99,9 +98,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
         scroll->setWidgetResizable(true);
         scroll->setMaximumHeight(kMembersHeight);
         auto *list = new QWidget;
-        memberRows_ = new QVBoxLayout(list);
-        memberRows_->setContentsMargins(0, 0, 0, 0);
-        memberRows_->setSpacing(2);
+        memberRows_ = ui::bareColumn(list, 2);
         scroll->setWidget(list);
         column->addWidget(scroll);
         column->addSpacing(8);
@@ -142,9 +139,7 @@ void ConversationInfoSheet::presentMembers()
         const QString name = m.fullName();
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("conversationInfoMember_") + QString::number(userId));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(10);
+        auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 10);
         line->addWidget(new InitialsAvatar(name, 32));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);

@@ -4,6 +4,7 @@
 #include "areas/team_chat/team_chat_area.h"
 #include "screens/team_chat/comms_screens.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/close_button.h"
 #include "ui/field_icons.h"
@@ -37,9 +38,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
 {
     setObjectName(QStringLiteral("shareContactsModal"));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 14);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {18, 16, 18, 14}, 10);
     auto *head = new QHBoxLayout;
     head->addWidget(iconLabel(QStringLiteral("person_add"), kBlue, 22));
     head->addSpacing(8);
@@ -62,11 +61,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     });
     column->addWidget(chips);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("shareContactsSearch"));
-    search_->setPlaceholderText(i18n::tr("chat.searchContacts"));
-    search_->setAccessibleName(i18n::tr("chat.searchContacts"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("shareContactsSearch"), i18n::tr("chat.searchContacts"));
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDelayMs);
     connect(&debounce_, &QTimer::timeout, this, &ShareContactsModal::startLoad);
@@ -87,9 +82,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     scroll->setObjectName(QStringLiteral("shareContactsList"));
     scroll->setWidgetResizable(true);
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rows_ = ui::bareColumn(list);
     scroll->setWidget(list);
     body_->addWidget(scroll);
     body_->setMinimumHeight(220);
@@ -182,9 +175,7 @@ void ShareContactsModal::present()
         if (picked)
             row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
                                    .arg(row->objectName(), theme::css(theme::withOpacity(kBlue, 0.08))));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 6, 8, 6);
-        line->setSpacing(10);
+        auto *line = ui::paddedRow(row, {8, 6, 8, 6}, 10);
         const QString name = contact.shownName();
         QLabel *letter = plainLabel(name.left(1).toUpper(), 14, QFont::Bold);
         letter->setObjectName(QStringLiteral("shareContactsLetter"));

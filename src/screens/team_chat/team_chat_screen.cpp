@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/team_chat/chat_dialogs.h"
+#include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "screens/team_chat/chat_pane.h"
 #include "screens/team_chat/comms_screens.h"
@@ -68,15 +69,11 @@ TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings)
     : QWidget(parent), area_(new TeamChatArea(this, timings))
 {
     setObjectName(QStringLiteral("teamChatScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 16}, 12);
     buildHeader(column);
 
     panels_ = new QWidget;
-    auto *row = new QHBoxLayout(panels_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    auto *row = ui::bareRow(panels_, 14);
     side_ = buildSidePanel();
     row->addWidget(side_);
     chatCard_ = buildChatCard();
@@ -380,14 +377,8 @@ void TeamChatScreen::buildHeader(QVBoxLayout *column)
 QWidget *TeamChatScreen::buildSidePanel()
 {
     QFrame *panel = card(QStringLiteral("teamChatSide"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("teamChatSearch"));
-    search_->setPlaceholderText(i18n::tr("chat.searchHint"));
-    search_->setAccessibleName(i18n::tr("chat.searchHint"));
-    ui::addSearchIcon(search_);
+    auto *column = ui::paddedColumn(panel, {10, 10, 10, 10}, 8);
+    search_ = ui::searchField(QStringLiteral("teamChatSearch"), i18n::tr("chat.searchHint"));
     connect(search_, &QLineEdit::textChanged, this, &TeamChatScreen::presentLists);
     column->addWidget(search_);
     tabs_ = new SegmentedControl({{QStringLiteral("0"), i18n::tr("chat.chats"), QString()},
@@ -411,9 +402,7 @@ QWidget *TeamChatScreen::buildSidePanel()
 QWidget *TeamChatScreen::buildChatCard()
 {
     QFrame *frame = card(QStringLiteral("teamChatCard"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(frame);
 
     narrowHeader_ = new QWidget;
     auto *head = new QHBoxLayout(narrowHeader_);
@@ -430,9 +419,7 @@ QWidget *TeamChatScreen::buildChatCard()
     connect(info, &QToolButton::clicked, this, [this] { utils::detached(showInfo(), "conversation info"); });
     head->addWidget(info);
     auto *headBox = new QWidget;
-    auto *headColumn = new QVBoxLayout(headBox);
-    headColumn->setContentsMargins(0, 0, 0, 0);
-    headColumn->setSpacing(0);
+    auto *headColumn = ui::bareColumn(headBox);
     headColumn->addWidget(narrowHeader_);
     headColumn->addWidget(makeDivider());
     narrowHeader_ = headBox;

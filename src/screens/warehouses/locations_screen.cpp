@@ -6,6 +6,7 @@
 #include "screens/warehouses/warehouse_screens.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/code_choice.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
@@ -58,9 +59,7 @@ QLineEdit *textInput(const char *name, const std::optional<QString> &text)
 QWidget *infoLine(const QString &icon, const QString &text, double pixels = 13)
 {
     auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(line, 6);
     row->addWidget(iconLabel(icon, T::muted, 16), 0, Qt::AlignTop);
     QLabel *label = wrappedLabel(text, pixels);
     label->setObjectName(QStringLiteral("locationInfo"));
@@ -73,9 +72,7 @@ QWidget *infoLine(const QString &icon, const QString &text, double pixels = 13)
 LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent), area_(new LocationsArea(this))
 {
     setObjectName(QStringLiteral("locationsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(plainLabel(i18n::tr("nav.locations"), 20, QFont::Bold), 1);
@@ -94,9 +91,7 @@ LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent), area_(new L
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget;
-    cards_ = new QVBoxLayout(host);
-    cards_->setContentsMargins(12, 12, 12, 12);
-    cards_->setSpacing(10);
+    cards_ = ui::paddedColumn(host, {12, 12, 12, 12}, 10);
     scroll->setWidget(host);
     StatusViewOptions options;
     options.emptyText = i18n::tr("locations.none");
@@ -161,9 +156,7 @@ QWidget *LocationsScreen::card(const LocationItem &location)
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("locationCard_%1").arg(location.id));
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(frame, {14, 14, 14, 14}, 6);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     QLabel *icon = iconLabel(QStringLiteral("store"), location.isActive ? T::accent : palette::grey, 22);
@@ -247,9 +240,7 @@ QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
     const LocationItem empty;
     const LocationItem &l = location ? *location : empty;
     auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(fields, 12);
     const auto field = [](const char *key, QWidget *input) { return ui::labeled(i18n::tr(key), input); };
     name_ = textInput("locationNameField", l.locationName);
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), name_));
@@ -287,9 +278,7 @@ QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
     phonesHead->addWidget(addPhone);
     column->addLayout(phonesHead);
     auto *phones = new QWidget;
-    phonesBox_ = new QVBoxLayout(phones);
-    phonesBox_->setContentsMargins(0, 0, 0, 0);
-    phonesBox_->setSpacing(0);
+    phonesBox_ = ui::bareColumn(phones);
     column->addWidget(phones);
     showPhones();
 
@@ -413,9 +402,7 @@ PhoneDialog::PhoneDialog(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("phoneDialog"));
     const QString title = i18n::tr("loc.addPhone");
     setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 14}, 10);
     column->addWidget(plainLabel(title, 16, QFont::Bold));
     type_ = ui::codeChoice(QStringLiteral("phoneType"), i18n::tr("loc.type"), kPhoneTypes, QStringLiteral("main"), QStringLiteral("loc.phone."));
     column->addWidget(ui::labeled(i18n::tr("loc.type"), type_));

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/code_choice.h"
 #include "ui/chips.h"
 #include "ui/icon_button.h"
@@ -60,9 +61,7 @@ QPlainTextEdit *notesInput(const char *name, const QString &text)
 QWidget *fieldColumn(const QList<QWidget *> &fields)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(box, 12);
     for (QWidget *field : fields)
         column->addWidget(field);
     return box;
@@ -175,9 +174,7 @@ QWidget *WarehouseItemsScreen::buildFilters()
 {
     auto *filters = new QWidget;
     filters->setObjectName(QStringLiteral("itemFilters"));
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(filters, 10);
     search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2, Qt::AlignBottom);
     warehouse_ = new WarehouseFilter("itemWarehouse");

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -61,9 +62,7 @@ Sign signOf(qint64 delta)
 DayButton::DayButton(const char *name, QString caption, QWidget *parent) : QWidget(parent), caption_(std::move(caption))
 {
     setObjectName(QString::fromLatin1(name));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    auto *row = ui::bareRow(this, 2);
     button_ = new QPushButton;
     button_->setObjectName(QStringLiteral("dayButton"));
     button_->setProperty("variant", QStringLiteral("outlined"));
@@ -143,9 +142,7 @@ void WarehouseMovementsScreen::present()
         const QString subtitle =
             joinParts({kindText(row.kind), row.warehouseName, row.reference, shownTime(row), row.performerName});
         auto *figures = new QWidget;
-        auto *stack = new QVBoxLayout(figures);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(0);
+        auto *stack = ui::bareColumn(figures);
         QLabel *quantity = plainLabel(sign.text, 14, QFont::Bold);
         quantity->setObjectName(QStringLiteral("movementQuantity"));
         quantity->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(sign.color)));
@@ -160,9 +157,7 @@ QWidget *WarehouseMovementsScreen::buildFilters()
 {
     auto *filters = new QWidget;
     filters->setObjectName(QStringLiteral("movementFilters"));
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::bareRow(filters, 10);
     warehouse_ = new WarehouseFilter("movementWarehouse");
     connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseMovementsScreen::filtersChanged);
     row->addWidget(warehouse_, 1);

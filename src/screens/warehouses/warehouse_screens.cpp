@@ -9,6 +9,7 @@
 #include "screens/warehouses/warehouse_transfers_screen.h"
 #include "screens/warehouses/warehouses_screen.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -77,9 +78,7 @@ QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &ti
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("rowCard"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 8, 8, 8);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(card, {12, 8, 8, 8}, 12);
     row->addWidget(iconLabel(icon, iconColor, 22));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -149,9 +148,7 @@ QToolButton *menuButton(const QString &objectName, const QString &row, const std
 ListPage ListPage::build(QWidget *page, const QString &prefix, const QString &title, const QList<QWidget *> &actions,
                          QWidget *header, std::function<void()> refresh)
 {
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     QLabel *titleLabel = plainLabel(title, 21, QFont::Bold);

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -91,9 +92,7 @@ WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(pa
 QWidget *WarehouseTransfersScreen::buildFilters()
 {
     auto *filters = new QWidget;
-    auto *column = new QVBoxLayout(filters);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(filters, 10);
     warehouse_ = new WarehouseFilter("transferWarehouse");
     connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });
     column->addWidget(warehouse_);
@@ -207,9 +206,7 @@ TransferDetail::TransferDetail(const StockTransfer &transfer, bool mayManage, QW
     setObjectName(QStringLiteral("transferDetail"));
     const QString number = orDash(transfer.number);
     setRouteTitle(this, number);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 18}, 4);
     auto *top = new QHBoxLayout;
     QLabel *title = plainLabel(number, 18, QFont::Bold);
     title->setObjectName(QStringLiteral("transferNumber"));
@@ -255,9 +252,7 @@ TransferForm::TransferForm(TransfersArea *area, const QList<PickOption> &warehou
                    warehouses.value(warehouses.size() > 1 ? 1 : 0).id);
 
     auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(fields, 12);
     column->addWidget(ui::labeled(i18n::tr("wh.from"), from_));
     column->addWidget(ui::labeled(i18n::tr("wh.to"), to_));
     auto *heading = new QHBoxLayout;
@@ -271,9 +266,7 @@ TransferForm::TransferForm(TransfersArea *area, const QList<PickOption> &warehou
     heading->addWidget(add);
     column->addLayout(heading);
     auto *lines = new QWidget;
-    linesBox_ = new QVBoxLayout(lines);
-    linesBox_->setContentsMargins(0, 0, 0, 0);
-    linesBox_->setSpacing(0);
+    linesBox_ = ui::bareColumn(lines);
     column->addWidget(lines);
     notes_ = new QPlainTextEdit;
     notes_->setObjectName(QStringLiteral("transferNotes"));
@@ -352,9 +345,7 @@ TransferLineDialog::TransferLineDialog(const QList<PickOption> &products, QWidge
     setObjectName(QStringLiteral("transferLineDialog"));
     const QString title = i18n::tr("wh.addItem");
     setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 14}, 12);
     column->addWidget(plainLabel(title, 16, QFont::Bold));
     product_ = idChoice("lineProduct", i18n::tr("wh.product"), products, std::nullopt, std::nullopt);
     column->addWidget(ui::labeled(i18n::tr("wh.product"), product_));

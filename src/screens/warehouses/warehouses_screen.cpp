@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
@@ -223,9 +224,7 @@ WarehouseFormDialog::WarehouseFormDialog(WarehousesArea *area, std::optional<War
     managerId_ = r.managerUserId;
 
     auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(fields, 12);
 
     const QString nameLabel = i18n::tr("common.name") + QStringLiteral(" *");
     name_ = new QLineEdit(r.name);
@@ -291,9 +290,7 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     setObjectName(QStringLiteral("seedDialog"));
     const QString title = i18n::tr("wh.seedProducts") + QStringLiteral(" — ") + warehouseName;
     setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 10);
     QLabel *heading = plainLabel(title, 17, QFont::Bold);
     heading->setObjectName(QStringLiteral("seedTitle"));
     column->addWidget(heading);
@@ -311,11 +308,7 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     auto *filters = new QHBoxLayout;
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("seedSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("seedSearch"));
     connect(search_, &QLineEdit::textChanged, this, &SeedDialog::showRows);
     filters->addWidget(search_, 2);
     categoryBox_ = new QComboBox;
@@ -358,9 +351,7 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(320);
     auto *rowsHost = new QWidget;
-    rows_ = new QVBoxLayout(rowsHost);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rows_ = ui::bareColumn(rowsHost);
     scroll->setWidget(rowsHost);
     viewColumn->addWidget(scroll, 1);
     body_->addWidget(view);

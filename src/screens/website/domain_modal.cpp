@@ -3,6 +3,7 @@
 #include "areas/website/website_pages_area.h"
 #include "i18n/i18n.h"
 #include "screens/website/website_controls.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/switch_toggle.h"
@@ -33,9 +34,7 @@ DomainModal::DomainModal(WebsitePagesArea *area, const std::optional<WebsiteAddr
 {
     saveStep()->setSavedText(i18n::tr("wp.domainSaved"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     domain_ = website_ui::lineField(QStringLiteral("domainName"), address ? address->domainName : QString(),
                                     QStringLiteral("www.example.am"));
     column->addWidget(ui::labeled(i18n::tr("wp.customDomain"), domain_));

@@ -5,6 +5,7 @@
 #include "screens/website/site_kit.h"
 #include "screens/website/site_tabs.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
@@ -124,9 +125,7 @@ void DynamicWebsiteScreen::present()
 QWidget *DynamicWebsiteScreen::buildContent()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     column->addWidget(buildHeader());
     column->addWidget(buildTabs(), 1);
     return box;
@@ -157,9 +156,7 @@ QPushButton *DynamicWebsiteScreen::openSiteButton(const QString &objectName)
 QWidget *DynamicWebsiteScreen::buildHeader()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 16, 20, 0);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(bar, {20, 16, 20, 0}, 8);
     auto *titles = new QVBoxLayout;
     QLabel *title = plainLabel(dwText("dw.title"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("dwTitle"));
@@ -177,9 +174,7 @@ QWidget *DynamicWebsiteScreen::buildHeader()
 QWidget *DynamicWebsiteScreen::buildTabs()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(box);
     tabBar_ = new QTabBar;
     tabBar_->setObjectName(QStringLiteral("dwTabs"));
     tabBar_->setExpanding(false);
@@ -266,9 +261,7 @@ QWidget *DynamicWebsiteScreen::reviewTab()
         children.append(rowBox);
     }
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 14, 0, 0);
-    actionRow->setSpacing(10);
+    auto *actionRow = ui::paddedRow(actions, {0, 14, 0, 0}, 10);
     actionRow->addWidget(saveButton(QStringLiteral("dwReviewSave"), dwText("dw.review_save")));
     actionRow->addWidget(openSiteButton(QStringLiteral("dwReviewOpen")));
     actionRow->addStretch(1);
@@ -280,9 +273,7 @@ QWidget *DynamicWebsiteScreen::previewTab()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("dwPreviewTab"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(page, {16, 16, 16, 16}, 10);
     auto *header = new QHBoxLayout;
     header->addWidget(plainLabel(dwText("dw.preview_title"), 15, QFont::Bold));
     header->addStretch(1);

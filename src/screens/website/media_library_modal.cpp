@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/website/website_controls.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
@@ -153,15 +154,11 @@ public:
     PickerTypeNode(const MediaKind &kind, Select select, QWidget *parent = nullptr)
         : QWidget(parent), type_(kind.type), select_(std::move(select))
     {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        auto *column = ui::bareColumn(this, 2);
         head_ = new QWidget;
         head_->setObjectName(QStringLiteral("pickerType_") + type_);
         head_->setAccessibleName(i18n::tr(kind.label));
-        auto *row = new QHBoxLayout(head_);
-        row->setContentsMargins(6, 6, 6, 6);
-        row->setSpacing(6);
+        auto *row = ui::paddedRow(head_, {6, 6, 6, 6}, 6);
         collapsed_ = new Glyph(QStringLiteral("chevron_right"), 18, &T::muted);
         opened_ = new Glyph(QStringLiteral("expand_more"), 18, &T::muted);
         opened_->hide();
@@ -173,9 +170,7 @@ public:
         headFeedback_ = HoverFeedback::attach(head_, 8, HoverFeedback::Role::expander);
         connect(headFeedback_, &HoverFeedback::clicked, this, [this] { setExpanded(!expanded_); });
         rows_ = new QWidget;
-        rowList_ = new QVBoxLayout(rows_);
-        rowList_->setContentsMargins(18, 0, 0, 0);
-        rowList_->setSpacing(2);
+        rowList_ = ui::paddedColumn(rows_, {18, 0, 0, 0}, 2);
         rows_->hide();
         column->addWidget(rows_);
     }
@@ -258,15 +253,11 @@ MediaLibraryModal::MediaLibraryModal(Json *selected, Json *prompts, std::functio
 {
     setObjectName(QStringLiteral("mediaLibraryModal"));
     setRouteTitle(this, i18n::tr("wp.mediaLibrary"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(makeDivider());
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(body);
     row->addWidget(buildTree());
     row->addWidget(website_ui::verticalDivider());
     row->addWidget(buildFilesPane(), 1);
@@ -282,9 +273,7 @@ MediaLibraryModal::MediaLibraryModal(Json *selected, Json *prompts, std::functio
 QWidget *MediaLibraryModal::buildHeader()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(18, 12, 12, 12);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(bar, {18, 12, 12, 12}, 10);
     row->addWidget(new Glyph(QStringLiteral("photo_library"), 22, kPickerBlue));
     row->addWidget(plainLabel(i18n::tr("wp.mediaLibrary"), 16, QFont::Bold));
     count_ = mutedLabel(QString(), 12.5);
@@ -307,9 +296,7 @@ QWidget *MediaLibraryModal::buildHeader()
 QWidget *MediaLibraryModal::buildTree()
 {
     auto *tree = new QWidget;
-    auto *column = new QVBoxLayout(tree);
-    column->setContentsMargins(10, 12, 10, 12);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(tree, {10, 12, 10, 12}, 4);
     QLabel *heading = mutedLabel(i18n::tr("wp.mlSections").toUpper(), 11, QFont::Bold);
     QFont spaced = heading->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -350,9 +337,7 @@ QWidget *MediaLibraryModal::buildFilesPane()
     filesPane_->addWidget(filesSpinner_);
 
     filesView_ = new QWidget;
-    auto *column = new QVBoxLayout(filesView_);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(filesView_, {0, 8, 0, 0}, 4);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(14, 0, 10, 0);
     filesCount_ = mutedLabel(QString(), 12.5);

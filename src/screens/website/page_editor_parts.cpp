@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "screens/website/website_controls.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/expansion_tile.h"
 #include "ui/plain_label.h"
 #include "ui/switch_toggle.h"
@@ -42,16 +43,12 @@ QList<std::pair<QString, QString>> translated(const QList<std::pair<QString, con
 ProductsTile::ProductsTile(QWidget *parent) : QWidget(parent)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(content, 10);
     enabled_ = website_ui::toggle(QStringLiteral("productsEnabled"), i18n::tr("wp.showProductsOnPage"), false);
     column->addWidget(enabled_);
 
     details_ = new QWidget;
-    auto *fields = new QVBoxLayout(details_);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(10);
+    auto *fields = ui::bareColumn(details_, 10);
     layout_ = website_ui::dropdown(QStringLiteral("productsLayout"), translated(website::productLayouts()),
                                    QStringLiteral("grid"));
     fields->addWidget(ui::labeled(i18n::tr("wp.type"), layout_));

@@ -7,6 +7,7 @@
 #include "screens/website/website_controls.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
@@ -119,9 +120,7 @@ PageEditorScreen::PageEditorScreen(std::optional<qint64> pageId, QWidget *parent
     setObjectName(QStringLiteral("pageEditorScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#pageEditorScreen { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(makeDivider());
     status_ = new StatusView(QStringLiteral("pageEditor"), buildBody(), [this] { area_->start(); });
@@ -142,9 +141,7 @@ QWidget *PageEditorScreen::buildHeader()
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("pageEditorHeader"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(12);
+    auto *row = ui::paddedRow(bar, {16, 10, 12, 10}, 12);
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("pageEditorTile"));
     tile->setFixedSize(38, 38);
@@ -279,9 +276,7 @@ void PageEditorScreen::fitLeftHeight()
 QWidget *PageEditorScreen::buildLeftPanel()
 {
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(panel, {16, 16, 16, 16}, 14);
     column->addWidget(buildPageData());
     column->addWidget(buildSeoTile());
     products_ = new ProductsTile;
@@ -296,9 +291,7 @@ QWidget *PageEditorScreen::buildLeftPanel()
 QWidget *PageEditorScreen::buildPageData()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     title_ = website_ui::lineField(QStringLiteral("pageTitle"), QString(), i18n::tr("wp.home"));
     column->addWidget(ui::labeled(i18n::tr("wp.fTitle") + QStringLiteral(" *"), title_));
     slug_ = website_ui::lineField(QStringLiteral("pageSlug"), QString(), QStringLiteral("home"), QStringLiteral("/"));
@@ -326,9 +319,7 @@ void PageEditorScreen::titleChanged()
 QWidget *PageEditorScreen::buildSeoTile()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(content, 10);
     metaDescription_ = website_ui::textField(QStringLiteral("pageMetaDescription"), QString(), QString(), 2);
     column->addWidget(ui::labeled(i18n::tr("wp.metaDescription"), metaDescription_));
     metaKeywords_ = website_ui::lineField(QStringLiteral("pageMetaKeywords"), QString(), QStringLiteral("keyword1, keyword2"));
@@ -347,9 +338,7 @@ QWidget *PageEditorScreen::buildMediaButton()
                                                "border-radius: 10px; padding: 0; min-height: 44px; }"
                                                "QPushButton#pageEditorMedia:hover { background: %3; }")
                                     .arg(theme::css(T::field), theme::css(T::border), theme::css(T::cardHover)));
-    auto *row = new QHBoxLayout(mediaButton_);
-    row->setContentsMargins(12, 8, 10, 8);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(mediaButton_, {12, 8, 10, 8}, 10);
     row->addWidget(iconLabel(QStringLiteral("photo_library"), kAccentBlue, 20));
     row->addWidget(plainLabel(i18n::tr("wp.mediaLibrary"), 13.5, QFont::DemiBold), 1);
     mediaCount_ = plainLabel(QString(), 11.5, QFont::Bold);
@@ -368,9 +357,7 @@ QWidget *PageEditorScreen::buildMediaButton()
 QWidget *PageEditorScreen::buildAiPanel()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     aiPrompt_ = website_ui::textField(QStringLiteral("pageAiPrompt"), QString(), i18n::tr("wp.aiPlaceholder"), 4);
     column->addWidget(ui::labeled(i18n::tr("wp.describeAi"), aiPrompt_));
     generateButton_ = filledButton(QStringLiteral("pageAiGenerate"), i18n::tr("wp.generate"), QStringLiteral("bolt"), kViolet);
@@ -389,9 +376,7 @@ QWidget *PageEditorScreen::buildAiPanel()
 QWidget *PageEditorScreen::buildRightPanel()
 {
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(panel);
     column->addWidget(buildTabBar());
     column->addWidget(makeDivider());
     panes_ = new QStackedWidget;
@@ -411,13 +396,9 @@ QWidget *PageEditorScreen::buildRightPanel()
 QWidget *PageEditorScreen::buildTabBar()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 12, 0);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(bar, {8, 0, 12, 0}, 8);
     auto *tabRow = new QWidget;
-    auto *buttons = new QHBoxLayout(tabRow);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    auto *buttons = ui::bareRow(tabRow);
     tabs_ = new QButtonGroup(this);
     const QList<std::pair<QString, QString>> tabs{
         {QStringLiteral("visibility"), i18n::tr("wp.tabPreview")}, {QStringLiteral("code"), QStringLiteral("HTML")},
@@ -476,9 +457,7 @@ QWidget *PageEditorScreen::buildPreviewPane()
 QWidget *PageEditorScreen::buildGlobalPane()
 {
     auto *pane = new QWidget;
-    auto *column = new QVBoxLayout(pane);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(pane, {12, 12, 12, 12}, 10);
     auto *top = new QHBoxLayout;
     QLabel *info = mutedLabel(i18n::tr("wp.globalCssInfo"), 12.5);
     info->setWordWrap(true);

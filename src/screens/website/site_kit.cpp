@@ -3,6 +3,7 @@
 #include "areas/dynamic_website/dynamic_website_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
@@ -30,9 +31,7 @@ QFrame *card(const QList<QWidget *> &children, const QString &objectName)
     auto *box = new QFrame;
     box->setObjectName(objectName);
     box->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {18, 18, 18, 18}, 8);
     for (QWidget *child : children)
         column->addWidget(child);
     return box;
@@ -41,9 +40,7 @@ QFrame *card(const QList<QWidget *> &children, const QString &objectName)
 QWidget *cardTitle(const QString &title, const QString &subtitle)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(box, {0, 0, 0, 4}, 4);
     column->addWidget(plainLabel(title, 15, QFont::Bold));
     if (!subtitle.isEmpty()) {
         QLabel *line = mutedLabel(subtitle, 12);
@@ -239,9 +236,7 @@ SiteRowList::SiteRowList(SiteBindings *bind, const QString &key, const QString &
     : QWidget(parent), bind_(bind), key_(key), row_(std::move(row))
 {
     setObjectName(QStringLiteral("dwRows-") + key);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(this, {0, 4, 0, 4}, 6);
     auto *header = new QHBoxLayout;
     header->addWidget(iconLabel(icon, T::accent, 18));
     header->addWidget(plainLabel(title, 13.5, QFont::Bold), 1);
@@ -256,9 +251,7 @@ SiteRowList::SiteRowList(SiteBindings *bind, const QString &key, const QString &
     if (wraps)
         rows_ = new FlowLayout(holder, 8, 8);
     else
-        rows_ = new QVBoxLayout(holder);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+        rows_ = ui::bareColumn(holder, 6);
     column->addWidget(holder);
     DynamicWebsiteArea *area = bind->area();
     connect(area, &DynamicWebsiteArea::rowsChanged, this, [this](const QString &changed) {

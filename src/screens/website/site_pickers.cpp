@@ -3,6 +3,7 @@
 #include "areas/dynamic_website/dynamic_website_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
@@ -50,9 +51,7 @@ QPushButton *stockTile(DynamicWebsiteArea *area, const StockImage &image, int in
     tile->setCursor(Qt::PointingHandCursor);
     tile->setAccessibleName(image.label.isEmpty() ? image.url : image.label);
     tile->setFixedSize(146, 124);
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(tile, {2, 2, 2, 2}, 4);
     NetworkImageOptions options;
     options.radius = 8;
     options.description = tile->accessibleName();
@@ -99,9 +98,7 @@ SiteImageInput::SiteImageInput(SiteBindings *bind, const QString &objectName, Fo
     : QWidget(parent), bind_(bind), ref_(ref), edit_(bind->line(objectName, ref, QStringLiteral("/uploads/... / https://...")))
 {
     setObjectName(objectName + QStringLiteral("Row"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = ui::bareRow(this, 6);
     row->addWidget(edit_, 1);
     setFocusProxy(edit_);
     if (withPicker) {
@@ -166,9 +163,7 @@ StockImagePicker::StockImagePicker(DynamicWebsiteArea *area, QWidget *parent) : 
 {
     setObjectName(QStringLiteral("dwStockPicker"));
     setRouteTitle(this, i18n::tr("dw.picker_title"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(this, 10);
     auto *grid = new QWidget;
     auto *tiles = new QGridLayout(grid);
     tiles->setContentsMargins(0, 0, 0, 0);
@@ -214,9 +209,7 @@ SiteColourDialog::SiteColourDialog(const QString &title, const QString &current,
 {
     setObjectName(QStringLiteral("dwColourDialog"));
     setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(this, 12);
     auto *picker = new ColorPickerField(current, dynamic_website::presetColours());
     picker->hexField()->setPlaceholderText(QStringLiteral("#2563eb"));
     connect(picker, &ColorPickerField::changed, picker, &ColorPickerField::setColor);

@@ -7,6 +7,7 @@
 #include "screens/website/site_pickers.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/network_image.h"
@@ -108,9 +109,7 @@ QLineEdit *rowValue(SiteBindings *bind, const QString &key, int index, const QSt
 QWidget *line(const QList<QWidget *> &cells, const QList<int> &stretch)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(box, 8);
     for (int i = 0; i < cells.size(); ++i)
         row->addWidget(cells.at(i), stretch.value(i), Qt::AlignTop);
     return box;
@@ -124,9 +123,7 @@ QWidget *siteCard(SiteBindings *bind)
 {
     DynamicWebsiteArea *area = bind->area();
     auto *text = new QWidget;
-    auto *column = new QVBoxLayout(text);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(text, 6);
     column->addWidget(cardTitle(tr("dw.enable_title"), tr("dw.enable_text")));
     auto *status = new QHBoxLayout;
     QLabel *pill = namedLabel(QStringLiteral("dwStatus"), 12, QFont::DemiBold, nullptr);
@@ -236,9 +233,7 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
     box->setEnabled(bind->canEdit());
     const QString name = siteTheme.displayName(L10n::currentLang());
     box->setAccessibleName(name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(7);
+    auto *column = ui::paddedColumn(box, {10, 10, 10, 10}, 7);
     auto *swatches = new QHBoxLayout;
     swatches->setSpacing(4);
     for (const QString &colour : {siteTheme.primary, siteTheme.accent, siteTheme.background, siteTheme.text}) {
@@ -698,9 +693,7 @@ QString featureName(const QString &key) { return i18n::tr(QStringLiteral("dw.fea
 QWidget *scrolling(const QString &objectName, const QList<QWidget *> &cards)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(page, {16, 16, 16, 16}, 12);
     for (QWidget *card : cards)
         column->addWidget(card);
     column->addStretch(1);
@@ -725,9 +718,7 @@ QWidget *appearance(SiteBindings *bind)
 QWidget *content(SiteBindings *bind)
 {
     auto *top = new QWidget;
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = ui::bareRow(top, 12);
     row->addWidget(languagesCard(bind), 1, Qt::AlignTop);
     row->addWidget(featuresCard(bind), 2, Qt::AlignTop);
     return scrolling(QStringLiteral("dwContentTab"), {top, contentCard(bind)});

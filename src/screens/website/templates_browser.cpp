@@ -5,6 +5,7 @@
 #include "screens/website/website_controls.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -95,9 +96,7 @@ public:
         setObjectName(QStringLiteral("templateImportDialog"));
         const QString title = i18n::tr("wp.tplImport");
         setRouteTitle(this, title);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(22, 20, 22, 16);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(this, {22, 20, 22, 16}, 12);
         column->addWidget(plainLabel(title, 17, QFont::Bold));
         QLabel *shown = wrappedLabel(name, 14);
         shown->setObjectName(QStringLiteral("templateImportName"));
@@ -141,9 +140,7 @@ public:
         setObjectName(objectName);
         setAccessibleName(text);
         setAttribute(Qt::WA_StyledBackground);
-        auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->setSpacing(8);
+        auto *line = ui::paddedRow(this, {10, 8, 10, 8}, 8);
         line->addWidget(iconLabel(icon, iconColor, 18));
         name_ = elidedLine(text, 13.5, T::text, QFont::Medium);
         name_->setObjectName(objectName + QStringLiteral("Name"));
@@ -204,13 +201,9 @@ TemplatesBrowserScreen::TemplatesBrowserScreen(QWidget *parent) : QWidget(parent
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     setRouteTitle(this, i18n::tr("wp.templatesTitle"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 12, 12, 12);
-    header->setSpacing(10);
+    auto *header = ui::paddedRow(nullptr, {20, 12, 12, 12}, 10);
     header->addWidget(iconLabel(QStringLiteral("layers"), kAmber, 24));
     header->addWidget(plainLabel(i18n::tr("wp.templatesTitle"), 18, QFont::Bold), 1);
     header->addWidget(routeCloseButton(QStringLiteral("templatesClose"), 20, this));
@@ -218,9 +211,7 @@ TemplatesBrowserScreen::TemplatesBrowserScreen(QWidget *parent) : QWidget(parent
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(body);
     categoryPane_ = new QScrollArea;
     categoryPane_->setObjectName(QStringLiteral("templateCategories"));
     categoryPane_->setFixedWidth(kCategoryWidth);
@@ -228,9 +219,7 @@ TemplatesBrowserScreen::TemplatesBrowserScreen(QWidget *parent) : QWidget(parent
     categoryPane_->setFrameShape(QFrame::NoFrame);
     categoryPane_->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget;
-    categoryList_ = new QVBoxLayout(list);
-    categoryList_->setContentsMargins(10, 12, 10, 12);
-    categoryList_->setSpacing(2);
+    categoryList_ = ui::paddedColumn(list, {10, 12, 10, 12}, 2);
     categoryPane_->setWidget(list);
     row->addWidget(categoryPane_);
     categoryDivider_ = website_ui::verticalDivider();
@@ -299,9 +288,7 @@ QWidget *TemplatesBrowserScreen::card(const WebsiteTemplate &row, QWidget *paren
     tile->setObjectName(QStringLiteral("templateCard"));
     tile->setProperty("kind", QStringLiteral("card"));
     tile->setAccessibleName(row.name);
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(8, 8, 8, 10);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(tile, {8, 8, 8, 10}, 4);
     const QColor color = website::hexColor(row.previewColor);
     QWidget *picture = nullptr;
     if (const std::optional<QString> url = WebsiteTemplatesArea::pictureUrl(row)) {
@@ -320,9 +307,7 @@ QWidget *TemplatesBrowserScreen::card(const WebsiteTemplate &row, QWidget *paren
     picture->setObjectName(QStringLiteral("templatePicture"));
     picture->setFixedHeight(kPictureHeight);
     column->addWidget(picture);
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(4, 6, 4, 0);
-    texts->setSpacing(2);
+    auto *texts = ui::paddedColumn(nullptr, {4, 6, 4, 0}, 2);
     ElidedLabel *name = elidedLine(row.name, 14, T::text, QFont::Bold);
     name->setObjectName(QStringLiteral("templateName"));
     texts->addWidget(name);
@@ -369,13 +354,9 @@ TemplatePreviewScreen::TemplatePreviewScreen(WebsiteTemplate row, QWidget *paren
     setProperty("kind", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     setRouteTitle(this, name_);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 10, 20, 10);
-    header->setSpacing(10);
+    auto *header = ui::paddedRow(nullptr, {12, 10, 20, 10}, 10);
     QToolButton *back = ui::iconButton(QStringLiteral("templatePreviewBack"), QStringLiteral("arrow_back"),
                                        i18n::tr("common.back"));
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
@@ -394,14 +375,10 @@ TemplatePreviewScreen::TemplatePreviewScreen(WebsiteTemplate row, QWidget *paren
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
-    auto *row2 = new QHBoxLayout(body);
-    row2->setContentsMargins(0, 0, 0, 0);
-    row2->setSpacing(0);
+    auto *row2 = ui::bareRow(body);
     auto *pages = new QWidget;
     pages->setFixedWidth(kPageListWidth);
-    pageList_ = new QVBoxLayout(pages);
-    pageList_->setContentsMargins(10, 14, 10, 14);
-    pageList_->setSpacing(2);
+    pageList_ = ui::paddedColumn(pages, {10, 14, 10, 14}, 2);
     row2->addWidget(pages);
     row2->addWidget(website_ui::verticalDivider());
 

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/expansion_tile.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -172,9 +173,7 @@ Pill *stateBadge(PageState state)
 QWidget *section(const QString &title, const QString &icon, QWidget *content)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(box, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     if (!icon.isEmpty())
@@ -191,9 +190,7 @@ ExpansionTile *collapsible(const QString &icon, const QString &title, QWidget *c
                            QWidget *trailing)
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 4, 0, 4);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(header, {10, 4, 0, 4}, 8);
     row->addWidget(iconLabel(icon, iconColor.value_or(T::muted), 18));
     row->addWidget(plainLabel(title, 13.5, QFont::DemiBold), 1);
     if (trailing)

@@ -4,6 +4,7 @@
 #include "services/desktop_events.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/drop_shadow.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -90,9 +91,7 @@ private:
 QWidget *featureLine(const QString &text)
 {
     auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(line, 8);
     row->addWidget(iconLabel(QStringLiteral("check_circle"), palette::green, 16), 0, Qt::AlignTop);
     QLabel *label = wrappedLabel(text, 13);
     label->setObjectName(QStringLiteral("hubFeature"));
@@ -170,9 +169,7 @@ WebsiteHubScreen::WebsiteHubScreen(QList<WebTool> tools, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24 - HubCardGrid::kShadowRoom / 2, 26, 24 - HubCardGrid::kShadowRoom / 2, 12);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(page, {24 - HubCardGrid::kShadowRoom / 2, 26, 24 - HubCardGrid::kShadowRoom / 2, 12}, 6);
     QLabel *title = plainLabel(i18n::tr("pages.website_hub.title"), 24, QFont::Bold);
     title->setObjectName(QStringLiteral("websiteHubTitle"));
     title->setAlignment(Qt::AlignHCenter);
@@ -213,9 +210,7 @@ HubCard::HubCard(WebTool tool, QWidget *parent) : QWidget(parent), tool_(tool), 
     const ToolLook look = lookOf(tool);
     setObjectName(QStringLiteral("hubCard-") + website_hub::pageOf(tool));
     setAccessibleName(hubText(tool, "title"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 22);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(this, {24, 24, 24, 22}, 10);
     column->addWidget(new GradientTile(look), 0, Qt::AlignLeft);
     column->addSpacing(4);
     QLabel *title = wrappedLabel(hubText(tool, "title"), 19, QFont::Bold);

@@ -7,6 +7,7 @@
 #include "screens/website/website_controls.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -112,9 +113,7 @@ QString cardDay(const QDateTime &moment)
 WebsitePagesScreen::WebsitePagesScreen(QWidget *parent) : QWidget(parent), area_(new WebsitePagesArea(this))
 {
     setObjectName(QStringLiteral("websitePagesScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     column->addWidget(buildTopBar());
     column->addWidget(makeDivider());
 
@@ -141,9 +140,7 @@ QWidget *WebsitePagesScreen::buildTopBar()
     bar->setObjectName(QStringLiteral("websitePagesBar"));
     // Its width never holds the window wide: the buttons go under the title instead.
     bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *rows = new QVBoxLayout(bar);
-    rows->setContentsMargins(20, 16, 20, 14);
-    rows->setSpacing(10);
+    auto *rows = ui::paddedColumn(bar, {20, 16, 20, 14}, 10);
     titleRow_ = new QHBoxLayout;
     titleRow_->setSpacing(12);
     rows->addLayout(titleRow_);
@@ -151,9 +148,7 @@ QWidget *WebsitePagesScreen::buildTopBar()
     rows->addLayout(buttonRow_);
 
     titleBlock_ = new QWidget;
-    auto *title = new QHBoxLayout(titleBlock_);
-    title->setContentsMargins(0, 0, 0, 0);
-    title->setSpacing(12);
+    auto *title = ui::bareRow(titleBlock_, 12);
     auto *globe = new QFrame;
     globe->setObjectName(QStringLiteral("websitePagesGlobe"));
     globe->setStyleSheet(QStringLiteral("QFrame#websitePagesGlobe { background: %1; border-radius: 10px; }")
@@ -174,9 +169,7 @@ QWidget *WebsitePagesScreen::buildTopBar()
     titleRow_->addWidget(titleBlock_, 1);
 
     buttons_ = new QWidget;
-    auto *row = new QHBoxLayout(buttons_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(buttons_, 8);
     using website_ui::TopBtnKind;
     domainButton_ = website_ui::topButton(QStringLiteral("websiteDomainButton"), i18n::tr("wp.domainContext"),
                                           QStringLiteral("link"), TopBtnKind::ghost);
@@ -263,13 +256,9 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     frame->setObjectName(QStringLiteral("websitePageCard_%1").arg(page.id));
     frame->setProperty("kind", QStringLiteral("card"));
     frame->setAccessibleName(page.title);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 14, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(frame, {0, 14, 0, 0}, 8);
 
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(14, 0, 14, 0);
-    head->setSpacing(6);
+    auto *head = ui::paddedRow(nullptr, {14, 0, 14, 0}, 6);
     ElidedLabel *title = elidedLine(page.title, 14.5, T::text, QFont::Bold);
     title->setObjectName(QStringLiteral("pageTitle"));
     head->addWidget(title, 1);
@@ -291,9 +280,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     column->addLayout(slugRow);
     column->addStretch(1);
     if (const std::optional<QDateTime> date = page.shownDate()) {
-        auto *dateRow = new QHBoxLayout;
-        dateRow->setContentsMargins(14, 0, 14, 0);
-        dateRow->setSpacing(5);
+        auto *dateRow = ui::paddedRow(nullptr, {14, 0, 14, 0}, 5);
         dateRow->addWidget(iconLabel(QStringLiteral("schedule"), T::muted, 14));
         QLabel *day = mutedLabel(website_pages::cardDay(*date), 12);
         day->setObjectName(QStringLiteral("pageDate"));
@@ -302,9 +289,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     }
     column->addWidget(makeDivider());
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(0);
+    auto *actions = ui::bareRow(nullptr, 0);
     const auto add = [actions](QPushButton *button) {
         if (actions->count() > 0)
             actions->addWidget(website_ui::verticalDivider());

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/corner.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -69,9 +70,7 @@ QWidget *fileChip(const QString &name)
     chip->setObjectName(QStringLiteral("aiMessageFile"));
     chip->setStyleSheet(QStringLiteral("#aiMessageFile { background: %1; border-radius: 6px; }")
                             .arg(theme::css(theme::withOpacity(Qt::white, 0.18))));
-    auto *line = new QHBoxLayout(chip);
-    line->setContentsMargins(6, 2, 6, 2);
-    line->setSpacing(4);
+    auto *line = ui::paddedRow(chip, {6, 2, 6, 2}, 4);
     line->addWidget(new Glyph(QStringLiteral("insert_drive_file"), 12, QColor(Qt::white)));
     QLabel *label = plainLabel(name, 11.5);
     label->setStyleSheet(QStringLiteral("color: white;"));
@@ -120,9 +119,7 @@ void AiChatOverlay::buildWindow()
     window_->setObjectName(QStringLiteral("aiChatWindow"));
     window_->setAccessibleName(i18n::tr("ai.title"));
     AccessibleControl::exposeAsDialog(window_);
-    auto *column = new QVBoxLayout(window_);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    auto *column = ui::paddedColumn(window_, {1, 1, 1, 1}, 0);
     header_ = buildHeader();
     column->addWidget(header_);
     column->addWidget(makeDivider());
@@ -167,9 +164,7 @@ QWidget *AiChatOverlay::buildHeader()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("aiChatHeader"));
     bar->setCursor(Qt::SizeAllCursor);
-    auto *line = new QHBoxLayout(bar);
-    line->setContentsMargins(14, 10, 8, 10);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(bar, {14, 10, 8, 10}, 10);
     line->addWidget(chatAvatar(false, 19));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -211,9 +206,7 @@ QWidget *AiChatOverlay::buildBody()
     bodyStack_ = new QStackedLayout(body);
 
     auto *talk = new QWidget;
-    auto *column = new QVBoxLayout(talk);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(talk);
     list_ = new MessageList([this](int message) { return buildRow(message); });
     column->addWidget(list_, 1);
     quick_ = buildQuickActions();
@@ -252,9 +245,7 @@ QWidget *AiChatOverlay::buildQuickActions()
 QWidget *AiChatOverlay::buildFooter()
 {
     footer_ = new QWidget;
-    auto *line = new QHBoxLayout(footer_);
-    line->setContentsMargins(10, 8, 10, 10);
-    line->setSpacing(8);
+    auto *line = ui::paddedRow(footer_, {10, 8, 10, 10}, 8);
     attachButton_ = headerButton(QStringLiteral("aiChatAttach"), QStringLiteral("attach_file"), "ai.attachFile");
     connect(attachButton_, &QToolButton::clicked, this, [this] { start(attach(), "chat attachment"); });
     line->addWidget(attachButton_, 0, Qt::AlignBottom);
@@ -517,17 +508,13 @@ QWidget *AiChatOverlay::buildRow(int index)
 {
     const ChatMessage &message = messages_[size_t(index)];
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(row, 8);
     auto *bubble = new QFrame;
     bubble->setObjectName(QStringLiteral("aiBubble"));
     bubble->setProperty("user", message.isUser);
     bubble->setStyleSheet(bubbleStyle(message.isUser));
     bubble->setMaximumWidth(list_->bubbleLimit());
-    auto *inside = new QVBoxLayout(bubble);
-    inside->setContentsMargins(14, 10, 14, 10);
-    inside->setSpacing(8);
+    auto *inside = ui::paddedColumn(bubble, {14, 10, 14, 10}, 8);
     if (message.results)
         inside->addWidget(new ExecResultsView(*message.results));
     else if (message.isUser)
@@ -549,9 +536,7 @@ QWidget *AiChatOverlay::buildRow(int index)
 QWidget *AiChatOverlay::userContent(const ChatMessage &message)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(content, 6);
     auto *text = new FitLabel(Qt::PlainText);
     text->setText(message.text);
     text->setFont(theme::font(13.5));
@@ -573,9 +558,7 @@ QWidget *AiChatOverlay::buildAssistantContent(int index)
 {
     const ChatMessage &message = messages_[size_t(index)];
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(content, 8);
     for (QWidget *view : renderChatHtml(message.text, T::text))
         column->addWidget(view);
     if (message.changes) {

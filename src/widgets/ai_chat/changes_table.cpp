@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
@@ -79,9 +80,7 @@ ChangesTable::ChangesTable(std::shared_ptr<Json> batch, std::set<qint64> *select
     setObjectName(QStringLiteral("aiChangesTable"));
     setStyleSheet(QStringLiteral("#aiChangesTable { background: %1; border: 1px solid %2; border-radius: 10px; }")
                       .arg(theme::css(T::card), theme::css(T::border)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 10);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(this, {10, 8, 10, 10}, 6);
     column->addWidget(header());
     const Json &items = models::member(*batch_, "items");
     for (int i = 0; i < int(items.size()); ++i)
@@ -128,9 +127,7 @@ QWidget *ChangesTable::row(int position)
 
     auto *rowWidget = new QWidget;
     rowWidget->setObjectName(QStringLiteral("aiChangeRow"));
-    auto *line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(rowWidget, 8);
 
     r.box = new QCheckBox;
     r.box->setObjectName(QStringLiteral("aiChangeCheck"));
@@ -148,9 +145,7 @@ QWidget *ChangesTable::row(int position)
 
     r.view = new QWidget;
     r.view->setObjectName(QStringLiteral("aiChangeDescription"));
-    auto *viewLine = new QHBoxLayout(r.view);
-    viewLine->setContentsMargins(4, 2, 4, 2);
-    viewLine->setSpacing(4);
+    auto *viewLine = ui::paddedRow(r.view, {4, 2, 4, 2}, 4);
     r.description = wrappedLabel(description, 13);
     viewLine->addWidget(r.description, 1);
     viewLine->addWidget(new Glyph(QStringLiteral("edit"), 14, &T::muted));
@@ -160,9 +155,7 @@ QWidget *ChangesTable::row(int position)
     line->addWidget(r.view, 1);
 
     r.editorRow = new QWidget;
-    auto *editLine = new QHBoxLayout(r.editorRow);
-    editLine->setContentsMargins(0, 0, 0, 0);
-    editLine->setSpacing(4);
+    auto *editLine = ui::bareRow(r.editorRow, 4);
     r.prefix = new ElidedLabel;
     r.prefix->setObjectName(QStringLiteral("aiEditPrefix"));
     r.prefix->setMaximumWidth(160);
@@ -188,9 +181,7 @@ QWidget *ChangesTable::row(int position)
 QWidget *ChangesTable::buttons()
 {
     auto *bar = new QWidget;
-    auto *line = new QHBoxLayout(bar);
-    line->setContentsMargins(0, 4, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::paddedRow(bar, {0, 4, 0, 0}, 8);
     QPushButton *apply = actionButton(QStringLiteral("aiApply"), "ai.apply", QStringLiteral("check"), Qt::white);
     apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; }")
                              .arg(theme::css(palette::green)));

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -123,9 +124,7 @@ MessageList::MessageList(RowBuilder build, QWidget *parent) : QScrollArea(parent
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_ = new QWidget;
-    auto *outer = new QVBoxLayout(column_);
-    outer->setContentsMargins(12, 12, 12, 12);
-    outer->setSpacing(10);
+    auto *outer = ui::paddedColumn(column_, {12, 12, 12, 12}, 10);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(10);
     outer->addLayout(rows_);
@@ -173,9 +172,7 @@ void MessageList::setTyping(bool on)
     }
     typing_ = new QWidget;
     typing_->setObjectName(QStringLiteral("aiTypingRow"));
-    auto *line = new QHBoxLayout(typing_);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = ui::bareRow(typing_, 8);
     line->addWidget(chatAvatar(false, 14), 0, Qt::AlignBottom);
     auto *bubble = new QFrame;
     bubble->setObjectName(QStringLiteral("aiTypingBubble"));
@@ -327,9 +324,7 @@ QWidget *AttachmentBar::chip(const AttachmentPtr &file)
     chip->setStyleSheet(QStringLiteral("#aiAttachmentChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
                             .arg(theme::css(failed ? theme::withOpacity(palette::red, 0.12) : T::field),
                                  theme::css(failed ? palette::red : T::border)));
-    auto *line = new QHBoxLayout(chip);
-    line->setContentsMargins(8, 4, 4, 4);
-    line->setSpacing(6);
+    auto *line = ui::paddedRow(chip, {8, 4, 4, 4}, 6);
     if (file->status == u"loading")
         line->addWidget(new ProgressSpinner(14));
     else if (file->status == u"ready")
@@ -355,9 +350,7 @@ SessionsPanel::SessionsPanel(Pick pick, std::function<void()> close, QWidget *pa
     : QFrame(parent), pick_(std::move(pick))
 {
     setObjectName(QStringLiteral("aiSessionsPanel"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(QStringLiteral("aiSessionsClose"));
     closeButton->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
@@ -434,9 +427,7 @@ QWidget *SessionsPanel::tile(const ChatSessionRow &session, const std::optional<
     tile->setProperty("current", mine);
     tile->setStyleSheet(QStringLiteral("#aiSessionTile { background: %1; border-radius: 10px; }")
                             .arg(theme::css(mine ? theme::withOpacity(T::accent, 0.10) : T::field)));
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(tile, {12, 8, 12, 8}, 4);
     auto *name = new ElidedLabel(title);
     name->setObjectName(QStringLiteral("aiSessionTitle"));
     column->addWidget(name);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -102,9 +103,7 @@ QWidget *cellView(const TableCell &cell)
     }
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("aiReplyProductCell"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(6);
+    auto *row = ui::paddedRow(box, {8, 4, 8, 4}, 6);
     if (!cell.text.isEmpty())
         row->addWidget(cellLabel(cell.text, false));
     row->addWidget(productViewButton(*cell.productId));

@@ -2,6 +2,7 @@
 
 #include "i18n/area_texts.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/plain_label.h"
 
@@ -26,9 +27,7 @@ BulkCampaignBlock::BulkCampaignBlock(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("campaignBlock"));
     setStyleSheet(QStringLiteral("QFrame#campaignBlock { border: 1px solid %1; border-radius: 10px; }")
                       .arg(theme::css(T::border)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {12, 10, 12, 12}, 8);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(6);

@@ -3,6 +3,7 @@
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -64,9 +65,7 @@ QString firstLines(const QString &text, int lines)
 BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bulkEditors"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(this, 10);
 
     auto *chipsRow = new QWidget;
     chipsRow->setObjectName(QStringLiteral("placeholderChips"));
@@ -113,9 +112,7 @@ BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
     smsCounter_ = mutedLabel(QString(), 12);
     smsCounter_->setObjectName(QStringLiteral("smsCounter"));
     messageBox_ = new QWidget;
-    auto *messageColumn = new QVBoxLayout(messageBox_);
-    messageColumn->setContentsMargins(0, 0, 0, 0);
-    messageColumn->setSpacing(4);
+    auto *messageColumn = ui::bareColumn(messageBox_, 4);
     messageColumn->addWidget(ui::labeled(i18n::tr("bulk.message"), message_));
     auto *counters = new QHBoxLayout;
     counters->addWidget(smsCounter_, 1);
@@ -131,9 +128,7 @@ QWidget *BulkMessageEditors::buildEmailTools()
 {
     auto *tools = new QWidget;
     tools->setObjectName(QStringLiteral("emailTools"));
-    auto *row = new QHBoxLayout(tools);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = ui::bareRow(tools, 4);
     mode_ = new SegmentedControl({{QStringLiteral("text"), i18n::contactsText("c2.textMode"), QString()},
                                   {QStringLiteral("html"), QStringLiteral("HTML"), QString()}},
                                  QStringLiteral("text"));

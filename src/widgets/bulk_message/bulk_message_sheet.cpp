@@ -3,6 +3,7 @@
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -64,9 +65,7 @@ BulkMessageSheet::BulkMessageSheet(BulkMessageArgs args, QWidget *parent)
       area_(new BulkMessageArea(scopeOf(args_), args_.initialChannel, this))
 {
     setObjectName(QStringLiteral("bulkMessageSheet"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(20, 18, 20, 16);
-    column_->setSpacing(14);
+    column_ = ui::paddedColumn(this, {20, 18, 20, 16}, 14);
     const QString title = i18n::tr("bulk.title");
     QLabel *heading = plainLabel(title, 17, QFont::Bold);
     heading->setObjectName(QStringLiteral("bulkTitle"));
@@ -96,9 +95,7 @@ QWidget *BulkMessageSheet::buildComposer()
 {
     auto *composer = new QWidget;
     composer->setObjectName(QStringLiteral("bulkComposer"));
-    auto *column = new QVBoxLayout(composer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::bareColumn(composer, 12);
 
     channelPicker_ = new SegmentedControl({{kSms, QStringLiteral("SMS"), QString()},
                                            {kEmail, QStringLiteral("Email"), QString()},
@@ -152,9 +149,7 @@ QWidget *BulkMessageSheet::buildSenderPicker()
 QWidget *BulkMessageSheet::buildTemplatePicker()
 {
     auto *slot = new QWidget;
-    auto *column = new QVBoxLayout(slot);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(slot, 8);
     templateToggle_ = new SegmentedControl({{QStringLiteral("manual"), i18n::contactsText("c2.writeManually"), QStringLiteral("edit")},
                                             {QStringLiteral("template"), i18n::contactsText("c2.chooseTemplate"),
                                              QStringLiteral("description")}},
@@ -176,9 +171,7 @@ QWidget *BulkMessageSheet::buildSendingView()
 {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("bulkSending"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 40, 0, 40);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(view, {0, 40, 0, 40}, 12);
     column->addWidget(new ProgressSpinner(36), 0, Qt::AlignHCenter);
     QLabel *text = plainLabel(i18n::contactsText("c2.sending"), 14.5);
     text->setAlignment(Qt::AlignHCenter);

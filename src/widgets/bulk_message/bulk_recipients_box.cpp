@@ -2,6 +2,7 @@
 
 #include "i18n/area_texts.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 
@@ -87,9 +88,7 @@ void BulkRecipientsBox::present(const State &state)
         content_->deleteLater();
     }
     content_ = new QWidget;
-    auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(content_, 8);
     if (state.loading) {
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("recipientsLoading"));
@@ -119,9 +118,7 @@ QWidget *BulkRecipientsBox::funnel(const State &state)
     box->setObjectName(QStringLiteral("recipientsFunnel"));
     box->setStyleSheet(QStringLiteral("QFrame#recipientsFunnel { border: 1px solid %1; border-radius: 10px; }")
                            .arg(theme::css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(box, {8, 8, 8, 8}, 4);
     column->addWidget(funnelRow("funnelMatched", QStringLiteral("groups"),
                                 i18n::contactsText(state.selectionMode ? "c2.selectedContacts" : "c2.matchingFilters"),
                                 c.matched, false));

@@ -3,6 +3,7 @@
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 
@@ -45,9 +46,7 @@ QLabel *coloured(QLabel *label, const QColor &colour)
 BulkResultView::BulkResultView(const QString &channel, const BulkOutcome &outcome, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bulkResult"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {0, 16, 0, 0}, 12);
     if (outcome.sendError)
         buildError(*outcome.sendError);
     else
@@ -97,9 +96,7 @@ QWidget *BulkResultView::figures(const bulk_message::ResultLook &look)
     const auto figure = [line](const char *name, const QString &label, qint64 value, const QColor &colour) {
         auto *cell = new QWidget;
         cell->setObjectName(QLatin1String(name));
-        auto *cellColumn = new QVBoxLayout(cell);
-        cellColumn->setContentsMargins(0, 0, 0, 0);
-        cellColumn->setSpacing(2);
+        auto *cellColumn = ui::bareColumn(cell, 2);
         QLabel *number = coloured(plainLabel(QString::number(value), 20, QFont::Bold), colour);
         number->setObjectName(QStringLiteral("figureValue"));
         number->setAlignment(Qt::AlignHCenter);
@@ -119,9 +116,7 @@ QWidget *BulkResultView::figures(const bulk_message::ResultLook &look)
 QWidget *BulkResultView::progress(const BulkOutcome &outcome, const bulk_message::ResultLook &look)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(box, 6);
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("jobProgress"));
     bar->setAccessibleName(i18n::contactsText(outcome.jobStatus == u"pending" ? "c2.jobPending" : "c2.jobProcessing"));
@@ -164,9 +159,7 @@ QWidget *BulkResultView::jobErrorBox(const QString &error)
 QWidget *BulkResultView::failureList(const QList<BulkFailure> &failures)
 {
     auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(4);
+    auto *column = ui::paddedColumn(list, {8, 6, 8, 6}, 4);
     for (const BulkFailure &failure : failures) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("failureRow"));

@@ -1,6 +1,7 @@
 #include "widgets/charts/chart_views.h"
 
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/color_dot.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
@@ -363,9 +364,7 @@ QWidget *chartLegend(const QList<std::pair<QString, QColor>> &entries, int lineS
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[name, color] : entries) {
         auto *item = new QWidget;
-        auto *row = new QHBoxLayout(item);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
+        auto *row = ui::bareRow(item, 5);
         row->addWidget(new ColorDot(color, 9));
         QLabel *text = mutedLabel(name, 11.5);
         text->setObjectName(QStringLiteral("chartLegendText"));

@@ -1,6 +1,7 @@
 #include "widgets/form/address_fields.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "widgets/form/form_frame.h"
 
@@ -9,9 +10,7 @@
 
 AddressFields::AddressFields(const QString &namePrefix, const PostalAddress &address, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(this, 14);
     const auto input = [&](QLineEdit *&edit, const char *name, const char *labelKey, const QString &text) {
         const QString label = i18n::tr(labelKey);
         edit = new QLineEdit(text);

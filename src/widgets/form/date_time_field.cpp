@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "utils/detached.h"
@@ -28,9 +29,7 @@ QString fieldBoxSheet(bool showsHint)
 
 PickerRow pickerRow(QWidget *field, const QString &label, const QString &clearIcon)
 {
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(field);
     auto *box = new QPushButton;
     box->setObjectName(field->objectName() + QStringLiteral("Box"));
     box->setAccessibleName(label);

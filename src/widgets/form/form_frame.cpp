@@ -1,6 +1,7 @@
 #include "widgets/form/form_frame.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -64,9 +65,7 @@ void lockWhileBusy(FormSave *save, const QList<QPushButton *> &buttons)
 QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = ui::bareRow(row, 12);
     for (qsizetype i = 0; i < cells.size(); ++i)
         layout->addWidget(cells.at(i), i < stretch.size() ? stretch.at(i) : 1, Qt::AlignTop);
     return row;
