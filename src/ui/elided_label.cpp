@@ -132,7 +132,9 @@ QString elideToLines(const QString &given, const QFont &font, int width, int lin
             kept.append(QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
             break;
         }
-        kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        // A word longer than the line is cut too: no line reaches past the width.
+        kept.append(line.naturalTextWidth() > width ? QFontMetrics(font).elidedText(piece, Qt::ElideRight, width) : piece);
     }
     layout.endLayout();
     return kept.join(u'\n');

@@ -44,8 +44,9 @@ private:
 };
 
 // `text` laid out in `width` px, kept to `lines` lines with an ellipsis on the
-// last one when more would follow; the lines are joined by line breaks (a
-// line break of the text stays one).
+// last one when more would follow, and on any line a word longer than the
+// width would overrun; the lines are joined by line breaks (a line break of
+// the text stays one).
 QString elideToLines(const QString &text, const QFont &font, int width, int lines);
 
 // A line of the theme's font at `pixels` in `color`, as wide as its place

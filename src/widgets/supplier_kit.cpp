@@ -119,11 +119,8 @@ QVBoxLayout *supPageColumn(QWidget *page)
 
 QLineEdit *supSearchField(const QString &objectName, const QString &hint)
 {
-    auto *search = new QLineEdit;
-    search->setObjectName(objectName);
-    search->setPlaceholderText(hint);
+    QLineEdit *search = ui::searchField(objectName, hint);
     ui::enableClearButton(search);
-    ui::addSearchIcon(search);
     return search;
 }
 

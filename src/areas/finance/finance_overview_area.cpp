@@ -8,7 +8,6 @@
 #include "models/readers.h"
 #include "utils/money.h"
 
-#include <QPointer>
 
 using namespace finance;
 

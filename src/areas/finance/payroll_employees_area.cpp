@@ -7,7 +7,6 @@
 #include "areas/finance/work_types_area.h"
 #include "models/readers.h"
 
-#include <QPointer>
 #include <cmath>
 
 using namespace finance;

@@ -90,19 +90,6 @@ QCoro::Task<QList<SocialAccountRow>> PostsArea::publishTargets()
     co_return accounts;
 }
 
-QCoro::Task<std::optional<QString>> PostsArea::sendThenReload(QCoro::Task<Json> request)
-{
-    QPointer self(this);
-    try {
-        co_await std::move(request);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
-}
-
 QCoro::Task<std::optional<QString>> PostsArea::publish(qint64 id, QList<qint64> accountIds)
 {
     Json ids = Json::array();
@@ -110,12 +97,14 @@ QCoro::Task<std::optional<QString>> PostsArea::publish(qint64 id, QList<qint64> 
         ids.push_back(accountId);
     Json body = Json::object();
     body["social_account_ids"] = ids;
-    co_return co_await sendThenReload(ApiClient::instance().post(postPath(id) + QStringLiteral("/publish"), std::move(body)));
+    co_return co_await api::reloadWhenTaken(
+        api::refusalOf(ApiClient::instance().post(postPath(id) + QStringLiteral("/publish"), std::move(body))), this,
+        [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> PostsArea::remove(qint64 id)
 {
-    co_return co_await sendThenReload(ApiClient::instance().del(postPath(id)));
+    co_return co_await api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(postPath(id))), this, [this] { reload(); });
 }
 
 Json PostsArea::postBody(const PostInput &input)

@@ -84,7 +84,6 @@ Q_SIGNALS:
 private:
     Query pageQuery(int page) const;
     QCoro::Task<> fetchStats(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<std::optional<QString>> sendThenReload(QCoro::Task<Json> request);
 
     std::optional<QString> statusFilter_;
     std::optional<QString> typeFilter_;

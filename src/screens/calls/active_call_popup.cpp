@@ -189,7 +189,12 @@ ActiveCallOverlay::ActiveCallOverlay(QWidget *parent, active_call::Timings timin
     if (L10n *l10n = L10n::instance())
         connect(l10n, &L10n::changed, this, &ActiveCallOverlay::retranslate);
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { letKeyboardIn(card_ && now && card_->isAncestorOf(now)); });
+            [this](QWidget *, QWidget *now) {
+                // Most focus changes are elsewhere in the window: only a move into or out of the card counts.
+                const bool in = card_ && now && card_->isAncestorOf(now);
+                if (in != keyboardIn_)
+                    letKeyboardIn(in);
+            });
 }
 
 // Tab reaches the card's controls only while the keyboard is in the card (the
@@ -197,6 +202,7 @@ ActiveCallOverlay::ActiveCallOverlay(QWidget *parent, active_call::Timings timin
 // the page, nor a focus that moves on when what had it goes.
 void ActiveCallOverlay::letKeyboardIn(bool in)
 {
+    keyboardIn_ = in;
     if (!card_)
         return;
     for (QWidget *w : card_->findChildren<QWidget *>()) {

@@ -80,6 +80,8 @@ private:
     QHash<qint64, QPointer<QPlainTextEdit>> comments_;
     QTimer ticker_;
     QPointer<QFrame> card_;
+    // Whether the card's controls take Tab now (the keyboard is in the card).
+    bool keyboardIn_ = false;
     qint64 cardId_ = 0;   // the call the card shows
     QPointer<QLabel> duration_;
 };

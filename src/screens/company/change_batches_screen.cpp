@@ -159,15 +159,12 @@ void ChangeBatchesScreen::showStats()
     const std::optional<change_history::BatchStats> &stats = area_->stats();
     if (!stats)
         return;
-    delete stats_;
-    stats_ = new StatCardsRow({
+    stats_ = StatCardsRow::replace(stats_, statsSlot_, {
         {historyText("chg.total"), QString::number(stats->total), QStringLiteral("inbox"), T::accent},
         {historyText("rec.completed"), QString::number(stats->completed), QStringLiteral("check_circle"), palette::green},
         {historyText("rec.partial"), QString::number(stats->partial), QStringLiteral("rule"), palette::amber},
         {historyText("rec.failed"), QString::number(stats->failed), QStringLiteral("error"), palette::red},
-    });
-    stats_->setObjectName(QStringLiteral("chgStats"));
-    statsSlot_->addWidget(stats_);
+    }, QStringLiteral("chgStats"));
 }
 
 void ChangeBatchesScreen::present()

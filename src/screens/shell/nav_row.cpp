@@ -5,6 +5,7 @@
 #include "nav/nav_icons.h"
 #include "screens/shell/shell_parts.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
@@ -12,7 +13,6 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -23,29 +23,6 @@ namespace {
 
 const QColor kActiveTitleDark = QColor::fromRgb(0x93C5FD);
 const QColor kRowTitleDark = QColor::fromRgb(0xB9BFCC);
-
-// The text broken into at most `maxLines` lines of `width`, the last one cut
-// with an ellipsis when text remains. A word longer than a line is cut with
-// an ellipsis too: no line ever reaches past `width`.
-QStringList clampLines(const QString &text, const QFont &font, int width, int maxLines)
-{
-    QStringList lines;
-    if (width <= 0)
-        return lines;
-    const QFontMetrics metrics(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        const bool last = lines.size() == maxLines - 1;
-        const QString piece = last ? text.mid(line.textStart()) : text.mid(line.textStart(), line.textLength());
-        lines.append(metrics.elidedText(piece.trimmed(), Qt::ElideRight, width));
-        if (last)
-            break;
-    }
-    layout.endLayout();
-    return lines;
-}
 
 // What a screen reader learns of a row: a button that is checked (and
 // described so) when it shows the current page, or expanded or collapsed
@@ -176,7 +153,9 @@ int NavRow::titleIndent() const { return (icon_.isEmpty() ? 5 : 17) + 9; }
 QStringList NavRow::titleLinesAt(int width) const
 {
     const int room = width - (state_.depth * 14 + 10) - 6 - titleIndent() - (group_ ? 16 : 0);
-    return clampLines(title_, titleFont(), room, 2);
+    if (room <= 0)
+        return {};
+    return elideToLines(title_, titleFont(), room, 2).split(u'\n');
 }
 
 void NavRow::resizeEvent(QResizeEvent *event)
