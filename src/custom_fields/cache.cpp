@@ -23,7 +23,7 @@ quint64 &CustomFieldsCache::epoch()
     return value;
 }
 
-void CustomFieldsCache::watchSessionAndLanguage()
+void CustomFieldsCache::watchSession()
 {
     // One company's definitions must not show to the next one that signs in.
     static QPointer<AppState> watched;
@@ -32,23 +32,24 @@ void CustomFieldsCache::watchSessionAndLanguage()
         watched = state;
         QObject::connect(state, &AppState::sessionCleared, state, [] { CustomFieldsCache::clear(); });
     }
-    // The server words the labels in the language the client asks in.
-    static QPointer<L10n> watchedTexts;
-    L10n *l10n = L10n::instance();
-    if (l10n && l10n != watchedTexts) {
-        watchedTexts = l10n;
-        QObject::connect(l10n, &L10n::changed, l10n, [asked = L10n::currentLang()]() mutable {
-            if (L10n::currentLang() == asked)
-                return;
-            asked = L10n::currentLang();
-            CustomFieldsCache::clear();
-        });
-    }
+}
+
+// The server words the labels in the language the client asks in: what was
+// kept in another one is loaded anew, whichever page asks first after a switch.
+void CustomFieldsCache::followLanguage()
+{
+    static QString keptIn;
+    const QString current = L10n::currentLang();
+    if (current == keptIn)
+        return;
+    keptIn = current;
+    clear();
 }
 
 QCoro::Task<QList<CustomFieldDef>> CustomFieldsCache::load(QString entityType)
 {
-    watchSessionAndLanguage();
+    watchSession();
+    followLanguage();
     if (entries().contains(entityType))
         co_return entries().value(entityType);
     const quint64 startedIn = epoch();

@@ -22,7 +22,8 @@ public:
     static void clear();
 
 private:
-    static void watchSessionAndLanguage();
+    static void watchSession();
+    static void followLanguage();
     static QHash<QString, QList<CustomFieldDef>> &entries();
     static quint64 &epoch();
 };
