@@ -115,15 +115,9 @@ QCoro::Task<> ProductsArea::fetchCategories(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> ProductsArea::deleteProduct(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(kCatalogue + QLatin1Char('/') + QString::number(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    co_return co_await api::reloadWhenTaken(
+        api::refusalOf(ApiClient::instance().del(kCatalogue + QLatin1Char('/') + QString::number(id))), this,
+        [this] { reload(); });
 }
 
 QCoro::Task<Fetched<qint64>> ProductsArea::bulkDelete(QList<qint64> ids)

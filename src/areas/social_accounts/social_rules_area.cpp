@@ -3,7 +3,6 @@
 #include "api/api_client.h"
 #include "models/readers.h"
 
-#include <QPointer>
 #include <exception>
 
 namespace {
@@ -26,15 +25,7 @@ void SocialRulesArea::load() { list_.start(1); }
 
 QCoro::Task<std::optional<QString>> SocialRulesArea::remove(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(rulePath(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        load();
-    co_return std::nullopt;
+    co_return co_await api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(rulePath(id))), this, [this] { load(); });
 }
 
 Json SocialRulesArea::ruleBody(const SocialRuleInput &input)
