@@ -22,6 +22,7 @@
 #include "ui/snack_bar.h"
 #include "ui/wheel_guard.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
 #include "widgets/dialog_shell.h"
@@ -31,6 +32,7 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFrame>
 #include <QLocale>
 #include <QSet>
 #include <QTableView>
@@ -1047,6 +1049,58 @@ private Q_SLOTS:
             for (int x = 0; x < img.width(); ++x)
                 inked += img.pixelColor(x, y).alpha() > 200 && img.pixelColor(x, y).rgb() == T::accent.rgb();
         QVERIFY(inked > 20);
+    }
+
+    // A rounded box draws its fill, alpha included, its border on the edge and
+    // nothing beyond its corners, while a frame inside it stays unbordered; a
+    // restyled box shows its new colours.
+    void roundedBoxLook_data()
+    {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("opaque") << QColor(0x33, 0x66, 0x99) << QColor(0xCC, 0x22, 0x11) << 8;
+        QTest::newRow("tinted") << theme::withOpacity(palette::amber, 0.12) << theme::withOpacity(palette::amber, 0.5) << 14;
+    }
+
+    void roundedBoxLook()
+    {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, border);
+        QFETCH(int, radius);
+        QWidget *w = window(QSize(300, 200));
+        QFrame *box = ui::roundedBox(u"sampleBox"_s, T::card, T::border, 4, w);
+        QCOMPARE(box->objectName(), u"sampleBox"_s);
+        box->setGeometry(20, 20, 160, 100);
+        auto *inner = new QFrame(box);
+        inner->setGeometry(40, 40, 60, 30);
+        ui::styleRoundedBox(box, fill, border, radius);
+        // Drawn as over its parent: a grab would fill the whole rectangle with the window colour first.
+        QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto sameRgb = [](const QColor &got, const QColor &want) {
+            return qAbs(got.red() - want.red()) <= 3 && qAbs(got.green() - want.green()) <= 3
+                && qAbs(got.blue() - want.blue()) <= 3;
+        };
+        const auto near = [&](QPoint at, const QColor &want) {
+            const QColor got = image.pixelColor(at);
+            return sameRgb(got, want) && qAbs(got.alpha() - want.alpha()) <= 3;
+        };
+        // The border lies over the fill's soft edge: its colour, at least as opaque as asked.
+        const auto onEdge = [&](QPoint at) {
+            const QColor got = image.pixelColor(at);
+            const int most = border.alpha() + fill.alpha() * (255 - border.alpha()) / 255;
+            return sameRgb(got, border) && got.alpha() >= border.alpha() - 3 && got.alpha() <= most + 3;
+        };
+        const auto describe = [&image](QPoint at) { return image.pixelColor(at).name(QColor::HexArgb); };
+        for (const QPoint at : {QPoint(20, 80), QPoint(70, 40), QPoint(70, 55)})
+            QVERIFY2(near(at, fill), qPrintable(describe(at)));
+        for (const QPoint at : {QPoint(80, 0), QPoint(0, 50), QPoint(159, 50), QPoint(80, 99)})
+            QVERIFY2(onEdge(at), qPrintable(describe(at)));
+        const int outside = int(radius * 0.2), inside = int(std::ceil(radius * 0.4));
+        QCOMPARE(image.pixelColor(outside, outside).alpha(), 0);
+        QVERIFY2(near(QPoint(inside, inside), fill), qPrintable(describe(QPoint(inside, inside))));
     }
 
     void wheelOverAnUnfocusedDropDownScrollsThePage_data()
