@@ -9,6 +9,7 @@
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
@@ -291,10 +292,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
     auto *outer = new QWidget;
     auto *outerColumn = new QVBoxLayout(outer);
     outerColumn->setContentsMargins(0, 16, 0, 0);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("supportCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#supportCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme::css(theme::withOpacity(T::field, 0.45)), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(QStringLiteral("supportCard"), theme::withOpacity(T::field, 0.45), T::border, 12);
     outerColumn->addWidget(card);
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(14, 12, 14, 12);

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
@@ -116,11 +117,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     connect(area_, &CustomFieldsArea::changed, this, &CustomFieldsInlineSection::rebuildBody);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 16);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("cfxCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QFrame#cfxCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(theme::css(T::card), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(QStringLiteral("cfxCard"), T::card, T::border, 14);
     outer->addWidget(card);
     auto *column = ui::paddedColumn(card, {18, 18, 18, 18}, 0);
 

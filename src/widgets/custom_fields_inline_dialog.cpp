@@ -9,6 +9,7 @@
 #include "ui/clear_layout.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "widgets/autonumber_editor.h"
 #include "widgets/form/form_frame.h"
 
@@ -133,11 +134,7 @@ public:
                          i18n::tr(QStringLiteral("cfx.defaultPlaceholder")), i18n::tr(QStringLiteral("cfx.defaultValue")));
         column_->addWidget(ui::labeled(i18n::tr(QStringLiteral("cfx.defaultValue")), default_));
 
-        auto *checks = new QFrame;
-        checks->setObjectName(QStringLiteral("cfxChecks"));
-        checks->setAttribute(Qt::WA_StyledBackground);
-        checks->setStyleSheet(QStringLiteral("QFrame#cfxChecks { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                  .arg(T::field.name(QColor::HexArgb), T::border.name(QColor::HexArgb)));
+        QFrame *checks = ui::roundedBox(QStringLiteral("cfxChecks"), T::field, T::border, 8);
         auto *checkColumn = new QVBoxLayout(checks);
         checkColumn->setContentsMargins(14, 6, 14, 6);
         required_ = check(QStringLiteral("cfxRequired"), QStringLiteral("cfx.requiredField"), asBool(member(r, "is_required")));

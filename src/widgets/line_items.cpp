@@ -7,6 +7,7 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
@@ -200,10 +201,7 @@ void LineItemsEditor::notifyChanged() const
 
 QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &name, QWidget *badge)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("lineBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#lineBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *box = ui::roundedBox(QStringLiteral("lineBox"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {12, 8, 8, 12}, 8);
 
     auto *top = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "utils/money.h"
 
 #include <QFrame>
@@ -102,12 +103,9 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
 // A card of the bar: the value over the label.
 QFrame *makeBarCard(const QString &label, const QString &value)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("statBarCard"));
+    QFrame *frame = ui::roundedBox(QStringLiteral("statBarCard"), T::field, T::border, 10);
     frame->setMinimumWidth(kBarCardMinWidth);
     frame->setAccessibleName(label);
-    frame->setStyleSheet(QStringLiteral("QFrame#statBarCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(theme::css(T::field), theme::css(T::border)));
     auto *column = ui::paddedColumn(frame, {14, 8, 14, 8}, 2);
     QLabel *valueLabel = plainLabel(value, 18, QFont::Bold);
     QLabel *caption = plainLabel(label, 11.5);

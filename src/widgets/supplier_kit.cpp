@@ -15,6 +15,7 @@
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/width_grid.h"
 #include "widgets/dialog_shell.h"
@@ -309,11 +310,8 @@ SupEmpty::SupEmpty(const QString &icon, const QString &title, const QString &hin
 
 SupNote::SupNote(const QString &icon, const QString &text, QWidget *parent) : QWidget(parent)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("supNote"));
-    frame->setStyleSheet(QStringLiteral("#supNote { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                             .arg(theme::css(theme::withOpacity(T::accent, 0.08)),
-                                  theme::css(theme::withOpacity(T::accent, 0.25))));
+    QFrame *frame = ui::roundedBox(QStringLiteral("supNote"), theme::withOpacity(T::accent, 0.08),
+                                   theme::withOpacity(T::accent, 0.25), 9);
     ui::bareColumn(this)->addWidget(frame);
     auto *row = ui::paddedRow(frame, {12, 10, 12, 10}, 10);
     row->addWidget(iconLabel(icon, T::accent, 16), 0, Qt::AlignTop);

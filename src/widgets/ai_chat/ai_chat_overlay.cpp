@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/accessible_control.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/tab_order.h"
 #include "utils/detached.h"
 #include "widgets/ai_chat/changes_table.h"
@@ -290,9 +291,7 @@ void AiChatOverlay::place()
         window_->setGeometry(where.rect);
         // The toggle stays above a full window: the send button moves out from under it.
         footer_->layout()->setContentsMargins(10, 8, where.full ? corner::kInset + corner::kButtonSize + 8 : 10, 10);
-        window_->setStyleSheet(QStringLiteral("#aiChatWindow { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                                   .arg(theme::css(T::card), theme::css(T::border))
-                                   .arg(where.full ? 0 : 18));
+        ui::styleRoundedBox(window_, T::card, T::border, where.full ? 0 : 18);
         mask += where.rect;
     }
     window_->setVisible(open_);

@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
+#include "ui/rounded_box.h"
 #include "widgets/ai_chat/change_batch.h"
 
 #include <QCheckBox>
@@ -78,8 +79,7 @@ ChangesTable::ChangesTable(std::shared_ptr<Json> batch, std::set<qint64> *select
     : QFrame(parent), batch_(std::move(batch)), selected_(selected)
 {
     setObjectName(QStringLiteral("aiChangesTable"));
-    setStyleSheet(QStringLiteral("#aiChangesTable { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(theme::css(T::card), theme::css(T::border)));
+    ui::styleRoundedBox(this, T::card, T::border, 10);
     auto *column = ui::paddedColumn(this, {10, 8, 10, 10}, 6);
     column->addWidget(header());
     const Json &items = models::member(*batch_, "items");

@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 #include "ui/scroll_body.h"
 #include "areas/assistant/conversation.h"
 #include "widgets/ai_chat/reply_view.h"
@@ -174,10 +175,7 @@ void MessageList::setTyping(bool on)
     typing_->setObjectName(QStringLiteral("aiTypingRow"));
     auto *line = ui::bareRow(typing_, 8);
     line->addWidget(chatAvatar(false, 14), 0, Qt::AlignBottom);
-    auto *bubble = new QFrame;
-    bubble->setObjectName(QStringLiteral("aiTypingBubble"));
-    bubble->setStyleSheet(QStringLiteral("#aiTypingBubble { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                              .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *bubble = ui::roundedBox(QStringLiteral("aiTypingBubble"), T::field, T::border, 14);
     auto *inside = new QHBoxLayout(bubble);
     inside->setContentsMargins(14, 12, 14, 12);
     inside->addWidget(new TypingDots);
@@ -317,13 +315,10 @@ void AttachmentBar::setFiles(const QList<AttachmentPtr> &files)
 
 QWidget *AttachmentBar::chip(const AttachmentPtr &file)
 {
-    auto *chip = new QFrame;
-    chip->setObjectName(QStringLiteral("aiAttachmentChip"));
-    chip->setProperty("status", file->status);
     const bool failed = file->status == u"error";
-    chip->setStyleSheet(QStringLiteral("#aiAttachmentChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(theme::css(failed ? theme::withOpacity(palette::red, 0.12) : T::field),
-                                 theme::css(failed ? palette::red : T::border)));
+    QFrame *chip = ui::roundedBox(QStringLiteral("aiAttachmentChip"), failed ? theme::withOpacity(palette::red, 0.12) : T::field,
+                                  failed ? palette::red : T::border, 8);
+    chip->setProperty("status", file->status);
     auto *line = ui::paddedRow(chip, {8, 4, 4, 4}, 6);
     if (file->status == u"loading")
         line->addWidget(new ProgressSpinner(14));

@@ -5,6 +5,7 @@
 #include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,11 +26,8 @@ QString withFirst(QString text, const QString &token, qint64 value)
 // An amber-tinted box with a warning icon and the text.
 QWidget *warnBanner(const QString &objectName, const QString &text)
 {
-    auto *banner = new QFrame;
-    banner->setObjectName(objectName);
-    banner->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                              .arg(objectName, theme::css(theme::withOpacity(palette::amber, 0.12)),
-                                   theme::css(theme::withOpacity(palette::amber, 0.4))));
+    QFrame *banner = ui::roundedBox(objectName, theme::withOpacity(palette::amber, 0.12),
+                                    theme::withOpacity(palette::amber, 0.4), 10);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(iconLabel(QStringLiteral("warning_amber"), palette::amber, 20), 0, Qt::AlignTop);
@@ -45,9 +43,7 @@ QWidget *funnelRow(const char *name, const QString &icon, const QString &label, 
     row->setObjectName(QLatin1String(name));
     const QColor text = highlighted ? T::accent : T::text;
     if (highlighted)
-        row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                               .arg(QLatin1String(name), theme::css(theme::withOpacity(T::accent, 0.10)),
-                                    theme::css(theme::withOpacity(T::accent, 0.4))));
+        ui::styleRoundedBox(row, theme::withOpacity(T::accent, 0.10), theme::withOpacity(T::accent, 0.4), 8);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 6, 10, 6);
     line->addWidget(iconLabel(icon, highlighted ? T::accent : T::muted, 18));

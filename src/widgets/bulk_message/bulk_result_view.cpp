@@ -6,6 +6,7 @@
 #include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -141,11 +142,8 @@ QWidget *BulkResultView::progress(const BulkOutcome &outcome, const bulk_message
 
 QWidget *BulkResultView::jobErrorBox(const QString &error)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("jobError"));
-    box->setStyleSheet(QStringLiteral("QFrame#jobError { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(theme::css(theme::withOpacity(palette::red, 0.08)),
-                                theme::css(theme::withOpacity(palette::red, 0.35))));
+    QFrame *box = ui::roundedBox(QStringLiteral("jobError"), theme::withOpacity(palette::red, 0.08),
+                                 theme::withOpacity(palette::red, 0.35), 8);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(coloured(plainLabel(i18n::contactsText("c2.jobErrorReason"), 13, QFont::Bold), palette::red));
