@@ -20,6 +20,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -551,10 +552,7 @@ const std::optional<AutomationItem> &AutomationDetailSheet::automation() const {
 
 QWidget *AutomationDetailSheet::card(const QString &objectName, const QString &title, QVBoxLayout **body, QLabel **titleLabel)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(objectName, theme::css(T::card), theme::css(T::border)));
+    QFrame *frame = ui::roundedBox(objectName, T::card, T::border, 12);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);

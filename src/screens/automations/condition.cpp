@@ -6,6 +6,7 @@
 #include "ui/expansion_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -52,10 +53,8 @@ QWidget *iconLine(const QString &icon, const QString &text, const QString &objec
 
 QWidget *appointmentNote()
 {
-    auto *note = new QFrame;
-    note->setObjectName(QStringLiteral("autApptNote"));
-    note->setStyleSheet(QStringLiteral("QFrame#autApptNote { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.35))));
+    QFrame *note = ui::roundedBox(QStringLiteral("autApptNote"), theme::withOpacity(T::accent, 0.08),
+                                  theme::withOpacity(T::accent, 0.35), 10);
     auto *column = ui::paddedColumn(note, {12, 10, 12, 10}, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);

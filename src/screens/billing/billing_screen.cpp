@@ -14,6 +14,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "utils/money.h"
@@ -403,11 +404,8 @@ QWidget *BillingScreen::walletBlock() const
     const QString total = wallet->totalText();
     QList<QWidget *> rows;
     if (wallet->lowBalance) {
-        auto *banner = new QFrame;
-        banner->setObjectName(QStringLiteral("crLowBalance"));
-        banner->setAttribute(Qt::WA_StyledBackground);
-        banner->setStyleSheet(QStringLiteral("QFrame#crLowBalance { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                  .arg(theme::css(withAlpha(palette::amber, 0.12)), theme::css(withAlpha(palette::amber, 0.35))));
+        QFrame *banner = ui::roundedBox(QStringLiteral("crLowBalance"), withAlpha(palette::amber, 0.12),
+                                        withAlpha(palette::amber, 0.35), 8);
         auto *row = new QHBoxLayout(banner);
         row->setContentsMargins(12, 8, 12, 8);
         row->addWidget(iconLabel(QStringLiteral("warning_amber"), palette::amber, 18));

@@ -5,6 +5,7 @@
 #include "ui/boxes.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -85,11 +86,7 @@ QWidget *slotBox(QVBoxLayout *&slot)
 
 QWidget *section(const QString &objectName, const QString &icon, const QString &title, QWidget *body, SectionLook look)
 {
-    auto *card = new QFrame;
-    card->setObjectName(objectName);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(objectName, theme::css(T::card), theme::css(look.border.value_or(T::border))));
+    QFrame *card = ui::roundedBox(objectName, T::card, look.border.value_or(T::border), 12);
     auto *column = ui::bareColumn(card);
     auto *head = ui::paddedRow(nullptr, {20, 16, 20, 12}, 8);
     head->addWidget(iconLabel(icon, look.title.value_or(T::accent), 18));

@@ -13,6 +13,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -104,8 +105,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     : QFrame(parent), id_(card.id), publicUrl_(std::move(publicUrl)), thumb_(new QStackedWidget), clickLayer_(new QWidget(this))
 {
     setObjectName(QStringLiteral("cardTile"));
-    setStyleSheet(QStringLiteral("#cardTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(theme::css(T::card), theme::css(T::border)));
+    ui::styleRoundedBox(this, T::card, T::border, 14);
     auto *column = ui::paddedColumn(this, {1, 1, 1, 1}, 0);
     thumb_->setObjectName(QStringLiteral("cardThumb"));
     thumb_->setFixedHeight(kThumbHeight);

@@ -8,6 +8,7 @@
 #include "ui/drop_shadow.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "utils/detached.h"
@@ -379,11 +380,8 @@ void ActiveCallOverlay::present()
     const bool ended = data.ended();
     const bool saved = area_->isSaved(id);
 
-    card_ = new QFrame(this);
-    card_->setObjectName(QStringLiteral("activeCallCard"));
+    card_ = ui::roundedBox(QStringLiteral("activeCallCard"), T::card, T::border, 14, this);
     card_->setFixedWidth(kCardWidth);
-    card_->setStyleSheet(QStringLiteral("#activeCallCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                             .arg(theme::css(T::card), theme::css(T::border)));
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(8);

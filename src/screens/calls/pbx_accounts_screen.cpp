@@ -12,6 +12,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -246,10 +247,7 @@ QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<PbxRule> rule)
 
 QWidget *PbxAccountsScreen::webhookCell(const PbxAccount &account)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("pbxWebhookBox"));
-    box->setStyleSheet(QStringLiteral("#pbxWebhookBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *box = ui::roundedBox(QStringLiteral("pbxWebhookBox"), T::field, T::border, 8);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 4, 4, 4);
     ElidedLabel *address = elidedLine(shownAddress(account), 12, T::muted);

@@ -14,6 +14,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
 #include "utils/detached.h"
@@ -39,10 +40,8 @@ const QColor kPartner(0xF97316);
 
 QWidget *hintBox()
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("aikHint"));
-    box->setStyleSheet(QStringLiteral("#aikHint { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.3))));
+    QFrame *box = ui::roundedBox(QStringLiteral("aikHint"), theme::withOpacity(T::accent, 0.08),
+                                 theme::withOpacity(T::accent, 0.3), 8);
     auto *row = ui::paddedRow(box, {10, 8, 10, 8}, 8);
     row->addWidget(new Glyph(QStringLiteral("info_outline"), 16, &T::accent), 0, Qt::AlignTop);
     QLabel *text = mutedLabel(i18n::tr("aik.hint"), 12);

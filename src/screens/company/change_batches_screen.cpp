@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
@@ -368,10 +369,7 @@ QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
         column->addSpacing(8);
         column->addWidget(mutedLabel(historyText("chg.executedAt") + QStringLiteral(": ") + whenOf(item.executedAt), 11));
     }
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("chgItem"));
-    card->setStyleSheet(QStringLiteral("#chgItem { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(theme::css(T::card), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(QStringLiteral("chgItem"), T::card, T::border, 10);
     auto *frame = new QVBoxLayout(card);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new ExpansionTile(header, body, action + QStringLiteral(", ") + statusPillOf(item.status).label));

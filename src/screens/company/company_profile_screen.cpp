@@ -12,6 +12,7 @@
 #include "ui/growing_text_edit.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -292,10 +293,8 @@ QWidget *CompanyProfileScreen::buildStoryCards()
     auto *holder = new QWidget;
     auto *column = ui::bareColumn(holder, 14);
 
-    storyProblem_ = new QFrame;
-    storyProblem_->setObjectName(QStringLiteral("cmpStoryProblem"));
-    storyProblem_->setStyleSheet(QStringLiteral("#cmpStoryProblem { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                     .arg(theme::css(theme::withOpacity(kHardLimit, 0.08)), theme::css(theme::withOpacity(kHardLimit, 0.3))));
+    storyProblem_ = ui::roundedBox(QStringLiteral("cmpStoryProblem"), theme::withOpacity(kHardLimit, 0.08),
+                                   theme::withOpacity(kHardLimit, 0.3), 10);
     auto *problem = new QHBoxLayout(storyProblem_);
     problem->setContentsMargins(12, 6, 6, 6);
     problem->addWidget(new Glyph(QStringLiteral("error_outline"), 18, kHardLimit));

@@ -23,6 +23,7 @@
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "utils/key_value_store.h"
@@ -150,10 +151,7 @@ QWidget *CompanySettingsScreen::buildHeader()
 
 QWidget *CompanySettingsScreen::buildTabBar()
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("csetTabBar"));
-    box->setStyleSheet(QStringLiteral("#csetTabBar { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(theme::css(T::card), theme::css(T::border)));
+    QFrame *box = ui::roundedBox(QStringLiteral("csetTabBar"), T::card, T::border, 12);
     auto *outer = new QHBoxLayout(box);
     outer->setContentsMargins(4, 4, 4, 4);
     auto *scroll = new QScrollArea;

@@ -11,6 +11,7 @@
 #include "ui/icon_button.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/side_by_side.h"
 #include "utils/detached.h"
 
@@ -150,10 +151,7 @@ bool ImageLogoCard::hasLogo() const { return logoUrl_ && !logoUrl_->isEmpty() &&
 
 QWidget *ImageLogoCard::buildStudio()
 {
-    auto *studio = new QFrame;
-    studio->setObjectName(QStringLiteral("csetLogoStudio"));
-    studio->setStyleSheet(QStringLiteral("#csetLogoStudio { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                              .arg(theme::css(T::bg), theme::css(T::border)));
+    QFrame *studio = ui::roundedBox(QStringLiteral("csetLogoStudio"), T::bg, T::border, 12);
     auto *frame = new QVBoxLayout(studio);
     frame->setContentsMargins(16, 16, 16, 16);
 
@@ -270,10 +268,7 @@ QWidget *ImageLogoCard::extraCard(int index)
 {
     const bool manage = settings_->canManage();
     const QString name = QStringLiteral("csetLogoExtra%1").arg(index);
-    auto *card = new QFrame;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                            .arg(name, theme::css(T::card), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(name, T::card, T::border, 10);
     auto *column = ui::paddedColumn(card, {14, 10, 14, 12}, 0);
     ExtraControls controls{};
 

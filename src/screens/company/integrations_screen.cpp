@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "widgets/integration_pages.h"
@@ -142,8 +143,7 @@ bool IntegrationTile::event(QEvent *event)
 void IntegrationTile::restyle()
 {
     // Raised by 2 px while hovered: the content moves up within the same frame.
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                      .arg(objectName(), theme::css(T::card), theme::css(hovered_ ? T::accent : T::border)));
+    ui::styleRoundedBox(this, T::card, hovered_ ? T::accent : T::border, 14);
     if (QLayout *column = layout())
         column->setContentsMargins(20, hovered_ ? 18 : 20, 20, hovered_ ? 18 : 16);
 }

@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
 #include "utils/detached.h"
@@ -54,9 +55,7 @@ ToggleRow::ToggleRow(const QString &objectName, const QString &label, bool value
 {
     setObjectName(objectName);
     setFixedWidth(width);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                      .arg(objectName, theme::css(T::bg), theme::css(T::border)));
+    ui::styleRoundedBox(this, T::bg, T::border, 8);
     auto *line = ui::paddedRow(this, {10, 4, 4, 4}, 8);
     if (leading)
         line->addWidget(leading);

@@ -10,6 +10,7 @@
 #include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/paging_bar.h"
@@ -146,10 +147,8 @@ QWidget *CdbCompaniesView::buildFilters()
 
 QWidget *CdbCompaniesView::buildBulkBar()
 {
-    auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("bulkBar"));
-    bar->setStyleSheet(QStringLiteral("#bulkBar { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.3))));
+    QFrame *bar = ui::roundedBox(QStringLiteral("bulkBar"), theme::withOpacity(T::accent, 0.08),
+                                 theme::withOpacity(T::accent, 0.3), 12);
     auto *row = ui::paddedRow(bar, {14, 6, 8, 6}, 10);
     bulkCount_ = plainLabel(QString(), 13, QFont::Bold);
     bulkCount_->setObjectName(QStringLiteral("bulkCount"));

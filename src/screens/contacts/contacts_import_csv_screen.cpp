@@ -15,6 +15,7 @@
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/file_dialogs.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -419,10 +420,7 @@ QWidget *ContactsImportCsvScreen::warningBanner()
     holder->setObjectName(QStringLiteral("importEncodingWarning"));
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(0, 12, 0, 0);
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("importWarningBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#importWarningBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(theme::withOpacity(palette::amber, 0.15).name(QColor::HexArgb), palette::amber.name()));
+    QFrame *box = ui::roundedBox(QStringLiteral("importWarningBox"), theme::withOpacity(palette::amber, 0.15), palette::amber, 10);
     auto *row = ui::paddedRow(box, {12, 10, 12, 10}, 10);
     row->addWidget(iconLabel(QStringLiteral("warning"), palette::amber), 0, Qt::AlignTop);
     row->addWidget(plainLabel(i18n::tr("importcsv.encodingWarn")), 1);

@@ -11,6 +11,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "widgets/form/form_frame.h"
 
 #include <QButtonGroup>
@@ -36,11 +37,7 @@ const char *const kGroupLabels[] = {"nav.custom_forms", "nav.contacts", "nav.cus
 // The bordered, lightly filled box the icon grid and the map settings sit in.
 QFrame *softBox(const QString &objectName, int padding)
 {
-    auto *box = new QFrame;
-    box->setObjectName(objectName);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                           .arg(objectName, theme::css(theme::withOpacity(T::field, 0.35)), theme::css(T::border)));
+    QFrame *box = ui::roundedBox(objectName, theme::withOpacity(T::field, 0.35), T::border, 10);
     ui::paddedColumn(box, {padding, padding, padding, padding}, 6);
     return box;
 }

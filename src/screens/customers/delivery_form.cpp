@@ -3,6 +3,7 @@
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
+#include "ui/rounded_box.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
@@ -85,10 +86,7 @@ QWidget *DeliveryFormScreen::buildOrder()
         return ui::labeled(label, orderBox_);
     }
     // The order of a stored delivery cannot change.
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("deliveryOrderCard"));
-    card->setStyleSheet(QStringLiteral("#deliveryOrderCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(T::card.name(QColor::HexArgb), T::border.name(QColor::HexArgb)));
+    QFrame *card = ui::roundedBox(QStringLiteral("deliveryOrderCard"), T::card, T::border, 12);
     auto *row = ui::paddedRow(card, {14, 10, 14, 10}, 12);
     auto *icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("receipt_long"), &T::accent).pixmap(22, 22));

@@ -8,6 +8,7 @@
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
@@ -301,11 +302,8 @@ void AccountFormSheet::buildFields(QWidget *content)
 
 QWidget *AccountFormSheet::buildWarning()
 {
-    warning_ = new QFrame;
-    warning_->setObjectName(QStringLiteral("emailAccWarning"));
-    warning_->setStyleSheet(QStringLiteral("#emailAccWarning { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                .arg(theme::css(theme::withOpacity(palette::amber, 0.1)),
-                                     theme::css(theme::withOpacity(palette::amber, 0.5))));
+    warning_ = ui::roundedBox(QStringLiteral("emailAccWarning"), theme::withOpacity(palette::amber, 0.1),
+                              theme::withOpacity(palette::amber, 0.5), 8);
     auto *row = new QHBoxLayout(warning_);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);

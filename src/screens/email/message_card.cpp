@@ -7,6 +7,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,11 +32,9 @@ MessageCard::MessageCard(const EmailMessage &message, std::function<void(int)> d
     setObjectName(QStringLiteral("emailMessage"));
     const bool outbound = message.direction == u"outbound";
     setProperty("direction", message.direction);
-    setAttribute(Qt::WA_StyledBackground);
     // The theme's container colour is already a light tint of the accent.
     const QColor fill = outbound ? theme::colorScheme().primaryContainer : T::card;
-    setStyleSheet(QStringLiteral("#emailMessage { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(theme::css(fill), theme::css(T::border)));
+    ui::styleRoundedBox(this, fill, T::border, 12);
 
     auto *column = ui::paddedColumn(this, {14, 12, 14, 12}, 4);
     column->addWidget(buildTopRow(message));

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -159,10 +160,7 @@ void EmailRulesSheet::present()
 
 QWidget *EmailRulesSheet::ruleCard(const EmailRule &rule)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("emailRuleCard"));
-    card->setStyleSheet(QStringLiteral("#emailRuleCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(theme::css(T::cardHover), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(QStringLiteral("emailRuleCard"), T::cardHover, T::border, 10);
     auto *column = ui::paddedColumn(card, {12, 12, 12, 12}, 4);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);

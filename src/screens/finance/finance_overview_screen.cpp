@@ -18,6 +18,7 @@
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -150,11 +151,7 @@ QVBoxLayout *slotIn(QWidget *box)
 
 QWidget *upcomingRow(const QString &icon, const QString &title, const QString &subtitle, const QString &amount, const QColor &color)
 {
-    auto *row = new QFrame;
-    row->setObjectName(QStringLiteral("financeUpcomingRow"));
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("QFrame#financeUpcomingRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *row = ui::roundedBox(QStringLiteral("financeUpcomingRow"), T::field, T::border, 10);
     auto *line = ui::paddedRow(row, {12, 8, 12, 8}, 10);
     line->addWidget(iconLabel(icon, T::muted, 18));
     auto *texts = new QVBoxLayout;
@@ -317,12 +314,8 @@ QWidget *FinanceOverviewScreen::accountsCard(const FinanceOverview &overview)
 
 QWidget *FinanceOverviewScreen::accountTile(const MoneyAccount &account)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("accountTile"));
-    tile->setAttribute(Qt::WA_StyledBackground);
+    QFrame *tile = ui::roundedBox(QStringLiteral("accountTile"), T::field, T::border, 12);
     tile->setFixedHeight(108);
-    tile->setStyleSheet(QStringLiteral("QFrame#accountTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme::css(T::field), theme::css(T::border)));
     auto *column = ui::paddedColumn(tile, {14, 10, 8, 12}, 2);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "screens/finance/finance_ui.h"
 #include "theme.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 
@@ -86,10 +87,7 @@ SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord>
     column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.stamp"), stamp_),
                                         field(i18n::tr("fin.sal.otherDeductions"), other_)}));
 
-    auto *previewBox = new QFrame;
-    previewBox->setObjectName(QStringLiteral("salPreviewBox"));
-    previewBox->setStyleSheet(QStringLiteral("#salPreviewBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                  .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *previewBox = ui::roundedBox(QStringLiteral("salPreviewBox"), T::field, T::border, 10);
     auto *previewRow = new QHBoxLayout(previewBox);
     previewRow->setContentsMargins(14, 10, 14, 10);
     QLabel *previewCaption = mutedLabel(i18n::tr("fin.sal.netPreview"), 12.5);
