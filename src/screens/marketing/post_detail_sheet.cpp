@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "widgets/entity_list.h"
 
 #include <QBoxLayout>
@@ -43,9 +44,7 @@ public:
     {
         setObjectName(QStringLiteral("postSection"));
         setAccessibleName(title);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#postSection { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(theme::css(T::card), theme::css(T::border)));
+        ui::styleRoundedBox(this, T::card, T::border, 12);
         auto *column = ui::paddedColumn(this, {14, 12, 14, 12}, 0);
         column->addWidget(mutedLabel(title.toUpper(), 11.5, QFont::Bold));
         column->addSpacing(10);

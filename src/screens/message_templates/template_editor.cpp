@@ -9,6 +9,7 @@
 #include "ui/growing_text_edit.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "ui/segmented_control.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -186,8 +187,7 @@ private:
         previewScroll->setWidget(preview_);
         previewScroll->setMinimumHeight(120);
         previewScroll->setMaximumHeight(280);
-        previewScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                                         .arg(T::field.name(), T::border.name()));
+        ui::styleRoundedBox(previewScroll, T::field, T::border, 9);
 
         modes_ = new QStackedWidget;
         modes_->addWidget(ui::labeled(htmlLabel, visual_));

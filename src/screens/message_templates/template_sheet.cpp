@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 
@@ -113,8 +114,7 @@ void TemplateSheet::addHtmlBox(const QString &html)
     scroll->setWidgetResizable(true);
     scroll->setWidget(htmlText_);
     scroll->setMaximumHeight(kHtmlBoxHeight);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                              .arg(T::field.name(), T::border.name()));
+    ui::styleRoundedBox(scroll, T::field, T::border, 9);
     column_->addWidget(scroll);
     showSource_ = true;
     flipHtml();

@@ -16,6 +16,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
 #include "widgets/pill.h"
@@ -674,12 +675,8 @@ namespace {
 
 QWidget *banner(int unread)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("notificationsBanner"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QFrame#notificationsBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(theme::withOpacity(T::accent, 0.08).name(QColor::HexArgb),
-                                theme::withOpacity(T::accent, 0.25).name(QColor::HexArgb)));
+    QFrame *box = ui::roundedBox(QStringLiteral("notificationsBanner"), theme::withOpacity(T::accent, 0.08),
+                                 theme::withOpacity(T::accent, 0.25), 12);
     auto *line = ui::paddedRow(box, {14, 10, 14, 10}, 10);
     line->addWidget(new Glyph(QStringLiteral("mark_email_unread"), 20, T::accent));
     QLabel *text = plainLabel(QString::number(unread) + u' ' + i18n::tr("notifp.unreadBanner"), 13.5, QFont::DemiBold);

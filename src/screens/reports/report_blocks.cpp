@@ -6,6 +6,7 @@
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "widgets/charts/chart_views.h"
 
 #include <QHeaderView>
@@ -79,8 +80,7 @@ QWidget *buildReportBlocks(const QList<ReportBlock> &blocks, QWidget *parent)
 ReportBlockView::ReportBlockView(ReportBlock block, QWidget *parent) : QFrame(parent), block_(std::move(block))
 {
     setObjectName(QStringLiteral("reportBlock"));
-    setStyleSheet(QStringLiteral("#reportBlock { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(theme::css(T::card), theme::css(T::border)));
+    ui::styleRoundedBox(this, T::card, T::border, 12);
     const QString &label = block_.label;
     setAccessibleName(label);
     auto *column = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/icon_button.h"
+#include "ui/rounded_box.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -220,10 +221,7 @@ void ReportSchedulesSheet::showSchedules()
 
 QWidget *ReportSchedulesSheet::scheduleTile(const ReportSchedule &schedule)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("scheduleCard"));
-    card->setStyleSheet(QStringLiteral("#scheduleCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *card = ui::roundedBox(QStringLiteral("scheduleCard"), T::field, T::border, 10);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 9, 12, 9);
     auto *texts = new QVBoxLayout;

@@ -13,6 +13,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
@@ -83,10 +84,8 @@ QWidget *queuePills(const SendJobBreakdown &breakdown)
 
 QWidget *errorBox(const QString &message)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("jobError"));
-    box->setStyleSheet(QStringLiteral("QFrame#jobError { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(theme::css(theme::withOpacity(palette::red, 0.1)), theme::css(theme::withOpacity(palette::red, 0.4))));
+    QFrame *box = ui::roundedBox(QStringLiteral("jobError"), theme::withOpacity(palette::red, 0.1),
+                                 theme::withOpacity(palette::red, 0.4), 8);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     QLabel *text = wrappedLabel(message, 13);

@@ -16,6 +16,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
+#include "ui/rounded_box.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/form/date_input.h"
@@ -157,10 +158,7 @@ SupShareAddressBox::SupShareAddressBox(const QString &url, QWidget *parent) : QW
 {
     setObjectName(QStringLiteral("supShareAddressBox"));
     auto *row = ui::bareRow(this, 10);
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("supShareAddressFrame"));
-    box->setStyleSheet(QStringLiteral("#supShareAddressFrame { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                           .arg(theme::css(T::field), theme::css(T::border)));
+    QFrame *box = ui::roundedBox(QStringLiteral("supShareAddressFrame"), T::field, T::border, 9);
     auto *inside = new QHBoxLayout(box);
     inside->setContentsMargins(12, 8, 12, 8);
     ElidedLabel *address = elidedLine(url, 12.5, T::text);

@@ -16,6 +16,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
+#include "ui/rounded_box.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -325,13 +326,9 @@ void SupplierDetailScreen::showContacts()
 
 QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("supContactCard"));
+    QFrame *card = ui::roundedBox(QStringLiteral("supContactCard"), T::card,
+                                  c.primary ? theme::withOpacity(T::accent, 0.6) : T::border, 12);
     card->setFixedWidth(300);
-    QColor outline = T::accent;
-    outline.setAlphaF(0.6);
-    card->setStyleSheet(QStringLiteral("QFrame#supContactCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme::css(T::card), c.primary ? outline.name(QColor::HexArgb) : theme::css(T::border)));
     auto *column = ui::paddedColumn(card, {14, 14, 14, 14}, 4);
     auto *head = new QHBoxLayout;
     const QString name = suppliers::contactName(c);

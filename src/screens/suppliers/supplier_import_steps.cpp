@@ -13,6 +13,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/width_grid.h"
 #include "widgets/pill.h"
 
@@ -67,10 +68,7 @@ QString css(const QColor &color) { return theme::css(color); }
 QWidget *warnBox(const QString &name, const QStringList &lines, bool danger, const QString &title = QString())
 {
     const QColor color = danger ? palette::red : palette::amber;
-    auto *box = new QFrame;
-    box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                           .arg(name, css(theme::withOpacity(color, 0.08)), css(theme::withOpacity(color, 0.45))));
+    QFrame *box = ui::roundedBox(name, theme::withOpacity(color, 0.08), theme::withOpacity(color, 0.45), 10);
     auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 6);
     const QString coloured = QStringLiteral("color: %1; background: transparent; border: none;").arg(css(color));
     if (!title.isEmpty()) {
@@ -136,10 +134,7 @@ QList<SupDropdownItem> textItems(const QStringList &texts)
 
 QWidget *resultTile(const QString &name, qint64 value, const QString &label)
 {
-    auto *tile = new QFrame;
-    tile->setObjectName(name);
-    tile->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                            .arg(name, css(T::field), css(T::border)));
+    QFrame *tile = ui::roundedBox(name, T::field, T::border, 10);
     auto *column = ui::paddedColumn(tile, {12, 12, 12, 12}, 2);
     QLabel *number = plainLabel(QString::number(value), 24, QFont::Bold);
     number->setObjectName(QStringLiteral("supResultNumber"));
@@ -393,9 +388,8 @@ public:
 
     void setSelected(bool selected)
     {
-        setStyleSheet(QStringLiteral("#supOptionTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                          .arg(css(selected ? theme::withOpacity(T::accent, 0.10) : T::field),
-                               css(selected ? T::accent : T::border)));
+        ui::styleRoundedBox(this, selected ? theme::withOpacity(T::accent, 0.10) : T::field,
+                            selected ? T::accent : T::border, 10);
         mark_->setPixmap(icons::icon(selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
                                      selected ? T::accent : T::muted)
                              .pixmap(20, 20));
@@ -421,10 +415,7 @@ StepTwo::StepTwo(SupplierImportArea *area, std::function<void()> commit, QWidget
 
 QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool required, bool identity, const QString &hint)
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("supMapField"));
-    box->setStyleSheet(QStringLiteral("#supMapField { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(css(T::field), css(T::border)));
+    QFrame *box = ui::roundedBox(QStringLiteral("supMapField"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {10, 8, 10, 10}, 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);

@@ -9,6 +9,7 @@
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/rounded_box.h"
 #include "ui/switch_toggle.h"
 #include "widgets/form/field_problems.h"
 
@@ -90,11 +91,8 @@ UserTeamFormSheet::UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *paren
     ui::addLeadingIcon(search_, QStringLiteral("search"), search_->placeholderText());
     connect(search_, &QLineEdit::textChanged, this, &UserTeamFormSheet::showMembers);
     column->addWidget(search_);
-    auto *membersBox = new QFrame;
-    membersBox->setObjectName(QStringLiteral("teamMembersBox"));
+    QFrame *membersBox = ui::roundedBox(QStringLiteral("teamMembersBox"), T::field, T::border, 8);
     membersBox->setFixedHeight(260);
-    membersBox->setStyleSheet(QStringLiteral("#teamMembersBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                  .arg(theme::css(T::field), theme::css(T::border)));
     membersSlot_ = new QVBoxLayout(membersBox);
     membersSlot_->setContentsMargins(1, 1, 1, 1);
     column->addWidget(membersBox);
