@@ -96,15 +96,7 @@ QCoro::Task<Fetched<PbxAccount>> PbxArea::loadAccount(PbxAccount row)
 
 QCoro::Task<std::optional<QString>> PbxArea::store(bool editing, QString path, Json body)
 {
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(std::move(path), std::move(body));
-        else
-            co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    return api::refusalOf(api::putOrPost(editing, std::move(path), std::move(body)));
 }
 
 Json PbxArea::accountBody(const PbxAccountInput &input, bool isNew)

@@ -226,13 +226,11 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::sendOrder(QList<CustomFiel
 QCoro::Task<std::optional<QString>> CustomFieldsArea::save(Json body, std::optional<qint64> id)
 {
     QPointer self(this);
+    if (!id)
+        body["entity_type"] = entityType_;
+    const QString path = id ? fieldPath(*id) : kFields;
     try {
-        if (id) {
-            co_await ApiClient::instance().put(fieldPath(*id), std::move(body));
-        } else {
-            body["entity_type"] = entityType_;
-            co_await ApiClient::instance().post(kFields, std::move(body));
-        }
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         co_return e.error;
     }

@@ -351,14 +351,8 @@ QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64
 
 QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
 {
-    Fetched<RawDownload> out;
-    try {
-        out.value = co_await ApiClient::instance().getBytes(
-            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), RecordQuery::filterPairs(filters));
-    } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
-    }
-    co_return out;
+    return api::downloaded(record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"),
+                           RecordQuery::filterPairs(filters));
 }
 
 Json RecordsArea::sqlSafe(const Json &value)
