@@ -53,10 +53,7 @@ Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
 
 QCoro::Task<std::optional<QString>> CustomFieldsArea::saveField(CustomFieldInput input, std::optional<qint64> id)
 {
-    Json body = fieldBody(input, !id);
-    if (id)
-        return api::refusalOf(ApiClient::instance().put(fieldPath(*id), std::move(body)));
-    return api::refusalOf(ApiClient::instance().post(kFields, std::move(body)));
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? fieldPath(*id) : kFields, fieldBody(input, !id)));
 }
 
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)

@@ -127,9 +127,7 @@ QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
 
 QCoro::Task<std::optional<QString>> RecordsArea::send(Json body, std::optional<qint64> id)
 {
-    if (id)
-        return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
-    return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
+    return change(api::putOrPost(id.has_value(), id ? recordPath(*id) : record_kind::endpoint(kind_), std::move(body)));
 }
 
 namespace {

@@ -113,11 +113,9 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::remove(qint64 id)
 
 QCoro::Task<std::optional<QString>> ScheduledActionsArea::save(Json body, std::optional<qint64> id)
 {
+    const QString path = id ? actionPath(*id) : kActions;
     try {
-        if (id)
-            co_await ApiClient::instance().put(actionPath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(kActions, std::move(body));
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const std::exception &e) {
         co_return api::failureText(e);
     }

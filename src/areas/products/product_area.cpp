@@ -75,11 +75,9 @@ Json ProductArea::body(const ProductInput &input)
 QCoro::Task<std::optional<QString>> ProductArea::save(ProductInput input)
 {
     const Json request = body(input);
+    const QString path = product_ ? QString(kProducts + QLatin1Char('/') + QString::number(product_->id)) : kProducts;
     try {
-        if (product_)
-            co_await ApiClient::instance().put(kProducts + QLatin1Char('/') + QString::number(product_->id), request);
-        else
-            co_await ApiClient::instance().post(kProducts, request);
+        co_await api::putOrPost(product_.has_value(), path, request);
     } catch (const std::exception &e) {
         co_return api::failureText(e);
     }
