@@ -12,12 +12,7 @@ const QString kContacts = QStringLiteral("/contacts");
 
 QCoro::Task<std::optional<QString>> post(QString path, std::optional<Json> body)
 {
-    try {
-        co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(std::move(path), std::move(body)));
 }
 
 } // namespace

@@ -151,12 +151,7 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::deleteField(qint64 fieldId)
     if (!current_)
         co_return std::nullopt;
     const QString path = currentPath() + QStringLiteral("/fields/") + QString::number(fieldId);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(path));
 }
 
 QCoro::Task<std::optional<QString>> CustomFormsArea::setTitleField(qint64 fieldId)
@@ -223,12 +218,7 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::moveField(qint64 fieldId, i
 QCoro::Task<std::optional<QString>> CustomFormsArea::saveTranslations(qint64 formId, FormTranslations texts)
 {
     Json body = texts.body();
-    try {
-        co_await ApiClient::instance().put(formPath(formId) + QStringLiteral("/i18n"), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().put(formPath(formId) + QStringLiteral("/i18n"), std::move(body)));
 }
 
 QCoro::Task<Fetched<CustomForm>> CustomFormsArea::aiTranslate(qint64 formId)

@@ -114,10 +114,5 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::remove(qint64 id)
 QCoro::Task<std::optional<QString>> ScheduledActionsArea::save(Json body, std::optional<qint64> id)
 {
     const QString path = id ? actionPath(*id) : kActions;
-    try {
-        co_await api::putOrPost(id.has_value(), path, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(api::putOrPost(id.has_value(), path, std::move(body)));
 }

@@ -29,12 +29,7 @@ QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, 
 
 QCoro::Task<std::optional<QString>> postAction(QString path)
 {
-    try {
-        co_await ApiClient::instance().post(path, Json::object());
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(path, Json::object()));
 }
 
 QCoro::Task<Fetched<RawDownload>> exportCsv(QString path, Query query, QString stem)

@@ -50,12 +50,7 @@ QCoro::Task<Fetched<Json>> storedObject(QString path)
 QCoro::Task<std::optional<QString>> store(QString listPath, std::optional<qint64> id, Json body)
 {
     const QString path = id ? QString(listPath + u'/' + QString::number(*id)) : listPath;
-    try {
-        co_await api::putOrPost(id.has_value(), path, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(api::putOrPost(id.has_value(), path, std::move(body)));
 }
 
 } // namespace marketing

@@ -76,12 +76,7 @@ QCoro::Task<std::optional<QString>> ProductArea::save(ProductInput input)
 {
     const Json request = body(input);
     const QString path = product_ ? QString(kProducts + QLatin1Char('/') + QString::number(product_->id)) : kProducts;
-    try {
-        co_await api::putOrPost(product_.has_value(), path, request);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(api::putOrPost(product_.has_value(), path, request));
 }
 
 QCoro::Task<Fetched<QStringList>> ProductArea::uploadMedia(QString path)
