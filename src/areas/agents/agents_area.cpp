@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "api/latest_fetch.h"
 #include "models/readers.h"
 
@@ -23,15 +24,10 @@ namespace agents_area {
 
 QCoro::Task<Fetched<AgentRun>> runOf(QCoro::Task<Json> request)
 {
-    Fetched<AgentRun> run;
-    try {
-        const Json reply = co_await std::move(request);
+    return api::fetched<AgentRun>(std::move(request), [](const Json &reply) {
         const Json &data = models::member(reply, "data");
-        run.value = AgentRun::fromJson(data.is_object() ? data : Json::object());
-    } catch (const std::exception &e) {
-        run.failure = api::failureText(e);
-    }
-    co_return run;
+        return AgentRun::fromJson(data.is_object() ? data : Json::object());
+    });
 }
 
 } // namespace agents_area

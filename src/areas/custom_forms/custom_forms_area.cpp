@@ -1,6 +1,7 @@
 #include "areas/custom_forms/custom_forms_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/custom_fields/custom_fields_area.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -36,14 +37,8 @@ void CustomFormsArea::reloadForms() { forms_.startQuietly(1); }
 
 QCoro::Task<Fetched<CustomForm>> CustomFormsArea::fetchForm(qint64 id)
 {
-    Fetched<CustomForm> form;
-    try {
-        const Json reply = co_await ApiClient::instance().get(formPath(id));
-        form.value = CustomForm::fromJson(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        form.failure = e.error;
-    }
-    co_return form;
+    return api::fetched<CustomForm>(ApiClient::instance().get(formPath(id)),
+                                    [](const Json &reply) { return CustomForm::fromJson(models::member(reply, "data")); });
 }
 
 QCoro::Task<> CustomFormsArea::fetchCurrent(utils::LatestLoad::Ticket ticket, qint64 id,

@@ -1,6 +1,7 @@
 #include "areas/reports/ai_chat.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 namespace ai_chat {
@@ -14,14 +15,8 @@ QCoro::Task<std::optional<QString>> sendMessage(QString path, QString text)
 
 QCoro::Task<Fetched<QList<AiTurn>>> history(QString path)
 {
-    Fetched<QList<AiTurn>> turns;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        turns.value = rowsOfData<AiTurn>(models::member(reply, "data"));
-    } catch (const std::exception &e) {
-        turns.failure = api::failureText(e);
-    }
-    co_return turns;
+    return api::fetched<QList<AiTurn>>(ApiClient::instance().get(path),
+                                       [](const Json &reply) { return rowsOfData<AiTurn>(models::member(reply, "data")); });
 }
 
 } // namespace ai_chat
