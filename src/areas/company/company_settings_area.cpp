@@ -136,12 +136,9 @@ QCoro::Task<> CompanySettingsArea::store(utils::LatestLoad::Ticket ticket, QStri
 
 QCoro::Task<std::optional<QString>> CompanySettingsArea::saveFreeSetting(QString key, QString text)
 {
-    QPointer self(this);
     Json body = oneKey(key, company_settings::freeValueToSend(models::member(*settings_, key.toUtf8().constData()), text));
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().put(kSettings, std::move(body)));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().put(kSettings, std::move(body))), this,
+                                [this] { reload(); });
 }
 
 QCoro::Task<Fetched<QList<company_settings::AttachableForm>>> CompanySettingsArea::loadAttachableForms()

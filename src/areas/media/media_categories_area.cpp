@@ -45,10 +45,6 @@ QCoro::Task<std::optional<QString>> MediaCategoriesArea::save(MediaCategoryInput
 
 QCoro::Task<std::optional<QString>> MediaCategoriesArea::remove(qint64 id)
 {
-    QPointer self(this);
     const QString path = media::categoryPath(id);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { reload(); });
 }
