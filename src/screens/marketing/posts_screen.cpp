@@ -286,11 +286,7 @@ QCoro::Task<> MarketingScreen::publish(MarketingPost post)
 QCoro::Task<> MarketingScreen::remove(MarketingPost post)
 {
     const qint64 id = post.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &PostsArea::remove, id);
     co_await app_dialog::confirmedDelete(this, post.title, remove);
 }
 

@@ -425,11 +425,7 @@ QCoro::Task<> SocialAccountsScreen::form(std::optional<SocialAccountRow> account
 QCoro::Task<> SocialAccountsScreen::remove(SocialAccountRow account)
 {
     const qint64 id = account.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &SocialAccountsArea::remove, id);
     co_await app_dialog::confirmedDelete(this, account.nameOrKey(), remove, i18n::tr("common.delete") + QLatin1Char('?'),
                                          app_dialog::RefusalShown::errorAlert);
 }
