@@ -8,6 +8,7 @@
 #include "screens/social_accounts/social_rules.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -266,9 +267,7 @@ QPushButton *SocialAccountsScreen::cardBtn(const char *name, const QString &icon
 QWidget *SocialAccountsScreen::statCol(const QString &value, const QString &label)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    QVBoxLayout *column = ui::bareColumn(box, 2);
     QLabel *number = plainLabel(value, 16, QFont::Bold);
     number->setObjectName(QStringLiteral("saCounter"));
     number->setAlignment(Qt::AlignCenter);
