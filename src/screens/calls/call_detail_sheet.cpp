@@ -570,10 +570,6 @@ QCoro::Task<> CallDetailSheet::deleteCall(QAbstractButton *button)
     QPointer self(this);
     Busy busy(button);
     const std::optional<QString> refusal = co_await area_->remove();
-    if (!self)
-        co_return;
-    if (refusal)
-        SnackBar::enqueue(this, *refusal);
-    else
-        responsive::maybePop(this);
+    if (self)
+        responsive::popUnlessRefused(this, refusal);
 }
