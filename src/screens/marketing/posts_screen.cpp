@@ -316,10 +316,9 @@ QCoro::Task<> MarketingScreen::aiGenerate()
     options.tiles = marketing_posts::aiCategories();
     options.title = i18n::tr("mkt2.aiPostTitle");
     QPointer self(this);
-    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
+    const std::optional<Json> reply = co_await marketing_screens::generateWithAi(this, std::move(options));
     if (!reply || !self)
         co_return;
-    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
     refreshAll();
     const std::optional<qint64> id = ai_generation::createdId(*reply);
     if (!id)
