@@ -847,7 +847,7 @@ private Q_SLOTS:
                 QAccessibleInterface *child = node->child(i);
                 const QString name = child->text(QAccessible::Name);
                 if (child->role() == QAccessible::Button) {
-                    for (const QString row : {u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}) {
+                    for (const QString &row : {u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}) {
                         if (name.endsWith(u' ' + row))
                             actionsOf[row].append(name.chopped(row.size() + 1));
                     }

@@ -112,10 +112,7 @@ QCoro::Task<std::optional<QString>> AgentsArea::remove(qint64 id)
 
 QCoro::Task<std::optional<QString>> AgentsArea::save(AgentInput input, std::optional<qint64> id)
 {
-    const Json body = agentBody(input, !id);
-    QCoro::Task<Json> request =
-        id ? ApiClient::instance().put(agentPath(*id), body) : ApiClient::instance().post(kAgents, body);
-    co_return co_await api::refusalOf(std::move(request));
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? agentPath(*id) : kAgents, agentBody(input, !id)));
 }
 
 QCoro::Task<Fetched<AgentRun>> AgentsArea::startRun(qint64 id, bool test)

@@ -127,9 +127,7 @@ QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
 
 QCoro::Task<std::optional<QString>> RecordsArea::send(Json body, std::optional<qint64> id)
 {
-    if (id)
-        return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
-    return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
+    return change(api::putOrPost(id.has_value(), id ? recordPath(*id) : record_kind::endpoint(kind_), std::move(body)));
 }
 
 namespace {
@@ -351,14 +349,8 @@ QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64
 
 QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
 {
-    Fetched<RawDownload> out;
-    try {
-        out.value = co_await ApiClient::instance().getBytes(
-            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), RecordQuery::filterPairs(filters));
-    } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
-    }
-    co_return out;
+    return api::downloaded(record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"),
+                           RecordQuery::filterPairs(filters));
 }
 
 Json RecordsArea::sqlSafe(const Json &value)

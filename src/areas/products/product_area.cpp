@@ -75,15 +75,8 @@ Json ProductArea::body(const ProductInput &input)
 QCoro::Task<std::optional<QString>> ProductArea::save(ProductInput input)
 {
     const Json request = body(input);
-    try {
-        if (product_)
-            co_await ApiClient::instance().put(kProducts + QLatin1Char('/') + QString::number(product_->id), request);
-        else
-            co_await ApiClient::instance().post(kProducts, request);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    const QString path = product_ ? QString(kProducts + QLatin1Char('/') + QString::number(product_->id)) : kProducts;
+    co_return co_await api::refusalOf(api::putOrPost(product_.has_value(), path, request));
 }
 
 QCoro::Task<Fetched<QStringList>> ProductArea::uploadMedia(QString path)

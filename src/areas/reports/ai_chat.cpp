@@ -9,12 +9,7 @@ QCoro::Task<std::optional<QString>> sendMessage(QString path, QString text)
 {
     Json body = Json::object();
     body["message"] = text;
-    try {
-        co_await ApiClient::instance().post(path, body);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(path, body));
 }
 
 QCoro::Task<Fetched<QList<AiTurn>>> history(QString path)

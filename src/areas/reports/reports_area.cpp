@@ -11,12 +11,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> deleteAt(QString path)
 {
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(path));
 }
 
 } // namespace

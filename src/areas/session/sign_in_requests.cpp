@@ -41,12 +41,7 @@ QCoro::Task<std::optional<QString>> verifySignUp(SignUpInput input, qint64 verif
     Json body = signUpBody(input);
     body["verificationId"] = verificationId;
     body["otp"] = code;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/register/verify"), body);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(QStringLiteral("/register/verify"), body));
 }
 
 QCoro::Task<std::optional<QString>> requestPasswordReset(PasswordResetInput input)
@@ -56,12 +51,7 @@ QCoro::Task<std::optional<QString>> requestPasswordReset(PasswordResetInput inpu
     body["first_name"] = input.firstName;
     body["last_name"] = input.lastName;
     body["phone"] = input.phone;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body));
 }
 
 QString publicUrl(const QString &path) { return ApiClient::instance().publicUrl(path); }

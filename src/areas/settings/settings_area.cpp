@@ -65,10 +65,5 @@ Json SettingsArea::profileBody(const CompanyProfile &profile)
 QCoro::Task<std::optional<QString>> SettingsArea::saveProfile(CompanyProfile profile)
 {
     Json body = profileBody(profile);
-    try {
-        co_await ApiClient::instance().put(kProfilePath, std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().put(kProfilePath, std::move(body)));
 }

@@ -193,8 +193,5 @@ TaskArea::TaskArea(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<std::optional<QString>> TaskArea::save(TaskDraft draft)
 {
-    const Json body = draft.toJson();
-    const QString path = draft.id ? taskPath(*draft.id) : kTasksPath;
-    QCoro::Task<Json> request = draft.id ? ApiClient::instance().put(path, body) : ApiClient::instance().post(path, body);
-    co_return co_await refusalOf(std::move(request));
+    return refusalOf(api::putOrPost(draft.id.has_value(), draft.id ? taskPath(*draft.id) : kTasksPath, draft.toJson()));
 }
