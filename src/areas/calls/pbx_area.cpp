@@ -1,6 +1,7 @@
 #include "areas/calls/pbx_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -149,16 +150,10 @@ QCoro::Task<Fetched<QString>> PbxArea::regenerateSecret(qint64 id, QString curre
 
 QCoro::Task<Fetched<QList<PbxNumber>>> PbxArea::loadNumbers(qint64 accountId)
 {
-    const QString path = accountPath(accountId);
-    Fetched<QList<PbxNumber>> numbers;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        if (const Json &data = models::member(reply, "data"); data.is_object())
-            numbers.value = PbxAccount::fromJson(data).numbers;
-    } catch (const ApiException &e) {
-        numbers.failure = e.error;
-    }
-    co_return numbers;
+    return api::fetched<QList<PbxNumber>>(ApiClient::instance().get(accountPath(accountId)), [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        return data.is_object() ? PbxAccount::fromJson(data).numbers : QList<PbxNumber>();
+    });
 }
 
 QCoro::Task<std::optional<QString>> PbxArea::addNumber(qint64 accountId, PbxNumberInput input)

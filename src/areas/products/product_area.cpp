@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -81,19 +82,16 @@ QCoro::Task<std::optional<QString>> ProductArea::save(ProductInput input)
 
 QCoro::Task<Fetched<QStringList>> ProductArea::uploadMedia(QString path)
 {
-    Fetched<QStringList> stored;
-    try {
-        const Json reply = co_await ApiClient::instance().uploadFile(kProducts + QStringLiteral("/upload-media"), path,
-                                                                     {}, QStringLiteral("files"));
+    const QString where = kProducts + QStringLiteral("/upload-media");
+    QCoro::Task<Json> upload = ApiClient::instance().uploadFile(where, path, {}, QStringLiteral("files"));
+    return api::fetched<QStringList>(std::move(upload), [](const Json &reply) {
+        QStringList urls;
         for (const Json &file : models::optionalList(reply, "data")) {
-            const QString url = models::textAt(file, "url");
-            if (!url.isEmpty())
-                stored.value.append(url);
+            if (const QString url = models::textAt(file, "url"); !url.isEmpty())
+                urls.append(url);
         }
-    } catch (const std::exception &e) {
-        stored.failure = api::failureText(e);
-    }
-    co_return stored;
+        return urls;
+    });
 }
 
 QCoro::Task<ProductImageEdit> ProductArea::editImage(QString imageUrl, QString prompt)

@@ -450,12 +450,9 @@ QCoro::Task<> CampaignsScreen::aiGenerate()
     options.subtitle = i18n::tr("mkt2.selectCampaignCategory");
     options.tiles = campaigns_screen::aiCategories();
     options.title = i18n::tr("mkt2.aiCampaignTitle");
-    QPointer self(this);
-    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
-    if (!reply || !self)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
-    area_->reload();
+    // None once the page has gone.
+    if (co_await marketing_screens::generateWithAi(this, std::move(options)))
+        area_->reload();
 }
 
 QWidget *CampaignsScreen::card(const CampaignRow &row)

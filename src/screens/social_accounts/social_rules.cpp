@@ -341,11 +341,7 @@ QCoro::Task<> RulesSheet::edit(std::optional<SocialRule> rule)
 QCoro::Task<> RulesSheet::remove(SocialRule rule)
 {
     const qint64 id = rule.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &SocialRulesArea::remove, id);
     co_await app_dialog::confirmedDelete(this, rule.name, remove, i18n::tr("mkt2.sa.rules"));
 }
 

@@ -117,11 +117,7 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
                                            theme::withOpacity(T::muted, 0.4)));
         tabs_->setTabToolTip(tab, text("sup.section_locked"));
     }
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(16, 0, 16, 0);
-    tabRow->addWidget(tabs_);
-    tabRow->addStretch(1);
-    column->addLayout(tabRow);
+    ui::addLeading(column, tabs_, 16);
 
     pages_ = new QStackedWidget;
     overviewBox_ = new QWidget;

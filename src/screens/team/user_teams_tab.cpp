@@ -90,9 +90,7 @@ QWidget *managerBox(const UserTeam &team)
     } else {
         QFrame *none = box(QStringLiteral("teamNoManager"), T::border, 16, false);
         none->setFixedSize(32, 32);
-        auto *inner = new QHBoxLayout(none);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(iconLabel(QStringLiteral("person_off"), T::muted, 15), 0, Qt::AlignCenter);
+        ui::centreOn(none, iconLabel(QStringLiteral("person_off"), T::muted, 15));
         row->addWidget(none);
     }
     auto *texts = new QVBoxLayout;
