@@ -8,6 +8,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/rounded_box.h"
 #include "ui/segmented_control.h"
 #include "widgets/bulk_message/sms_counter.h"
 
@@ -84,11 +85,7 @@ BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
     setLines(html_, 8);
     html_->installEventFilter(this);
     connect(html_, &QPlainTextEdit::textChanged, this, &BulkMessageEditors::updateHtmlPreview);
-    previewBox_ = new QFrame;
-    previewBox_->setObjectName(QStringLiteral("htmlPreview"));
-    previewBox_->setStyleSheet(QStringLiteral("QFrame#htmlPreview { background: %1; border: 1px solid %2; "
-                                              "border-radius: 8px; }")
-                                   .arg(theme::css(T::field), theme::css(T::border)));
+    previewBox_ = ui::roundedBox(QStringLiteral("htmlPreview"), T::field, T::border, 8);
     auto *previewColumn = new QVBoxLayout(previewBox_);
     previewColumn->setContentsMargins(10, 8, 10, 8);
     previewColumn->addWidget(mutedLabel(i18n::contactsText("c2.previewLabel"), 11.5, QFont::DemiBold));
