@@ -67,12 +67,6 @@ QStringList itemsOf(const test::RecordedRequest &r) { return test::queryItemsOf(
 
 void click(QTableView *view, QPoint pos) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos); }
 
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
 } // namespace
 
 class TestContactsScreen : public QObject, test::ScreenFixture

@@ -6,6 +6,7 @@
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
@@ -180,8 +181,7 @@ private:
             if (key == "interests") {
                 auto *pills = new QWidget;
                 pills->setObjectName(QStringLiteral("campInterestPills"));
-                auto *flow = new FlowLayout(pills, 6, 6);
-                flow->setContentsMargins(0, 0, 0, 0);
+                auto *flow = ui::paddedFlow(pills, {}, 6, 6);
                 const QStringList items = value.is_array() ? models::textForms(value) : QStringList{models::asString(value)};
                 for (const QString &item : items)
                     flow->addWidget(new Pill(item, T::accent));

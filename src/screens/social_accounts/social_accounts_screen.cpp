@@ -352,8 +352,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     column->addStretch(1);
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("saCardButtons"));
-    auto *flow = new FlowLayout(buttons, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(buttons, {}, 6, 6);
     const qint64 id = account.id;
     flow->addWidget(cardBtn("saCardTest", QStringLiteral("wifi_tethering"), i18n::tr("sa.test"), [this, id](QPushButton *b) {
         utils::detached(action(id, QStringLiteral("test"), b), "social account test");

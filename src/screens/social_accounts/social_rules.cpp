@@ -414,8 +414,7 @@ bool RuleEditDialog::isSaving() const { return save_->isBusy(); }
 QWidget *RuleEditDialog::buildChips()
 {
     auto *box = new QWidget;
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 8, 8);
     for (const RuleGroup &group : std::as_const(groups_)) {
         auto *chip = new QPushButton(chipLabel(group));
         chip->setObjectName(QStringLiteral("ruleGroup_") + group.key);

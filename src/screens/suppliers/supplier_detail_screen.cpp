@@ -313,8 +313,7 @@ void SupplierDetailScreen::showContacts()
         return;
     ui::clearLayout(contactsContent_);
     auto *cards = new QWidget;
-    auto *flow = new FlowLayout(cards, 12, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(cards, {}, 12, 12);
     for (const SupplierContact &c : *list)
         flow->addWidget(contactCard(c));
     contactsContent_->addWidget(cards);

@@ -243,8 +243,7 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
         column->addWidget(mutedLabel(i18n::tr("pages.users.no_members"), 12));
     } else {
         auto *members = new QWidget;
-        auto *flow = new FlowLayout(members, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(members, {}, 6, 6);
         for (const TeamUser &member : team.members)
             flow->addWidget(memberPill(member));
         auto *scroll = new QScrollArea;
