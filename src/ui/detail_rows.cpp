@@ -1,5 +1,6 @@
 #include "ui/detail_rows.h"
 
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 
 #include <QBoxLayout>
@@ -18,9 +19,7 @@ class DetailRow final : public QWidget
 public:
     DetailRow(const QString &label, QWidget *value, int labelWidth)
     {
-        auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        auto *line = ui::bareRow(this, 8);
         name_ = mutedLabel(label, 13);
         name_->setWordWrap(true);
         // The column never cuts a word longer than it (a label wraps only

@@ -1,12 +1,12 @@
 #include "ui/dialog_hosted.h"
 
+#include "ui/boxes.h"
+
 #include <QVBoxLayout>
 
 DialogHosted::DialogHosted(QWidget *parent) : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ui::bareColumn(this);
 }
 
 void DialogHosted::setForm(QWidget *form)

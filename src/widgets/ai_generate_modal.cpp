@@ -3,6 +3,7 @@
 #include "areas/marketing/ai_generation.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
@@ -38,9 +39,7 @@ public:
     {
         setObjectName(QStringLiteral("aiGenerateModal"));
         setRouteTitle(this, options_.title);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(22, 18, 22, 20);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(this, {22, 18, 22, 20}, 12);
         column->addLayout(header());
         QLabel *subtitle = mutedLabel(options_.subtitle, 13);
         subtitle->setWordWrap(true);
@@ -105,9 +104,7 @@ private:
     {
         busy_ = new QWidget;
         busy_->setObjectName(QStringLiteral("aiBusy"));
-        auto *column = new QVBoxLayout(busy_);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = ui::bareColumn(busy_, 6);
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
         bar->setTextVisible(false);

@@ -6,6 +6,7 @@
 #include "models/custom_field_row.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -85,9 +86,7 @@ public:
 
         auto *content = new QWidget;
         content->setMinimumWidth(kContentWidth);
-        column_ = new QVBoxLayout(content);
-        column_->setContentsMargins(0, 0, 0, 0);
-        column_->setSpacing(14);
+        column_ = ui::bareColumn(content, 14);
 
         label_ = input(QStringLiteral("cfxLabel"), asString(member(r, "field_label")), i18n::tr(config_.labelPlaceholderKey),
                        i18n::tr(QStringLiteral("cfx.label")));

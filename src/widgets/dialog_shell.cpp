@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
@@ -25,13 +26,9 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     : QFrame(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(8, 8, 8, 8);
-    header->setSpacing(0);
+    auto *header = ui::paddedRow(nullptr, {8, 8, 8, 8}, 0);
     header->addSpacing(8);
     title_ = new ElidedLabel(title);
     title_->setObjectName(QStringLiteral("dialogShellTitle"));

@@ -1,6 +1,7 @@
 #include "widgets/list_frame.h"
 
 #include "i18n/i18n.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
@@ -69,9 +70,7 @@ QWidget *chips(const QList<std::pair<QString, QString>> &choices, QObject *conte
                std::function<void(std::optional<QString> value)> chosen)
 {
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(strip, 8);
     auto *group = new QButtonGroup(strip);
     group->setExclusive(true);
     QList<std::pair<QString, QString>> all{{i18n::tr("common.all"), QString()}};

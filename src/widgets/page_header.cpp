@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 
@@ -28,9 +29,7 @@ QToolButton *iconButton(QWidget *parent, const QString &icon, const QString &too
 PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 12, 8);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(this, {8, 8, 12, 8}, 8);
 
     QToolButton *back = iconButton(this, QStringLiteral("arrow_back"), i18n::tr(QStringLiteral("common.back")));
     back->setObjectName(QStringLiteral("pageBack"));

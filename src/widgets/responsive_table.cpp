@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/menu_position.h"
 #include "ui/network_image.h"
@@ -743,9 +744,7 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        column_ = new QVBoxLayout(content_);
-        column_->setContentsMargins(0, 0, 0, 0);
-        column_->setSpacing(0);
+        column_ = ui::bareColumn(content_);
         column_->addStretch(1);
         setWidget(content_);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
@@ -875,9 +874,7 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(stack_);
 
-    auto *row = new QHBoxLayout(wide_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::bareRow(wide_);
     auto *model = new Model(*d_, this);
     left_ = new Part(this, *d_, Side::left);
     middle_ = new Part(this, *d_, Side::middle);

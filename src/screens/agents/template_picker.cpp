@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/agent.h"
 #include "screens/agents/agent_helpers.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "theme.h"
 #include "ui/field_icons.h"
@@ -91,9 +92,7 @@ TemplatePicker::TemplatePicker(QList<AgentTemplate> templates, QList<AgentLabell
     title_->setObjectName(QStringLiteral("templatePickerTitle"));
     title_->setTextFormat(Qt::PlainText);
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(content, 8);
     search_->setObjectName(QStringLiteral("templateSearch"));
     search_->setPlaceholderText(i18n::tr("ag.templateSearch"));
     search_->setAccessibleName(i18n::tr("ag.templateSearch"));
@@ -154,9 +153,7 @@ void TemplatePicker::rebuild()
     const int scrolled = scroll_->widget() ? scroll_->verticalScrollBar()->value() : 0;
     builtWidth_ = scroll_->viewport()->width();
     auto *grid = new QWidget;
-    auto *column = new QVBoxLayout(grid);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(grid);
     const QList<template_picker::Group> groups = template_picker::groups(matching, categories_);
     if (groups.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("ag.noTemplates"), 13);
@@ -200,9 +197,7 @@ QWidget *TemplatePicker::groupTitle(const QString &icon, const QString &title)
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("templateGroup"));
     line->setAccessibleName(title);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 10, 0, 10);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(line, {0, 10, 0, 10}, 8);
     row->addWidget(iconLabel(icon, QColor::fromRgba(kAccent), 14));
     QLabel *text = plainLabel(title.toUpper(), 11.5, QFont::Bold);
     text->setObjectName(QStringLiteral("templateGroupTitle"));
@@ -244,9 +239,7 @@ QWidget *TemplatePicker::templateCard(const AgentTemplate &tmpl, double width)
     }
     const QString name = agent_screens::tplText(tmpl, QStringLiteral("name"));
     card->setAccessibleName(name);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 13, 14, 13);
-    column->setSpacing(6);
+    auto *column = ui::paddedColumn(card, {14, 13, 14, 13}, 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(agent_screens::faIcon(tmpl.icon), QColor::fromRgba(kAccent), 16),

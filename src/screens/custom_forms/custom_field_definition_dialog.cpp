@@ -5,6 +5,7 @@
 #include "areas/custom_fields/custom_fields_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -51,9 +52,7 @@ public:
         saveStep()->setQuietWhenSaved();
         auto *body = new QWidget;
         body->setMinimumWidth(kDefinitionWidth - 40);
-        column_ = new QVBoxLayout(body);
-        column_->setContentsMargins(0, 0, 0, 0);
-        column_->setSpacing(12);
+        column_ = ui::bareColumn(body, 12);
 
         label_ = definitionLine(QStringLiteral("cfDefLabel"), input_.label);
         column_->addWidget(ui::labeled(i18n::tr(QStringLiteral("cf.fieldLabel")) + QStringLiteral(" *"), label_));

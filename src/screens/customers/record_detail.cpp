@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/detail_rows.h"
 #include "ui/dialog_hosted.h"
 #include "ui/plain_label.h"
@@ -79,9 +80,7 @@ private:
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("section_") + QString::fromLatin1(headingKey));
         card->setProperty("kind", QStringLiteral("card"));
-        auto *rows = new QVBoxLayout(card);
-        rows->setContentsMargins(14, 14, 14, 14);
-        rows->setSpacing(0);
+        auto *rows = ui::paddedColumn(card, {14, 14, 14, 14}, 0);
         QLabel *heading = mutedLabel(i18n::tr(headingKey), 12, QFont::Bold);
         heading->setObjectName(QStringLiteral("sectionHeading"));
         rows->addWidget(heading);
@@ -130,9 +129,7 @@ private:
     {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("lineRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(10);
+        auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         QLabel *name = wrappedLabel(title, 13.5, QFont::Medium);
@@ -319,9 +316,7 @@ RecordDetailScreen::RecordDetailScreen(QString kind, int id, QString title, QWid
     : QWidget(parent), kind_(std::move(kind)), id_(id), title_(std::move(title)), hosted_(DialogHosted::of(parent))
 {
     setObjectName(QStringLiteral("recordDetail"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = ui::bareColumn(this);
     auto *holder = new QWidget;
     slot_ = new QVBoxLayout(holder);
     slot_->setContentsMargins(0, 0, 0, 0);
@@ -377,9 +372,7 @@ QWidget *RecordDetailScreen::buildBody()
     }
     auto *blocks = new QWidget;
     blocks->setObjectName(QStringLiteral("recordDetailBlocks"));
-    auto *column = new QVBoxLayout(blocks);
-    column->setSpacing(0);
-    column->setContentsMargins(hosted_ ? QMargins() : QMargins(16, 16, 16, 16));
+    auto *column = ui::paddedColumn(blocks, {hosted_ ? QMargins() : QMargins(16, 16, 16, 16)}, 0);
     Blocks(*record_, column).build(kind_);
     if (hosted_)
         return blocks;

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/code_choice.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -106,9 +107,7 @@ public:
         auto *content = new QWidget;
         content->setMinimumWidth(kFormWidth);
         content->setMaximumWidth(kFormWidth);
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = ui::bareColumn(content, 12);
 
         const QString nameLabel = i18n::tr("common.name");
         name_ = lineInput("campName", nameLabel, models::textAt(c, "campaign_name"));

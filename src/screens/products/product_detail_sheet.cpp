@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "services/product_field_visibility.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/network_image.h"
@@ -75,9 +76,7 @@ ProductDetailSheet::ProductDetailSheet(product_detail::DetailData data, QWidget 
     : QWidget(parent), data_(std::move(data))
 {
     setObjectName(QStringLiteral("productDetail"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 16}, 14);
     column->addWidget(buildHeader());
     if (!data_.images.isEmpty())
         column->addWidget(buildGallery());
@@ -126,9 +125,7 @@ QWidget *ProductDetailSheet::buildHeader()
 QWidget *ProductDetailSheet::buildGallery()
 {
     auto *gallery = new QWidget;
-    auto *column = new QVBoxLayout(gallery);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = ui::bareColumn(gallery, 8);
     NetworkImageOptions mainOptions;
     mainOptions.fit = true;
     mainOptions.radius = 10;
@@ -147,9 +144,7 @@ QWidget *ProductDetailSheet::buildGallery()
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setFixedHeight(kThumbSide + 14);
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = ui::bareRow(content, 8);
     for (int i = 0; i < int(data_.images.size()); ++i) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("productThumb"));
@@ -225,9 +220,7 @@ QFrame *ProductDetailSheet::panel(const char *objectName, const QString &title, 
     box->setObjectName(QLatin1String(objectName));
     box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }")
                            .arg(QLatin1String(objectName), theme::css(T::border)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(box, {14, 12, 14, 12}, 8);
     QLabel *heading = mutedLabel(title.toUpper(), 11.5, QFont::DemiBold);
     column->addWidget(heading);
     for (qsizetype i = 0; i < rows.size(); ++i) {

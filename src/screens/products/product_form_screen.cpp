@@ -8,6 +8,7 @@
 #include "screens/products/product_gallery.h"
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/file_dialogs.h"
@@ -178,9 +179,7 @@ QWidget *ProductFormScreen::buildBody()
     hideable_.append({"featured", featured_});
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = ui::bareColumn(body, 14);
     column->addWidget(row({nameCell, cell("sku", QStringLiteral("SKU"), sku_)}));
     column->addWidget(row({cell("category", i18n::tr("prod.category"), category_),
                            cell("stock_status", i18n::tr("prod.stockStatus"), stockStatus_)}));
@@ -200,9 +199,7 @@ QWidget *ProductFormScreen::buildBody()
 QWidget *ProductFormScreen::buildFooter()
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(16, 10, 16, 12);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(footer, {16, 10, 16, 12}, 10);
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("productCancel"));
     cancel->setProperty("variant", QStringLiteral("outlined"));

@@ -42,9 +42,7 @@ QList<std::pair<QString, QColor>> seriesLegend(const SeriesChart &chart)
 QWidget *stacked(QWidget *chart, QWidget *below, int gap)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap);
+    auto *column = ui::bareColumn(box, gap);
     column->addWidget(chart);
     if (below)
         column->addWidget(below);
@@ -68,9 +66,7 @@ QWidget *buildReportBlocks(const QList<ReportBlock> &blocks, QWidget *parent)
     }
     auto *column = new QWidget(parent);
     column->setObjectName(QStringLiteral("reportBlocks"));
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = ui::bareColumn(column, 12);
     for (const ReportBlock &block : blocks)
         layout->addWidget(new ReportBlockView(block));
     return column;
@@ -84,9 +80,7 @@ ReportBlockView::ReportBlockView(ReportBlock block, QWidget *parent) : QFrame(pa
     ui::styleRoundedBox(this, T::card, T::border, 12);
     const QString &label = block_.label;
     setAccessibleName(label);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {14, 12, 14, 12}, 8);
     QLabel *title = mutedLabel(label, 13, QFont::Bold);
     title->setObjectName(QStringLiteral("blockLabel"));
     title->setWordWrap(true);
@@ -157,9 +151,7 @@ QWidget *ReportBlockView::metric(const QList<Json> &rows) const
     const MetricData data = metricData(rows.front());
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("blockMetric"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(box);
     QLabel *value = plainLabel(data.value, 30, QFont::ExtraBold);
     value->setObjectName(QStringLiteral("metricValue"));
     column->addWidget(value);

@@ -8,6 +8,7 @@
 #include "screens/reports/report_schedules.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
@@ -259,9 +260,7 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     : QWidget(parent), area_(new ReportArea(reportId, this))
 {
     setObjectName(QStringLiteral("reportDetail"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 16, 16);
-    column->setSpacing(8);
+    auto *column = ui::paddedColumn(this, {20, 16, 16, 16}, 8);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(4);
@@ -311,9 +310,7 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     column->addWidget(runInfo_);
 
     auto *content = new QWidget;
-    blocksColumn_ = new QVBoxLayout(content);
-    blocksColumn_->setContentsMargins(0, 0, 4, 0);
-    blocksColumn_->setSpacing(8);
+    blocksColumn_ = ui::paddedColumn(content, {0, 0, 4, 0}, 8);
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("reportProgress"));
     progress_->setRange(0, 0);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -53,9 +54,7 @@ QWidget *campaignChip(const QString &name)
 QWidget *senderCell(const QString &upper, const QString &lower)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    auto *column = ui::bareColumn(box, 1);
     // Each line asks for its text's width and ends in an ellipsis when the column is narrower.
     const auto line = [column](ElidedLabel *label) {
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -114,9 +113,7 @@ JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("jobTableCard"));
     card->setProperty("kind", QStringLiteral("card"));
-    rows_ = new QVBoxLayout(card);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rows_ = ui::bareColumn(card);
     outer->addWidget(card);
     outer->addStretch(1);
 }
@@ -152,9 +149,7 @@ QWidget *JobTable::headerRow()
     row->setStyleSheet(QStringLiteral("#jobHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 12px;"
                                       " border-top-right-radius: 12px; }")
                            .arg(theme::css(theme::withOpacity(T::field, 0.45)), theme::css(T::border)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(0);
+    auto *line = ui::paddedRow(row, {14, 10, 14, 10}, 0);
     QList<QWidget *> cells;
     for (int i = 0; i < columns_.size(); ++i) {
         const bool last = i == columns_.size() - 1;
@@ -180,9 +175,7 @@ QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage)
     const QColor fill = index % 2 == 1 ? theme::withOpacity(T::field, 0.18) : QColor(Qt::transparent);
     row->setStyleSheet(QStringLiteral("#jobRow { background: %1; border-top: 1px solid %2; }")
                            .arg(theme::css(fill), theme::css(T::border)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(0);
+    auto *line = ui::paddedRow(row, {14, 10, 14, 10}, 0);
     const QList<QWidget *> shown = cells(job, canManage);
     for (int i = 0; i < shown.size(); ++i)
         line->addWidget(shown.at(i), columns_.at(i).flex);
@@ -210,9 +203,7 @@ QList<QWidget *> JobTable::cells(const SendJob &job, bool canManage) const
     out.append(shareCell(counts));
 
     auto *progress = new QWidget;
-    auto *progressLine = new QHBoxLayout(progress);
-    progressLine->setContentsMargins(0, 0, 0, 0);
-    progressLine->setSpacing(6);
+    auto *progressLine = ui::bareRow(progress, 6);
     progressLine->addWidget(send_jobs::progressBar(job, 6), 1);
     QLabel *percent = mutedLabel(QString::number(job.percent()) + u'%', 12);
     percent->setObjectName(QStringLiteral("jobPercent"));
@@ -231,9 +222,7 @@ QList<QWidget *> JobTable::cells(const SendJob &job, bool canManage) const
 QWidget *JobTable::actionCell(const SendJob &job, bool canManage) const
 {
     auto *box = new QWidget;
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    auto *line = ui::bareRow(box);
     line->addStretch(1);
     const QString title = send_jobs::titleOf(kind_, job);
     auto *view = new ActionIconBtn(QStringLiteral("visibility"), kViewTeal, [open = actions_.open, job] { open(job); },

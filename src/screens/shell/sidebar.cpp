@@ -9,6 +9,7 @@
 #include "screens/shell/shell_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/hover_feedback.h"
 #include "widgets/dialog_shell.h"
 
@@ -59,9 +60,7 @@ AppShell::Sidebar::Sidebar(shell::SidebarActions actions, QWidget *parent)
 {
     setObjectName(QStringLiteral("shellSidebar"));
     setFixedWidth(shell::kSidebarWidth);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
     logo_ = new shell::CompanyLogo;
     column->addWidget(logo_);
     scroll_ = new QScrollArea;
@@ -70,9 +69,7 @@ AppShell::Sidebar::Sidebar(shell::SidebarActions actions, QWidget *parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(8, 10, 8, 10);
-    rows_->setSpacing(3);
+    rows_ = ui::paddedColumn(list, {8, 10, 8, 10}, 3);
     scroll_->setWidget(list);
     column->addWidget(scroll_, 1);
     column->addWidget(makeDivider());
@@ -193,9 +190,7 @@ QWidget *AppShell::Sidebar::userRow(const Bootstrap *bootstrap, bool collapsed)
     row->setObjectName(QStringLiteral("sidebarUserRow"));
     row->setAccessibleName(i18n::tr("common.settings"));
     connect(HoverFeedback::attach(row, 8), &HoverFeedback::clicked, this, [this] { actions_.settings(); });
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(9);
+    auto *line = ui::paddedRow(row, {10, 10, 10, 10}, 9);
     auto *avatar = new shell::Avatar(30, 11, QStringLiteral("sidebarAvatar"));
     avatar->setInitials(bootstrap ? bootstrap->user.initials() : QStringLiteral("?"));
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);

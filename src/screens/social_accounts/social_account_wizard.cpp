@@ -65,9 +65,7 @@ QFrame *offerBox(const char *name)
     auto *box = new QFrame;
     box->setObjectName(QString::fromLatin1(name));
     box->setProperty("kind", QStringLiteral("card"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    ui::paddedColumn(box, {14, 12, 14, 12}, 8);
     return box;
 }
 
@@ -176,9 +174,7 @@ AccountFormDialog::AccountFormDialog(std::optional<SocialAccountDetail> account,
         platform_ = QStringLiteral("facebook");
     showInstructions_ = !isEdit();
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(14);
+    auto *column = ui::paddedColumn(this, {20, 18, 20, 16}, 14);
     const QString title = i18n::tr(isEdit() ? "common.edit" : "act.newAccount");
     column->addWidget(plainLabel(title, 17, QFont::DemiBold));
     setRouteTitle(this, title);
@@ -188,9 +184,7 @@ AccountFormDialog::AccountFormDialog(std::optional<SocialAccountDetail> account,
     column->addWidget(settings_ = buildSettings());
 
     connect_ = new QWidget;
-    auto *connectColumn = new QVBoxLayout(connect_);
-    connectColumn->setContentsMargins(0, 0, 0, 0);
-    connectColumn->setSpacing(12);
+    auto *connectColumn = ui::bareColumn(connect_, 12);
     connectColumn->addWidget(waBox_ = buildWhatsAppBox());
     connectColumn->addWidget(fbBox_ = buildFacebookBox());
     connectColumn->addWidget(igBox_ = buildInstagramBox());
@@ -200,9 +194,7 @@ AccountFormDialog::AccountFormDialog(std::optional<SocialAccountDetail> account,
     credsSpinner_->setObjectName(QStringLiteral("saCredsLoading"));
     connectColumn->addWidget(credsSpinner_, 0, Qt::AlignHCenter);
     credsBox_ = new QWidget;
-    credsSlot_ = new QVBoxLayout(credsBox_);
-    credsSlot_->setContentsMargins(0, 0, 0, 0);
-    credsSlot_->setSpacing(10);
+    credsSlot_ = ui::bareColumn(credsBox_, 10);
     connectColumn->addWidget(credsBox_);
     column->addWidget(connect_);
 
@@ -421,9 +413,7 @@ QWidget *AccountFormDialog::buildStepRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("saSteps"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = ui::bareRow(row, 6);
     const char *labels[] = {"mkt2.sa.stepPlatform", "mkt2.sa.stepSettings", "mkt2.sa.stepConnect"};
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
@@ -483,9 +473,7 @@ QWidget *AccountFormDialog::buildPlatformGrid()
         tile->setProperty("platform", platform.key);
         tile->setFixedSize(100, 104);
         tile->setAccessibleName(platform.label);
-        auto *column = new QVBoxLayout(tile);
-        column->setContentsMargins(6, 10, 6, 8);
-        column->setSpacing(6);
+        auto *column = ui::paddedColumn(tile, {6, 10, 6, 8}, 6);
         column->addWidget(brandTile(social_platforms::gridIcon(platform.key), platform.brand), 0, Qt::AlignHCenter);
         QLabel *label = wrappedLabel(platform.label, 12);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -519,9 +507,7 @@ QWidget *AccountFormDialog::buildSettings()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("saSettings"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     const SocialAccountDetail a = account_.value_or(SocialAccountDetail());
 
     ownerType_ = new QComboBox;
@@ -575,9 +561,7 @@ QWidget *AccountFormDialog::buildWhatsAppBox()
     column->addWidget(hint);
 
     waCoexPart_ = new QWidget;
-    auto *coex = new QVBoxLayout(waCoexPart_);
-    coex->setContentsMargins(0, 4, 0, 0);
-    coex->setSpacing(8);
+    auto *coex = ui::paddedColumn(waCoexPart_, {0, 4, 0, 0}, 8);
     coex->addWidget(makeDivider());
     coex->addWidget(plainLabel(i18n::tr("mkt2.sa.waCoexTitle"), 14, QFont::Bold));
     coex->addWidget(boxText(i18n::tr("mkt2.sa.waCoexDesc")));
@@ -642,15 +626,11 @@ QWidget *AccountFormDialog::buildInstructions()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("saInstructions"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(panel, 6);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("saInstructionsToggle"));
     header->setAccessibleName(i18n::tr("mkt2.sa.instructions"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(8);
+    auto *row = ui::paddedRow(header, {4, 4, 4, 4}, 8);
     row->addWidget(iconLabel(QStringLiteral("info"), T::accent, 18));
     row->addWidget(plainLabel(i18n::tr("mkt2.sa.instructions"), 13, QFont::DemiBold), 1);
     instructionsArrow_ = iconLabel(QStringLiteral("expand_more"), T::muted, 18);
@@ -672,9 +652,7 @@ QWidget *AccountFormDialog::buildIdentity()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("saIdentity"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = ui::bareColumn(box, 10);
     const SocialAccountDetail a = account_.value_or(SocialAccountDetail());
     const auto field = [&column](const char *name, const char *labelKey, const QString &value) {
         auto *edit = new QLineEdit(value);
@@ -697,9 +675,7 @@ QWidget *AccountFormDialog::buildIdentity()
 QWidget *AccountFormDialog::buildActions()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(10);
+    auto *row = ui::paddedRow(box, {0, 4, 0, 0}, 10);
     row->addStretch(1);
     cancel_ = plainButton("saCancel", i18n::tr("common.cancel"), "outlined");
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });

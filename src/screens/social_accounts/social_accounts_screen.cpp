@@ -67,9 +67,7 @@ QCoro::Task<> alert(QWidget *context, QString message, QString title, ConfirmTyp
 QWidget *copyRow(QWidget *dialog, const char *name, const QString &label, const QString &value)
 {
     auto *row = new QWidget;
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::bareColumn(row, 4);
     column->addWidget(mutedLabel(label, 12, QFont::DemiBold));
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
@@ -160,9 +158,7 @@ private:
 SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent), area_(new SocialAccountsArea(this))
 {
     setObjectName(QStringLiteral("socialAccountsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
     statsSlot_ = ui::addSlot(column);
     presentStats();
 
@@ -289,9 +285,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     card->setObjectName(QStringLiteral("saCard"));
     card->setProperty("kind", QStringLiteral("card"));
     card->setAccessibleName(title);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 12);
-    column->setSpacing(10);
+    auto *column = ui::paddedColumn(card, {14, 14, 14, 12}, 10);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
@@ -485,9 +479,7 @@ QCoro::Task<> SocialAccountsScreen::showWebhookInfo(SocialAccountRow account)
     const responsive::ContentBuilder build = [address, token](QWidget *parent) -> QWidget * {
         auto *dialog = new QWidget(parent);
         dialog->setObjectName(QStringLiteral("saWebhookDialog"));
-        auto *column = new QVBoxLayout(dialog);
-        column->setContentsMargins(20, 18, 20, 16);
-        column->setSpacing(12);
+        auto *column = ui::paddedColumn(dialog, {20, 18, 20, 16}, 12);
         const QString title = i18n::tr("mkt2.sa.webhookInfo");
         column->addWidget(plainLabel(title, 17, QFont::DemiBold));
         setRouteTitle(dialog, title);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/close_button.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
@@ -49,18 +50,14 @@ QWidget *resultIcon(const QString &status)
 ExecProgress::ExecProgress(QList<ChangeBatchItem> items, QWidget *parent) : QWidget(parent), items_(std::move(items))
 {
     setObjectName(QStringLiteral("aiExecDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     column->addWidget(titleRow(new Glyph(QStringLiteral("play_arrow"), 20, &T::accent), i18n::tr("ai.execTitle"),
                                routeCloseButton(QStringLiteral("aiExecClose"), 18, this), QMargins(16, 12, 10, 12)));
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
-    lines_ = new QVBoxLayout(body);
-    lines_->setContentsMargins(16, 10, 16, 10);
-    lines_->setSpacing(10);
+    lines_ = ui::paddedColumn(body, {16, 10, 16, 10}, 10);
     auto *scroll = new ScrollBody(body);
     scroll->setMaximumHeight(440);
     column->addWidget(scroll, 1);
@@ -104,9 +101,7 @@ void ExecProgress::redraw()
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("aiExecLine"));
         line->setProperty("status", known ? entry->status : QStringLiteral("pending"));
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        auto *row = ui::bareRow(line, 10);
         row->addWidget(progressIcon(known ? entry->status : QString()), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -122,9 +117,7 @@ void ExecProgress::redraw()
 ExecResultsView::ExecResultsView(const QList<ChangeBatchResult> &results, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("aiExecResults"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = ui::bareColumn(this, 6);
     const RunCounts counts = countResults(results);
     const QColor tone = counts.failed > 0 ? palette::amber : palette::green;
     auto *head = new QHBoxLayout;

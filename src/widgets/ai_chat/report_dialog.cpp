@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/close_button.h"
 #include "ui/glyph.h"
@@ -42,9 +43,7 @@ ReportDialog::ReportDialog(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#aiReportDialog { background: %1; border-radius: 16px; }").arg(theme::css(T::sidebar)));
     setRouteTitle(this, i18n::tr("ai.reportTitle"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::bareColumn(this);
 
     QToolButton *close = routeCloseButton(QStringLiteral("aiReportClose"), 16, this);
     close->setFixedSize(32, 32);
@@ -54,9 +53,7 @@ ReportDialog::ReportDialog(QWidget *parent) : QWidget(parent)
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
-    auto *bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(18, 14, 18, 14);
-    bodyColumn->setSpacing(12);
+    auto *bodyColumn = ui::paddedColumn(body, {18, 14, 18, 14}, 12);
     QLabel *subtitle = mutedLabel(i18n::tr("ai.reportSubtitle"), 13);
     subtitle->setWordWrap(true);
     bodyColumn->addWidget(subtitle);
@@ -77,9 +74,7 @@ ReportDialog::ReportDialog(QWidget *parent) : QWidget(parent)
     column->addWidget(makeDivider());
 
     auto *foot = new QWidget;
-    auto *footLine = new QHBoxLayout(foot);
-    footLine->setContentsMargins(18, 12, 18, 12);
-    footLine->setSpacing(10);
+    auto *footLine = ui::paddedRow(foot, {18, 12, 18, 12}, 10);
     footLine->addStretch(1);
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("aiReportCancel"));

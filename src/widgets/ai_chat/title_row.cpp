@@ -1,5 +1,6 @@
 #include "widgets/ai_chat/title_row.h"
 
+#include "ui/boxes.h"
 #include "ui/plain_label.h"
 
 #include <QHBoxLayout>
@@ -11,9 +12,7 @@ namespace ai_chat {
 QWidget *titleRow(QWidget *icon, const QString &title, QWidget *close, QMargins margins)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(margins);
-    line->setSpacing(10);
+    auto *line = ui::paddedRow(row, margins, 10);
     line->addWidget(icon);
     line->addWidget(plainLabel(title, 15, QFont::Bold), 1);
     line->addWidget(close);
