@@ -219,9 +219,7 @@ QCoro::Task<> ConversationInfoSheet::addMember()
 QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("chat.removeMember");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("chat.removeMember"), .type = ConfirmType::danger};
     const QString question = i18n::trv(QStringLiteral("chat.removeMemberConfirm"), {{QStringLiteral("name"), name}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("chat.removeMember"), options);
     if (!self || !confirmed || !area_)
@@ -240,9 +238,7 @@ QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
 QCoro::Task<> ConversationInfoSheet::leave()
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("chat.leave");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("chat.leave"), .type = ConfirmType::danger};
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("chat.leaveConfirm"), i18n::tr("common.confirm"), options);
     if (!self || !confirmed || !area_)
