@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kMembersHeight = 260;
+constexpr int kPadding = 16;
 
 QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QString &label, bool on)
 {
@@ -50,7 +51,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
 {
     setObjectName(QStringLiteral("conversationInfoSheet"));
 
-    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 8);
+    auto *column = ui::paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, 8);
     const QString name = conversation_.shownName();
     setRouteTitle(this, name);
     auto *head = new QHBoxLayout;
@@ -64,7 +65,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     count_->setObjectName(QStringLiteral("conversationInfoCount"));
     titles->addWidget(count_);
     head->addLayout(titles, 1);
-    head->addSpacing(24);   // clear of the modal's close button
+    ModalRoute::clearCloseCorner(head, kPadding);
     column->addLayout(head);
     column->addSpacing(10);
 
