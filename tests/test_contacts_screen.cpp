@@ -67,12 +67,6 @@ QStringList itemsOf(const test::RecordedRequest &r) { return test::queryItemsOf(
 
 void click(QTableView *view, QPoint pos) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos); }
 
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
 } // namespace
 
 class TestContactsScreen : public QObject, test::ScreenFixture
@@ -847,7 +841,7 @@ private Q_SLOTS:
                 QAccessibleInterface *child = node->child(i);
                 const QString name = child->text(QAccessible::Name);
                 if (child->role() == QAccessible::Button) {
-                    for (const QString row : {u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}) {
+                    for (const QString &row : {u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}) {
                         if (name.endsWith(u' ' + row))
                             actionsOf[row].append(name.chopped(row.size() + 1));
                     }

@@ -491,7 +491,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("pageId");
-        for (const QString lang : {u"hy"_s, u"en"_s}) {
+        for (const QString &lang : {u"hy"_s, u"en"_s}) {
             for (const QString &id : app_nav::pageIds())
                 QTest::newRow(qPrintable(lang + u' ' + id)) << lang << id;
         }

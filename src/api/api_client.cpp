@@ -610,6 +610,24 @@ QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
     co_return std::nullopt;
 }
 
+QCoro::Task<Json> putOrPost(bool exists, QString path, std::optional<Json> body)
+{
+    if (exists)
+        co_return co_await ApiClient::instance().put(std::move(path), std::move(body));
+    co_return co_await ApiClient::instance().post(std::move(path), std::move(body));
+}
+
+QCoro::Task<Fetched<RawDownload>> downloaded(QString path, Query query)
+{
+    Fetched<RawDownload> file;
+    try {
+        file.value = co_await ApiClient::instance().getBytes(std::move(path), std::move(query));
+    } catch (const std::exception &e) {
+        file.failure = failureText(e);
+    }
+    co_return file;
+}
+
 QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
                                                     std::function<void()> reload)
 {

@@ -129,6 +129,10 @@ namespace api {
 // The text of `request`'s failure (the server's "error" for a refusal), or
 // none once it went through: the end of an area's change.
 QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request);
+// A record's save: PUT to its own path once it exists, else POST to create it.
+QCoro::Task<Json> putOrPost(bool exists, QString path, std::optional<Json> body);
+// A file from `path`, or the text of why it could not be had.
+QCoro::Task<Fetched<RawDownload>> downloaded(QString path, Query query = {});
 // Awaits `change` and hands on its refusal; once the server took it, runs
 // `reload` while `owner` lives (its page may have gone meanwhile).
 QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,

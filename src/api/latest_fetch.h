@@ -5,13 +5,12 @@
 // on only while the load is still the newest one asked for and its owner
 // is there: a superseded reply is dropped.
 
-#include "api/api_exception.h"
+#include "api/fetched.h"
 #include "api/request_types.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
-#include <exception>
 #include <functional>
 #include <utility>
 
@@ -21,13 +20,7 @@ template <typename T>
 QCoro::Task<> latestFetch(utils::LatestLoad::Ticket ticket, QCoro::Task<Json> request,
                           std::function<T(const Json &reply)> read, std::function<void(Fetched<T> outcome)> apply)
 {
-    Fetched<T> outcome;
-    try {
-        const Json reply = co_await std::move(request);
-        outcome.value = read(reply);
-    } catch (const std::exception &e) {
-        outcome.failure = failureText(e);
-    }
+    Fetched<T> outcome = co_await fetched<T>(std::move(request), std::move(read));
     if (ticket.current())
         apply(std::move(outcome));
 }

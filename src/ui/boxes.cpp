@@ -1,7 +1,10 @@
 #include "ui/boxes.h"
 
+#include "ui/flow_layout.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace ui {
 
@@ -25,5 +28,33 @@ QHBoxLayout *bareRow(QWidget *owner, int spacing) { return newBox<QHBoxLayout>(o
 QVBoxLayout *paddedColumn(QWidget *owner, QMargins margins, int spacing) { return newBox<QVBoxLayout>(owner, margins, spacing); }
 
 QHBoxLayout *paddedRow(QWidget *owner, QMargins margins, int spacing) { return newBox<QHBoxLayout>(owner, margins, spacing); }
+
+FlowLayout *paddedFlow(QWidget *owner, QMargins margins, int horizontalSpacing, int verticalSpacing)
+{
+    auto *made = new FlowLayout(owner, horizontalSpacing, verticalSpacing);
+    made->setContentsMargins(margins);
+    return made;
+}
+
+QWidget *centred(QWidget *child, Qt::Alignment align)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(child, 0, align);
+    column->addStretch(1);
+    return box;
+}
+
+void addLeading(QBoxLayout *column, QWidget *child, int inset)
+{
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(inset, 0, inset, 0);
+    line->addWidget(child);
+    line->addStretch(1);
+    column->addLayout(line);
+}
+
+void centreOn(QWidget *owner, QWidget *child) { bareColumn(owner)->addWidget(child, 0, Qt::AlignCenter); }
 
 } // namespace ui

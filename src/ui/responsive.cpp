@@ -3,6 +3,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog_hosted.h"
 #include "ui/scroll_body.h"
+#include "ui/snack_bar.h"
 #include "ui/window_frame.h"
 
 #include <QVBoxLayout>
@@ -103,6 +104,14 @@ void maybePop(QWidget *inside)
 {
     if (ModalRoute *route = ModalRoute::of(inside))
         route->reject();
+}
+
+void popUnlessRefused(QWidget *inside, const std::optional<QString> &refusal)
+{
+    if (refusal)
+        SnackBar::enqueue(inside, *refusal);
+    else
+        maybePop(inside);
 }
 
 } // namespace responsive

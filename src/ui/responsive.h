@@ -6,6 +6,7 @@
 #include "ui/modal_route.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ QCoro::Task<> pushPage(QWidget *context, ContentBuilder build);
 void closeRoute(QWidget *inside, QVariant value);
 // Closes the route holding `inside` without a value.
 void maybePop(QWidget *inside);
+// After a change: closes the route holding `inside` once it went through, else
+// shows the server's refusal as a snack bar.
+void popUnlessRefused(QWidget *inside, const std::optional<QString> &refusal);
 
 // Completes with the value the content closed the modal with, or none when the
 // close button, the barrier or Escape closed it.

@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "ui/snack_bar.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
 #include "utils/json_metatype.h"
@@ -180,6 +181,16 @@ QCoro::Task<std::optional<Json>> showAiGenerateModal(QWidget *context, AiGenerat
         return new AiGenerateModal(options, parent);
     };
     co_return co_await responsive::showAppModal<Json>(context, build, modal);
+}
+
+QCoro::Task<std::optional<Json>> generateWithAi(QWidget *context, AiGenerateOptions options)
+{
+    const QPointer<QWidget> guard(context);
+    std::optional<Json> reply = co_await showAiGenerateModal(context, std::move(options));
+    if (!reply || !guard)
+        co_return std::nullopt;
+    SnackBar::enqueue(context, i18n::tr("mkt2.generated"));
+    co_return reply;
 }
 
 } // namespace marketing_screens

@@ -36,5 +36,8 @@ struct AiGenerateOptions {
 // The POST's reply object when a generation succeeded; none when the modal
 // closed without one.
 QCoro::Task<std::optional<Json>> showAiGenerateModal(QWidget *context, AiGenerateOptions options);
+// The modal, then, once it generated, the snack bar "mkt2.generated": the
+// reply, or none when it closed without one or `context` has gone meanwhile.
+QCoro::Task<std::optional<Json>> generateWithAi(QWidget *context, AiGenerateOptions options);
 
 } // namespace marketing_screens

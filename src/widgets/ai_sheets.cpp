@@ -119,8 +119,7 @@ void AiCreateSheet::showGroups()
     openGroup_.reset();
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("aiGroups"));
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 8, 8);
     for (const AiTemplateGroup &group : groups_)
         flow->addWidget(groupButton(group));
     picker_->addWidget(box);

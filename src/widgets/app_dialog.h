@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -61,6 +62,21 @@ using DeleteWithReason = std::function<QCoro::Task<std::optional<QString>>(std::
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove);
 // The delete an area object runs: the server's refusal text, or nothing once deleted.
 using Delete = std::function<QCoro::Task<std::optional<QString>>()>;
+// The delete a confirmation runs: `remove` of the area for `id`, nothing once the area is gone.
+template <typename Area>
+using AreaRemove = QCoro::Task<std::optional<QString>> (Area::*)(qint64 id);
+template <typename Area>
+QCoro::Task<std::optional<QString>> removeThrough(QPointer<Area> area, AreaRemove<Area> remove, qint64 id)
+{
+    if (!area)
+        co_return std::nullopt;
+    co_return co_await (area.data()->*remove)(id);
+}
+template <typename Area>
+Delete areaDelete(Area *area, AreaRemove<Area> remove, qint64 id)
+{
+    return [area = QPointer<Area>(area), remove, id] { return removeThrough(area, remove, id); };
+}
 // Where a refused delete shows the server's text.
 enum class RefusalShown { snackBar, errorAlert };
 // The plain danger question of showAppConfirm over `message` (titled

@@ -211,8 +211,7 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     column->addSpacing(10);
     countersBox_ = new QWidget;
     countersBox_->setObjectName(QStringLiteral("anCounters"));
-    new FlowLayout(countersBox_, 8, 6);
-    countersBox_->layout()->setContentsMargins(0, 0, 0, 0);
+    ui::paddedFlow(countersBox_, {}, 8, 6);
     column->addWidget(countersBox_);
     autonumber_ = new AutonumberArea(*fieldId_, this);
     connect(autonumber_, &AutonumberArea::changed, this, &AutonumberEditor::rebuildCounters);

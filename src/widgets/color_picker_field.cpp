@@ -124,8 +124,7 @@ ColorPickerField::ColorPickerField(QString color, QStringList presets, QWidget *
     setObjectName(QStringLiteral("colorPickerField"));
     auto *column = ui::bareColumn(this, 10);
     auto *swatchBox = new QWidget;
-    auto *flow = new FlowLayout(swatchBox, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(swatchBox, {}, 6, 6);
     for (const QString &preset : presets_) {
         auto *swatch = new Swatch(preset, swatchBox);
         connect(swatch, &QAbstractButton::clicked, this, [this, preset] { pick(preset); });

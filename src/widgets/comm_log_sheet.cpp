@@ -465,8 +465,7 @@ QWidget *CommLogSheet::buildAttachments()
     auto *column = ui::paddedColumn(box, {12, 12, 12, 12}, 10);
 
     filesBox_ = new QWidget;
-    filesFlow_ = new FlowLayout(filesBox_, 8, 8);
-    filesFlow_->setContentsMargins(0, 0, 0, 0);
+    filesFlow_ = ui::paddedFlow(filesBox_, {}, 8, 8);
     column->addWidget(filesBox_);
 
     auto *attach = new QPushButton(icons::icon(QStringLiteral("upload"), &T::text), i18n::tr("comm.attachFiles"));

@@ -260,8 +260,7 @@ public:
             if (!element.isEmpty() && !selected_.contains(element))
                 selected_.append(element);
         }
-        auto *flow = new FlowLayout(this, 7, 7);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(this, {}, 7, 7);
         for (const QString &option : def.options) {
             auto *chip = new Chip(option, true, this);
             chip->setObjectName(QStringLiteral("cfChip_") + option);

@@ -226,9 +226,7 @@ SupStatCard::SupStatCard(const QString &icon, const QColor &color, const QString
     tile->setFixedSize(40, 40);
     tile->setStyleSheet(QStringLiteral("#supStatTile { background: %1; border-radius: 10px; border: none; }")
                             .arg(theme::css(theme::withOpacity(color, 0.13))));
-    auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->addWidget(iconLabel(icon, color, 22), 0, Qt::AlignCenter);
+    ui::centreOn(tile, iconLabel(icon, color, 22));
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "api/latest_fetch.h"
 #include "models/readers.h"
 
@@ -23,15 +24,10 @@ namespace agents_area {
 
 QCoro::Task<Fetched<AgentRun>> runOf(QCoro::Task<Json> request)
 {
-    Fetched<AgentRun> run;
-    try {
-        const Json reply = co_await std::move(request);
+    return api::fetched<AgentRun>(std::move(request), [](const Json &reply) {
         const Json &data = models::member(reply, "data");
-        run.value = AgentRun::fromJson(data.is_object() ? data : Json::object());
-    } catch (const std::exception &e) {
-        run.failure = api::failureText(e);
-    }
-    co_return run;
+        return AgentRun::fromJson(data.is_object() ? data : Json::object());
+    });
 }
 
 } // namespace agents_area
@@ -112,10 +108,7 @@ QCoro::Task<std::optional<QString>> AgentsArea::remove(qint64 id)
 
 QCoro::Task<std::optional<QString>> AgentsArea::save(AgentInput input, std::optional<qint64> id)
 {
-    const Json body = agentBody(input, !id);
-    QCoro::Task<Json> request =
-        id ? ApiClient::instance().put(agentPath(*id), body) : ApiClient::instance().post(kAgents, body);
-    co_return co_await api::refusalOf(std::move(request));
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? agentPath(*id) : kAgents, agentBody(input, !id)));
 }
 
 QCoro::Task<Fetched<AgentRun>> AgentsArea::startRun(qint64 id, bool test)

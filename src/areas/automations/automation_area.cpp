@@ -1,6 +1,7 @@
 #include "areas/automations/automation_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "api/latest_fetch.h"
 #include "models/readers.h"
 #include "utils/detached.h"
@@ -97,15 +98,9 @@ QCoro::Task<> AutomationArea::loadFields()
 
 QCoro::Task<Fetched<AutomationRunResult>> AutomationArea::runOne(qint64 id)
 {
-    const QString path = pathOf(id) + QStringLiteral("/run");
-    Fetched<AutomationRunResult> result;
-    try {
-        const Json reply = co_await ApiClient::instance().post(path);
-        result.value = AutomationRunResult::fromJson(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        result.failure = e.error;
-    }
-    co_return result;
+    return api::fetched<AutomationRunResult>(ApiClient::instance().post(pathOf(id) + QStringLiteral("/run")), [](const Json &reply) {
+        return AutomationRunResult::fromJson(models::member(reply, "data"));
+    });
 }
 
 QCoro::Task<Fetched<AutomationRunResult>> AutomationArea::run()

@@ -66,10 +66,6 @@ QCoro::Task<std::optional<QString>> BusinessCardsArea::thumbnail(qint64 id)
 
 QCoro::Task<std::optional<QString>> BusinessCardsArea::remove(qint64 id)
 {
-    QPointer self(this);
     const QString path = business_cards::cardPath(id);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { reload(); });
 }

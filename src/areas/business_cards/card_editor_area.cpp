@@ -45,11 +45,9 @@ QCoro::Task<> CardEditorArea::fetchPreview(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> CardEditorArea::save(std::optional<qint64> id)
 {
-    const Json body = payload_().body();
-    QCoro::Task<Json> request = id ? ApiClient::instance().put(business_cards::cardPath(*id), body)
-                                   : ApiClient::instance().post(business_cards::kCardsPath, body);
+    const QString path = id ? business_cards::cardPath(*id) : business_cards::kCardsPath;
     try {
-        co_await std::move(request);
+        co_await api::putOrPost(id.has_value(), path, payload_().body());
     } catch (const ApiException &e) {
         co_return business_cards::slugMessage(e.code).value_or(e.error);
     }

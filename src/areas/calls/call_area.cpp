@@ -34,14 +34,7 @@ QCoro::Task<Fetched<RawDownload>> CallArea::recording(bool attachment)
     Query query;
     if (attachment)
         query.append({QStringLiteral("attachment"), QStringLiteral("1")});
-    const QString path = callPath() + QStringLiteral("/recording");
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(path, query);
-    } catch (const ApiException &e) {
-        file.failure = e.error;
-    }
-    co_return file;
+    return api::downloaded(callPath() + QStringLiteral("/recording"), query);
 }
 
 QCoro::Task<std::optional<QString>> CallArea::send(QString method, QString path, std::optional<Json> body, bool changes)

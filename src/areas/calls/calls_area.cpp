@@ -140,14 +140,7 @@ QCoro::Task<> CallsArea::loadPbxAccounts()
 
 QCoro::Task<Fetched<RawDownload>> CallsArea::exportCsv() const
 {
-    const Query query = filterParams();
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(QStringLiteral("/calls/export"), query);
-    } catch (const ApiException &e) {
-        file.failure = e.error;
-    }
-    co_return file;
+    return api::downloaded(QStringLiteral("/calls/export"), filterParams());
 }
 
 void CallsArea::connectSse()

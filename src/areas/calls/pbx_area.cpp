@@ -1,6 +1,7 @@
 #include "areas/calls/pbx_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -96,15 +97,7 @@ QCoro::Task<Fetched<PbxAccount>> PbxArea::loadAccount(PbxAccount row)
 
 QCoro::Task<std::optional<QString>> PbxArea::store(bool editing, QString path, Json body)
 {
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(std::move(path), std::move(body));
-        else
-            co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    return api::refusalOf(api::putOrPost(editing, std::move(path), std::move(body)));
 }
 
 Json PbxArea::accountBody(const PbxAccountInput &input, bool isNew)
@@ -157,16 +150,10 @@ QCoro::Task<Fetched<QString>> PbxArea::regenerateSecret(qint64 id, QString curre
 
 QCoro::Task<Fetched<QList<PbxNumber>>> PbxArea::loadNumbers(qint64 accountId)
 {
-    const QString path = accountPath(accountId);
-    Fetched<QList<PbxNumber>> numbers;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        if (const Json &data = models::member(reply, "data"); data.is_object())
-            numbers.value = PbxAccount::fromJson(data).numbers;
-    } catch (const ApiException &e) {
-        numbers.failure = e.error;
-    }
-    co_return numbers;
+    return api::fetched<QList<PbxNumber>>(ApiClient::instance().get(accountPath(accountId)), [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        return data.is_object() ? PbxAccount::fromJson(data).numbers : QList<PbxNumber>();
+    });
 }
 
 QCoro::Task<std::optional<QString>> PbxArea::addNumber(qint64 accountId, PbxNumberInput input)
@@ -177,12 +164,7 @@ QCoro::Task<std::optional<QString>> PbxArea::addNumber(qint64 accountId, PbxNumb
     body["label"] = input.label.trimmed();
     body["assigned_user_id"] = input.assignedUserId;
     const QString path = numbersPath(accountId);
-    try {
-        co_await ApiClient::instance().post(path, std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(path, std::move(body)));
 }
 
 QCoro::Task<std::optional<QString>> PbxArea::reassignNumber(qint64 accountId, qint64 numberId, std::optional<qint64> userId)
@@ -196,23 +178,13 @@ QCoro::Task<std::optional<QString>> PbxArea::reassignNumber(qint64 accountId, qi
     } catch (const ApiException &) {
         // Servers without PATCH on numbers take the same body as PUT.
     }
-    try {
-        co_await ApiClient::instance().put(path, body);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().put(path, body));
 }
 
 QCoro::Task<std::optional<QString>> PbxArea::deleteNumber(qint64 accountId, qint64 numberId)
 {
     const QString path = numbersPath(accountId) + u'/' + QString::number(numberId);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(path));
 }
 
 Json PbxArea::ruleBody(const PbxRuleInput &input)

@@ -1,6 +1,7 @@
 #include "areas/company/company_settings_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "api/latest_fetch.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -135,22 +136,13 @@ QCoro::Task<> CompanySettingsArea::store(utils::LatestLoad::Ticket ticket, QStri
 
 QCoro::Task<std::optional<QString>> CompanySettingsArea::saveFreeSetting(QString key, QString text)
 {
-    QPointer self(this);
     Json body = oneKey(key, company_settings::freeValueToSend(models::member(*settings_, key.toUtf8().constData()), text));
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().put(kSettings, std::move(body)));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().put(kSettings, std::move(body))), this,
+                                [this] { reload(); });
 }
 
 QCoro::Task<Fetched<QList<company_settings::AttachableForm>>> CompanySettingsArea::loadAttachableForms()
 {
-    Fetched<QList<company_settings::AttachableForm>> forms;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/custom-forms/attachable"));
-        forms.value = company_settings::attachableForms(reply);
-    } catch (const std::exception &e) {
-        forms.failure = api::failureText(e);
-    }
-    co_return forms;
+    return api::fetched<QList<company_settings::AttachableForm>>(
+        ApiClient::instance().get(QStringLiteral("/custom-forms/attachable")), &company_settings::attachableForms);
 }

@@ -1,7 +1,7 @@
 #include "areas/company/setting_card_loads.h"
 
 #include "api/api_client.h"
-#include "api/api_exception.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 namespace setting_card_loads {
@@ -10,16 +10,9 @@ namespace {
 
 // One GET read by `read`; any failure is its text.
 template<typename T, typename Read>
-QCoro::Task<Fetched<T>> fetched(QString path, Read read)
+QCoro::Task<Fetched<T>> fetched(const QString &path, Read read)
 {
-    Fetched<T> result;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        result.value = read(reply);
-    } catch (const std::exception &e) {
-        result.failure = api::failureText(e);
-    }
-    co_return result;
+    return api::fetched<T>(ApiClient::instance().get(path), std::move(read));
 }
 
 } // namespace

@@ -12,12 +12,7 @@ const QString kContacts = QStringLiteral("/contacts");
 
 QCoro::Task<std::optional<QString>> post(QString path, std::optional<Json> body)
 {
-    try {
-        co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(std::move(path), std::move(body)));
 }
 
 } // namespace
@@ -53,12 +48,10 @@ Json contactBody(const ContactDetailsInput &input)
 QCoro::Task<std::optional<QString>> save(ContactDetailsInput input, std::optional<qint64> id)
 {
     Json body = contactBody(input);
+    const QString path = id ? contactPath(*id) : kContacts;
     std::optional<QString> refusal;
     try {
-        if (id)
-            co_await ApiClient::instance().put(contactPath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(kContacts, std::move(body));
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         refusal = e.error;
         if (e.code == u"duplicate_blocked")

@@ -53,10 +53,7 @@ Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
 
 QCoro::Task<std::optional<QString>> CustomFieldsArea::saveField(CustomFieldInput input, std::optional<qint64> id)
 {
-    Json body = fieldBody(input, !id);
-    if (id)
-        return api::refusalOf(ApiClient::instance().put(fieldPath(*id), std::move(body)));
-    return api::refusalOf(ApiClient::instance().post(kFields, std::move(body)));
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? fieldPath(*id) : kFields, fieldBody(input, !id)));
 }
 
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)
@@ -226,13 +223,11 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::sendOrder(QList<CustomFiel
 QCoro::Task<std::optional<QString>> CustomFieldsArea::save(Json body, std::optional<qint64> id)
 {
     QPointer self(this);
+    if (!id)
+        body["entity_type"] = entityType_;
+    const QString path = id ? fieldPath(*id) : kFields;
     try {
-        if (id) {
-            co_await ApiClient::instance().put(fieldPath(*id), std::move(body));
-        } else {
-            body["entity_type"] = entityType_;
-            co_await ApiClient::instance().post(kFields, std::move(body));
-        }
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         co_return e.error;
     }

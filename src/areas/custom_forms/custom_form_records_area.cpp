@@ -240,10 +240,7 @@ QCoro::Task<std::optional<CustomFormRecordsArea::SaveRefusal>> CustomFormRecords
     body["data"] = data.is_object() ? std::move(data) : Json::object();
     const QString path = recordId ? QString(recordsPath() + u'/' + QString::number(*recordId)) : recordsPath();
     try {
-        if (recordId)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
+        co_await api::putOrPost(recordId.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         co_return SaveRefusal{e.error, models::asStringOrNull(models::member(e.body.value_or(Json()), "field"))};
     }

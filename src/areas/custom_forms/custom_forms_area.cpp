@@ -1,6 +1,7 @@
 #include "areas/custom_forms/custom_forms_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/custom_fields/custom_fields_area.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -36,14 +37,8 @@ void CustomFormsArea::reloadForms() { forms_.startQuietly(1); }
 
 QCoro::Task<Fetched<CustomForm>> CustomFormsArea::fetchForm(qint64 id)
 {
-    Fetched<CustomForm> form;
-    try {
-        const Json reply = co_await ApiClient::instance().get(formPath(id));
-        form.value = CustomForm::fromJson(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        form.failure = e.error;
-    }
-    co_return form;
+    return api::fetched<CustomForm>(ApiClient::instance().get(formPath(id)),
+                                    [](const Json &reply) { return CustomForm::fromJson(models::member(reply, "data")); });
 }
 
 QCoro::Task<> CustomFormsArea::fetchCurrent(utils::LatestLoad::Ticket ticket, qint64 id,
@@ -105,12 +100,10 @@ QCoro::Task<Fetched<std::optional<qint64>>> CustomFormsArea::saveForm(CustomForm
     QPointer self(this);
     Json body = input.body(stored);
     Fetched<std::optional<qint64>> saved;
+    const QString path = stored ? formPath(stored->id) : kForms;
     Json reply;
     try {
-        if (stored)
-            reply = co_await ApiClient::instance().put(formPath(stored->id), std::move(body));
-        else
-            reply = co_await ApiClient::instance().post(kForms, std::move(body));
+        reply = co_await api::putOrPost(stored.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         saved.failure = e.error;
         co_return saved;
@@ -143,16 +136,9 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::saveField(CustomFormFieldIn
     if (!current_)
         co_return std::nullopt;
     const QString fields = currentPath() + QStringLiteral("/fields");
+    const QString path = stored ? QString(fields + u'/' + QString::number(stored->id)) : fields;
     Json body = input.body(stored ? stored->options : Json::object());
-    try {
-        if (stored)
-            co_await ApiClient::instance().put(fields + u'/' + QString::number(stored->id), std::move(body));
-        else
-            co_await ApiClient::instance().post(fields, std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(api::putOrPost(stored.has_value(), path, std::move(body)));
 }
 
 QCoro::Task<std::optional<QString>> CustomFormsArea::deleteField(qint64 fieldId)
@@ -160,12 +146,7 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::deleteField(qint64 fieldId)
     if (!current_)
         co_return std::nullopt;
     const QString path = currentPath() + QStringLiteral("/fields/") + QString::number(fieldId);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(path));
 }
 
 QCoro::Task<std::optional<QString>> CustomFormsArea::setTitleField(qint64 fieldId)
@@ -232,12 +213,7 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::moveField(qint64 fieldId, i
 QCoro::Task<std::optional<QString>> CustomFormsArea::saveTranslations(qint64 formId, FormTranslations texts)
 {
     Json body = texts.body();
-    try {
-        co_await ApiClient::instance().put(formPath(formId) + QStringLiteral("/i18n"), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().put(formPath(formId) + QStringLiteral("/i18n"), std::move(body)));
 }
 
 QCoro::Task<Fetched<CustomForm>> CustomFormsArea::aiTranslate(qint64 formId)

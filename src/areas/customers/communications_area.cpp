@@ -78,12 +78,7 @@ QCoro::Task<> CommunicationsArea::fetch(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> CommunicationsArea::remove(qint64 id)
 {
-    try {
-        co_await ApiClient::instance().del(kLogged + QLatin1Char('/') + QString::number(id));
-    } catch (const ApiException &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(kLogged + QLatin1Char('/') + QString::number(id)));
 }
 
 QString CommunicationsArea::publicUrl(const QString &path) { return ApiClient::instance().publicUrl(path); }

@@ -35,11 +35,7 @@ void ContactsArchiveArea::setType(std::optional<QString> type)
 
 QCoro::Task<std::optional<QString>> ContactsArchiveArea::restore(qint64 id)
 {
-    QPointer self(this);
     const QString path = QStringLiteral("/contacts/") + QString::number(id) + QStringLiteral("/restore");
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().post(path));
     // Page 1: the restored row may have been the last of the page shown.
-    if (self && !refusal)
-        list_.start(1);
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().post(path)), this, [this] { list_.start(1); });
 }

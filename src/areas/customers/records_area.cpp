@@ -1,6 +1,7 @@
 #include "areas/customers/records_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/customers/record_query.h"
 #include "models/readers.h"
 #include "utils/money.h"
@@ -62,15 +63,10 @@ QCoro::Task<Fetched<QList<RecordChoice>>> choicesOf(QString path, Query query)
 // The `data` object of a stored record (null when the reply has none).
 QCoro::Task<Fetched<Json>> recordAt(QString path)
 {
-    Fetched<Json> out;
-    try {
-        const Json reply = co_await ApiClient::instance().get(std::move(path));
+    return api::fetched<Json>(ApiClient::instance().get(std::move(path)), [](const Json &reply) {
         const Json &data = member(reply, "data");
-        out.value = data.is_object() ? data : Json();
-    } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
-    }
-    co_return out;
+        return data.is_object() ? data : Json();
+    });
 }
 
 // The time a zone suffix ("Z", "+04:00", "-0530") stands for, as seconds east of UTC.
@@ -127,9 +123,7 @@ QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
 
 QCoro::Task<std::optional<QString>> RecordsArea::send(Json body, std::optional<qint64> id)
 {
-    if (id)
-        return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
-    return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
+    return change(api::putOrPost(id.has_value(), id ? recordPath(*id) : record_kind::endpoint(kind_), std::move(body)));
 }
 
 namespace {
@@ -351,14 +345,8 @@ QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64
 
 QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
 {
-    Fetched<RawDownload> out;
-    try {
-        out.value = co_await ApiClient::instance().getBytes(
-            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), RecordQuery::filterPairs(filters));
-    } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
-    }
-    co_return out;
+    return api::downloaded(record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"),
+                           RecordQuery::filterPairs(filters));
 }
 
 Json RecordsArea::sqlSafe(const Json &value)

@@ -113,13 +113,6 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::remove(qint64 id)
 
 QCoro::Task<std::optional<QString>> ScheduledActionsArea::save(Json body, std::optional<qint64> id)
 {
-    try {
-        if (id)
-            co_await ApiClient::instance().put(actionPath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(kActions, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    const QString path = id ? actionPath(*id) : kActions;
+    co_return co_await api::refusalOf(api::putOrPost(id.has_value(), path, std::move(body)));
 }

@@ -117,12 +117,8 @@ QCoro::Task<> DashboardArea::fetchLists(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> DashboardArea::setTaskStatus(qint64 id, QString status)
 {
-    QPointer self(this);
     const QString path = QStringLiteral("/tasks/") + QString::number(id);
-    const std::optional<QString> refusal = co_await putStatus(path, std::move(status));
-    if (self && !refusal)
-        start();
-    co_return refusal;
+    return api::reloadWhenTaken(putStatus(path, std::move(status)), this, [this] { start(); });
 }
 
 QCoro::Task<std::optional<QString>> DashboardArea::setActionStatus(ActionPtr action, QString status)

@@ -1,6 +1,7 @@
 #include "areas/email/email_requests.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 namespace {
@@ -32,14 +33,8 @@ QCoro::Task<Fetched<Json>> send(QString method, QString path, std::optional<Json
 
 QCoro::Task<Fetched<Json>> get(QString path, Query query)
 {
-    Fetched<Json> data;
-    try {
-        const Json reply = co_await ApiClient::instance().get(std::move(path), std::move(query));
-        data.value = models::member(reply, "data");
-    } catch (const ApiException &e) {
-        data.failure = e.error;
-    }
-    co_return data;
+    return api::fetched<Json>(ApiClient::instance().get(std::move(path), std::move(query)),
+                              [](const Json &reply) { return models::member(reply, "data"); });
 }
 
 QCoro::Task<std::optional<QString>> sendMail(Json body)

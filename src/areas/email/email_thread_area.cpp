@@ -132,12 +132,5 @@ QCoro::Task<std::optional<QString>> EmailThreadArea::reprocessAi()
 
 QCoro::Task<Fetched<RawDownload>> EmailThreadArea::attachment(qint64 messageId, int position)
 {
-    const QString path = messagePath(messageId) + QStringLiteral("/attachment/") + QString::number(position);
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(path);
-    } catch (const ApiException &e) {
-        file.failure = e.error;
-    }
-    co_return file;
+    return api::downloaded(messagePath(messageId) + QStringLiteral("/attachment/") + QString::number(position));
 }

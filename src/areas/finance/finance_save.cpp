@@ -2,7 +2,6 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
-#include "i18n/i18n.h"
 
 namespace finance {
 
@@ -10,10 +9,7 @@ QCoro::Task<std::optional<QString>> saveRecord(QString collection, std::optional
 {
     const QString path = id ? paths::of(collection, *id) : collection;
     try {
-        if (id)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const ApiException &e) {
         co_return finErrorMessage(e);
     }
@@ -33,26 +29,14 @@ QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, 
 
 QCoro::Task<std::optional<QString>> postAction(QString path)
 {
-    try {
-        co_await ApiClient::instance().post(path, Json::object());
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(path, Json::object()));
 }
 
 QCoro::Task<Fetched<RawDownload>> exportCsv(QString path, Query query, QString stem)
 {
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(path, query);
-    } catch (const ApiException &e) {
-        file.failure = e.error;
+    Fetched<RawDownload> file = co_await api::downloaded(std::move(path), std::move(query));
+    if (!file.ok())
         co_return file;
-    } catch (const std::exception &) {
-        file.failure = i18n::tr("fin.tx.exportFailed");
-        co_return file;
-    }
     file.value.filename = exportFileName(file.value.filename, stem);
     co_return file;
 }

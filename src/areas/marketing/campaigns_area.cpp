@@ -79,12 +79,7 @@ QCoro::Task<Fetched<Json>> CampaignsArea::detailOf(qint64 id) { return marketing
 
 QCoro::Task<std::optional<QString>> CampaignsArea::remove(qint64 id)
 {
-    try {
-        co_await ApiClient::instance().del(campaignPath(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(campaignPath(id)));
 }
 
 QCoro::Task<std::optional<QString>> CampaignsArea::save(CampaignInput input, std::optional<qint64> id)

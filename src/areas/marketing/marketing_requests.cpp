@@ -49,15 +49,8 @@ QCoro::Task<Fetched<Json>> storedObject(QString path)
 
 QCoro::Task<std::optional<QString>> store(QString listPath, std::optional<qint64> id, Json body)
 {
-    try {
-        if (id)
-            co_await ApiClient::instance().put(listPath + u'/' + QString::number(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(std::move(listPath), std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    const QString path = id ? QString(listPath + u'/' + QString::number(*id)) : listPath;
+    co_return co_await api::refusalOf(api::putOrPost(id.has_value(), path, std::move(body)));
 }
 
 } // namespace marketing

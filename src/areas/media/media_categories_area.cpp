@@ -38,22 +38,13 @@ QCoro::Task<> MediaCategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> MediaCategoriesArea::save(MediaCategoryInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    const Json body = media::categoryBody(input);
-    QCoro::Task<Json> request = id ? ApiClient::instance().put(media::categoryPath(*id), body)
-                                   : ApiClient::instance().post(media::kCategoriesPath, body);
-    const std::optional<QString> refusal = co_await api::refusalOf(std::move(request));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    const QString path = id ? media::categoryPath(*id) : media::kCategoriesPath;
+    return api::reloadWhenTaken(api::refusalOf(api::putOrPost(id.has_value(), path, media::categoryBody(input))), this,
+                                [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> MediaCategoriesArea::remove(qint64 id)
 {
-    QPointer self(this);
     const QString path = media::categoryPath(id);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { reload(); });
 }

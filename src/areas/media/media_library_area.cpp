@@ -117,33 +117,22 @@ QCoro::Task<MediaFile> MediaLibraryArea::fetchItem(MediaFile listed)
 
 QCoro::Task<std::optional<QString>> MediaLibraryArea::saveItem(qint64 id, MediaEdit edit)
 {
-    QPointer self(this);
     const QString path = media::filePath(id);
     const Json body = media::editBody(edit);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().put(path, body));
-    if (self && !refusal)
-        refreshAll();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().put(path, body)), this, [this] { refreshAll(); });
 }
 
 QCoro::Task<std::optional<QString>> MediaLibraryArea::removeItem(qint64 id)
 {
-    QPointer self(this);
     const QString path = media::filePath(id);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        refreshAll();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { refreshAll(); });
 }
 
 QCoro::Task<std::optional<QString>> MediaLibraryArea::generateAiImage(QString style, QString prompt)
 {
-    QPointer self(this);
     const Json body = media::aiImageBody(style, prompt);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().post(media::kAiImagePath, body));
-    if (self && !refusal)
-        list_.start(1);
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().post(media::kAiImagePath, body)), this,
+                                [this] { list_.start(1); });
 }
 
 QString MediaLibraryArea::fullUrl(const QString &address) { return media::fullUrl(address, ApiClient::instance().baseUrl()); }

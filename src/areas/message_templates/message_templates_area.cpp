@@ -81,20 +81,9 @@ QCoro::Task<MessageTemplate> MessageTemplatesArea::fetchRecord(MessageTemplate r
 
 QCoro::Task<std::optional<QString>> MessageTemplatesArea::save(TemplateFields fields, std::optional<qint64> id)
 {
-    QPointer self(this);
-    std::optional<Json> body = requestBody(kind_, fields);
     const QString path = id ? recordPath(*id) : kind_.endpoint;
-    try {
-        if (id)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(api::putOrPost(id.has_value(), path, requestBody(kind_, fields))), this,
+                                [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> MessageTemplatesArea::remove(qint64 id)

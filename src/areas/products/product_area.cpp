@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -75,32 +76,22 @@ Json ProductArea::body(const ProductInput &input)
 QCoro::Task<std::optional<QString>> ProductArea::save(ProductInput input)
 {
     const Json request = body(input);
-    try {
-        if (product_)
-            co_await ApiClient::instance().put(kProducts + QLatin1Char('/') + QString::number(product_->id), request);
-        else
-            co_await ApiClient::instance().post(kProducts, request);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    const QString path = product_ ? QString(kProducts + QLatin1Char('/') + QString::number(product_->id)) : kProducts;
+    co_return co_await api::refusalOf(api::putOrPost(product_.has_value(), path, request));
 }
 
 QCoro::Task<Fetched<QStringList>> ProductArea::uploadMedia(QString path)
 {
-    Fetched<QStringList> stored;
-    try {
-        const Json reply = co_await ApiClient::instance().uploadFile(kProducts + QStringLiteral("/upload-media"), path,
-                                                                     {}, QStringLiteral("files"));
+    const QString where = kProducts + QStringLiteral("/upload-media");
+    QCoro::Task<Json> upload = ApiClient::instance().uploadFile(where, path, {}, QStringLiteral("files"));
+    return api::fetched<QStringList>(std::move(upload), [](const Json &reply) {
+        QStringList urls;
         for (const Json &file : models::optionalList(reply, "data")) {
-            const QString url = models::textAt(file, "url");
-            if (!url.isEmpty())
-                stored.value.append(url);
+            if (const QString url = models::textAt(file, "url"); !url.isEmpty())
+                urls.append(url);
         }
-    } catch (const std::exception &e) {
-        stored.failure = api::failureText(e);
-    }
-    co_return stored;
+        return urls;
+    });
 }
 
 QCoro::Task<ProductImageEdit> ProductArea::editImage(QString imageUrl, QString prompt)

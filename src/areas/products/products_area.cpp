@@ -147,12 +147,5 @@ QCoro::Task<Fetched<qint64>> ProductsArea::bulkDelete(QList<qint64> ids)
 
 QCoro::Task<Fetched<RawDownload>> ProductsArea::exportCsv() const
 {
-    const Query query = filters_.exportQuery();
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(kCatalogue + QStringLiteral("/export"), query);
-    } catch (const std::exception &e) {
-        file.failure = api::failureText(e);
-    }
-    co_return file;
+    return api::downloaded(kCatalogue + QStringLiteral("/export"), filters_.exportQuery());
 }

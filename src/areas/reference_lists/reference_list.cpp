@@ -28,11 +28,9 @@ QCoro::Task<std::optional<QString>> ReferenceList::remove(qint64 id)
 QCoro::Task<std::optional<QString>> ReferenceList::send(Json body, std::optional<qint64> id)
 {
     QPointer self(this);
+    const QString path = id ? QString(collection_ + u'/' + QString::number(*id)) : collection_;
     try {
-        if (id)
-            co_await ApiClient::instance().put(collection_ + u'/' + QString::number(*id), body);
-        else
-            co_await ApiClient::instance().post(collection_, body);
+        co_await api::putOrPost(id.has_value(), path, std::move(body));
     } catch (const std::exception &e) {
         co_return api::failureText(e);
     }

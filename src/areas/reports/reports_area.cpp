@@ -1,6 +1,7 @@
 #include "areas/reports/reports_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 #include "utils/detached.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> deleteAt(QString path)
 {
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().del(path));
 }
 
 } // namespace
@@ -34,15 +30,8 @@ QString publicLink(const QString &accessHash)
 
 QCoro::Task<Fetched<ReportRun>> runOnce(qint64 id)
 {
-    const QString path = pathOf(id) + QStringLiteral("/run");
-    Fetched<ReportRun> run;
-    try {
-        const Json reply = co_await ApiClient::instance().post(path);
-        run.value = ReportRun::fromJson(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        run.failure = e.error;
-    }
-    co_return run;
+    return api::fetched<ReportRun>(ApiClient::instance().post(pathOf(id) + QStringLiteral("/run")),
+                                   [](const Json &reply) { return ReportRun::fromJson(models::member(reply, "data")); });
 }
 
 } // namespace reports_area

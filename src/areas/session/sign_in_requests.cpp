@@ -1,6 +1,7 @@
 #include "areas/session/sign_in_requests.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 namespace {
@@ -25,15 +26,11 @@ QCoro::Task<Fetched<SignUpCode>> sendSignUpCode(SignUpInput input, QString chann
 {
     Json body = signUpBody(input);
     body["channel"] = channel;
-    Fetched<SignUpCode> sent;
-    try {
-        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/register/send-otp"), body);
-        sent.value.verificationId = models::asInt(models::member(reply, "verificationId"));
-        sent.value.message = models::textAt(reply, "message");
-    } catch (const std::exception &e) {
-        sent.failure = api::failureText(e);
-    }
-    co_return sent;
+    QCoro::Task<Json> send = ApiClient::instance().post(QStringLiteral("/register/send-otp"), body);
+    return api::fetched<SignUpCode>(std::move(send), [](const Json &reply) {
+        return SignUpCode{.verificationId = models::asInt(models::member(reply, "verificationId")),
+                          .message = models::textAt(reply, "message")};
+    });
 }
 
 QCoro::Task<std::optional<QString>> verifySignUp(SignUpInput input, qint64 verificationId, QString code)
@@ -41,12 +38,7 @@ QCoro::Task<std::optional<QString>> verifySignUp(SignUpInput input, qint64 verif
     Json body = signUpBody(input);
     body["verificationId"] = verificationId;
     body["otp"] = code;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/register/verify"), body);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(QStringLiteral("/register/verify"), body));
 }
 
 QCoro::Task<std::optional<QString>> requestPasswordReset(PasswordResetInput input)
@@ -56,12 +48,7 @@ QCoro::Task<std::optional<QString>> requestPasswordReset(PasswordResetInput inpu
     body["first_name"] = input.firstName;
     body["last_name"] = input.lastName;
     body["phone"] = input.phone;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body));
 }
 
 QString publicUrl(const QString &path) { return ApiClient::instance().publicUrl(path); }

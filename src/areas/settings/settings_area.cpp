@@ -1,6 +1,7 @@
 #include "areas/settings/settings_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -42,15 +43,10 @@ QCoro::Task<> SettingsArea::testConnection()
 
 QCoro::Task<Fetched<CompanyProfile>> SettingsArea::loadProfile()
 {
-    Fetched<CompanyProfile> profile;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kProfilePath);
-        if (const Json &data = models::member(reply, "data"); data.is_object())
-            profile.value = CompanyProfile::fromJson(data);
-    } catch (const ApiException &e) {
-        profile.failure = e.error;
-    }
-    co_return profile;
+    return api::fetched<CompanyProfile>(ApiClient::instance().get(kProfilePath), [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        return data.is_object() ? CompanyProfile::fromJson(data) : CompanyProfile();
+    });
 }
 
 Json SettingsArea::profileBody(const CompanyProfile &profile)
@@ -65,10 +61,5 @@ Json SettingsArea::profileBody(const CompanyProfile &profile)
 QCoro::Task<std::optional<QString>> SettingsArea::saveProfile(CompanyProfile profile)
 {
     Json body = profileBody(profile);
-    try {
-        co_await ApiClient::instance().put(kProfilePath, std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().put(kProfilePath, std::move(body)));
 }

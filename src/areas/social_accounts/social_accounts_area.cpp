@@ -216,16 +216,7 @@ Json facebookAuthBody(const QString &platform, const SocialAccountInput &input)
 
 QCoro::Task<std::optional<QString>> saveAccount(SocialAccountInput input, std::optional<qint64> id)
 {
-    Json body = accountBody(input);
-    try {
-        if (id)
-            co_await ApiClient::instance().put(accountPath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(kAccountsPath, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? accountPath(*id) : kAccountsPath, accountBody(input)));
 }
 
 } // namespace social_accounts

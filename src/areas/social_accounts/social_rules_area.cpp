@@ -41,14 +41,5 @@ Json SocialRulesArea::ruleBody(const SocialRuleInput &input)
 
 QCoro::Task<std::optional<QString>> SocialRulesArea::save(SocialRuleInput input, std::optional<qint64> id)
 {
-    Json body = ruleBody(input);
-    try {
-        if (id)
-            co_await ApiClient::instance().put(rulePath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(kRulesPath, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    return api::refusalOf(api::putOrPost(id.has_value(), id ? rulePath(*id) : kRulesPath, ruleBody(input)));
 }

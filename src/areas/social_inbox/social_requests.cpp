@@ -8,12 +8,7 @@ namespace social_inbox {
 QCoro::Task<std::optional<QString>> post(QString path, Json body)
 {
     const std::optional<Json> payload = std::move(body);
-    try {
-        co_await ApiClient::instance().post(path, payload);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    co_return co_await api::refusalOf(ApiClient::instance().post(path, payload));
 }
 
 QCoro::Task<std::optional<Json>> dataObject(QString path)

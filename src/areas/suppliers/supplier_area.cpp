@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "areas/suppliers/suppliers_area.h"
 #include "i18n/i18n.h"
@@ -442,15 +443,14 @@ QCoro::Task<std::optional<QString>> SupplierArea::deleteShare(qint64 shareId)
 
 QCoro::Task<Fetched<QList<CatalogImage>>> SupplierArea::loadImages(qint64 itemId)
 {
-    Fetched<QList<CatalogImage>> result;
-    try {
-        const Json reply = co_await supGet(path(QStringLiteral("/catalog-items/") + QString::number(itemId) + QStringLiteral("/images")));
+    const QString images =
+        path(QStringLiteral("/catalog-items/") + QString::number(itemId) + QStringLiteral("/images"));
+    return api::fetched<QList<CatalogImage>>(supGet(images), [](const Json &reply) {
+        QList<CatalogImage> read;
         for (const Json &row : supList(reply))
-            result.value.append(suppliers::readImage(row));
-    } catch (const std::exception &e) {
-        result.failure = api::failureText(e);
-    }
-    co_return result;
+            read.append(suppliers::readImage(row));
+        return read;
+    });
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::uploadImages(qint64 itemId, QStringList paths)

@@ -154,24 +154,16 @@ QCoro::Task<> TasksArea::loadStats(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> TasksArea::changeStatus(qint64 id, QString status)
 {
-    QPointer self(this);
     Json body = Json::object();
     body["status"] = status;
     const QString path = taskPath(id);
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().put(path, body));
-    if (self && !refusal)
-        refreshAll();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().put(path, body)), this, [this] { refreshAll(); });
 }
 
 QCoro::Task<std::optional<QString>> TasksArea::remove(qint64 id)
 {
-    QPointer self(this);
     const QString path = taskPath(id);
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        refreshAll();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().del(path)), this, [this] { refreshAll(); });
 }
 
 QCoro::Task<TaskDetail> TasksArea::detail(TaskItem row) const
@@ -193,8 +185,5 @@ TaskArea::TaskArea(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<std::optional<QString>> TaskArea::save(TaskDraft draft)
 {
-    const Json body = draft.toJson();
-    const QString path = draft.id ? taskPath(*draft.id) : kTasksPath;
-    QCoro::Task<Json> request = draft.id ? ApiClient::instance().put(path, body) : ApiClient::instance().post(path, body);
-    co_return co_await refusalOf(std::move(request));
+    return refusalOf(api::putOrPost(draft.id.has_value(), draft.id ? taskPath(*draft.id) : kTasksPath, draft.toJson()));
 }

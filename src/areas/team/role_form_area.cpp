@@ -230,11 +230,8 @@ QCoro::Task<std::optional<QString>> RoleFormArea::save()
     if (const std::optional<RoleFault> refused = fault())
         co_return refused->message;
     const Json payload = body();
-    std::optional<QString> refusal;
-    if (roleId_)
-        refusal = co_await api::refusalOf(ApiClient::instance().put(roles::rolePath(*roleId_), payload));
-    else
-        refusal = co_await api::refusalOf(ApiClient::instance().post(roles::kRoles, payload));
+    const QString path = roleId_ ? roles::rolePath(*roleId_) : roles::kRoles;
+    std::optional<QString> refusal = co_await api::refusalOf(api::putOrPost(roleId_.has_value(), path, payload));
     if (refusal) {
         const QString lower = refusal->toLower();
         if (lower.contains(QStringLiteral("name already exists")))

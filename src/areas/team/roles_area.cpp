@@ -1,6 +1,7 @@
 #include "areas/team/roles_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -28,14 +29,8 @@ QCoro::Task<Fetched<RoleRow>> details(qint64 id)
 
 QCoro::Task<Fetched<QList<RoleTemplate>>> templates()
 {
-    Fetched<QList<RoleTemplate>> list;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kRoles + QStringLiteral("/templates"));
-        list.value = models::dataRows(reply, &RoleTemplate::fromJson);
-    } catch (const std::exception &e) {
-        list.failure = api::failureText(e);
-    }
-    co_return list;
+    return api::fetched<QList<RoleTemplate>>(ApiClient::instance().get(kRoles + QStringLiteral("/templates")),
+                                             [](const Json &reply) { return models::dataRows(reply, &RoleTemplate::fromJson); });
 }
 
 } // namespace roles

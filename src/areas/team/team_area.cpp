@@ -114,11 +114,8 @@ QCoro::Task<> TeamArea::fetchTeams(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<std::optional<QString>> TeamArea::removeUser(qint64 id)
 {
-    QPointer self(this);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(team::userPath(id)));
-    if (self && !refusal)
-        reloadUsers();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(team::userPath(id))), this,
+                                [this] { reloadUsers(); });
 }
 
 QCoro::Task<std::optional<QString>> TeamArea::removeTeam(qint64 id)

@@ -129,11 +129,9 @@ Json TeamFormArea::body(const QString &name, const QString &description, bool is
 QCoro::Task<std::optional<QString>> TeamFormArea::save(QString name, QString description, bool isActive)
 {
     const Json payload = body(name, description, isActive);
+    const QString path = team_ ? QString(team::kUserTeams + u'/' + QString::number(team_->id)) : team::kUserTeams;
     try {
-        if (team_)
-            co_await ApiClient::instance().put(team::kUserTeams + u'/' + QString::number(team_->id), payload);
-        else
-            co_await ApiClient::instance().post(team::kUserTeams, payload);
+        co_await api::putOrPost(team_.has_value(), path, payload);
     } catch (const ApiException &e) {
         co_return e.error;
     } catch (const std::exception &) {

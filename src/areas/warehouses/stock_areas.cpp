@@ -70,23 +70,16 @@ void StockItemsArea::setSearch(const QString &text)
 
 QCoro::Task<std::optional<QString>> StockItemsArea::saveReorder(qint64 id, ReorderInput input)
 {
-    QPointer self(this);
     const Json body = input.toJson();
     const QString path = kItemsPath + u'/' + QString::number(id);
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().put(path, body));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().put(path, body)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> StockItemsArea::recordMovement(MovementInput input)
 {
-    QPointer self(this);
     const Json body = input.toJson();
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().post(kMovementsPath, body));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().post(kMovementsPath, body)), this,
+                                [this] { reload(); });
 }
 
 // ---- Movements --------------------------------------------------------------
@@ -168,21 +161,14 @@ QCoro::Task<Fetched<std::optional<StockTransfer>>> TransfersArea::detail(qint64 
 
 QCoro::Task<std::optional<QString>> TransfersArea::takeStep(qint64 id, QString step)
 {
-    QPointer self(this);
     const QString path = kTransfersPath + u'/' + QString::number(id) + u'/' + step;
     const Json empty = Json::object();
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().post(path, empty));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().post(path, empty)), this, [this] { reload(); });
 }
 
 QCoro::Task<std::optional<QString>> TransfersArea::create(TransferInput input)
 {
-    QPointer self(this);
     const Json body = input.toJson();
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().post(kTransfersPath, body));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().post(kTransfersPath, body)), this,
+                                [this] { reload(); });
 }

@@ -64,24 +64,14 @@ void WarehousesArea::changedOnServer()
 
 QCoro::Task<std::optional<QString>> WarehousesArea::save(WarehouseInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
-    const Json body = input.toJson();
     const QString path = id ? warehousePath(*id) : kWarehousesPath;
-    QCoro::Task<Json> request = id ? ApiClient::instance().put(path, body) : ApiClient::instance().post(path, body);
-    const std::optional<QString> refusal = co_await refusalOf(std::move(request));
-    if (self && !refusal)
-        changedOnServer();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(api::putOrPost(id.has_value(), path, input.toJson())), this,
+                                [this] { changedOnServer(); });
 }
 
 QCoro::Task<std::optional<QString>> WarehousesArea::remove(qint64 id)
 {
-    QPointer self(this);
-    const QString path = warehousePath(id);
-    const std::optional<QString> refusal = co_await refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        changedOnServer();
-    co_return refusal;
+    return api::reloadWhenTaken(refusalOf(ApiClient::instance().del(warehousePath(id))), this, [this] { changedOnServer(); });
 }
 
 QCoro::Task<Fetched<QList<SeedableProduct>>> WarehousesArea::seedable(qint64 id) const

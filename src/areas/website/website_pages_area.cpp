@@ -95,12 +95,8 @@ QCoro::Task<std::optional<QString>> WebsitePagesArea::publish(qint64 id)
 
 QCoro::Task<std::optional<QString>> WebsitePagesArea::remove(qint64 id)
 {
-    QPointer self(this);
     const QString path = website::pagePath(id);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(path));
-    if (self && !refusal)
-        reload();
-    co_return refusal;
+    return api::reloadWhenTaken(api::refusalOf(ApiClient::instance().del(path)), this, [this] { reload(); });
 }
 
 Json WebsitePagesArea::domainBody(const DomainInput &input)

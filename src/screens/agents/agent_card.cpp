@@ -123,8 +123,7 @@ QWidget *AgentCard::buildInfo(const Agent &agent)
     column->addWidget(infoLine(QStringLiteral("schedule"), schedule));
 
     auto *delivery = new QWidget;
-    auto *pieces = new FlowLayout(delivery, 6, 2);
-    pieces->setContentsMargins(0, 0, 0, 0);
+    auto *pieces = ui::paddedFlow(delivery, {}, 6, 2);
     QLabel *channels = plainLabel(agent_screens::channelLabels(agent).join(QLatin1Char(' ')), 12.5);
     channels->setObjectName(QStringLiteral("agentChannels"));
     pieces->addWidget(channels);

@@ -579,8 +579,7 @@ void AgentFormSheet::refreshSources()
 {
     clearSlot(sourcesSlot_);
     auto *box = new QWidget;
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 8, 8);
     firstSource_ = nullptr;
     for (const AgentLabelled &source : sources_) {
         const QString &key = source.key;
@@ -706,8 +705,7 @@ void AgentFormSheet::refreshSchedule()
     if (frequency_ == QLatin1String("weekly")) {
         scheduleSlot_->addWidget(plainLabel(i18n::tr("ag.daysOfWeek"), 13, QFont::DemiBold));
         auto *box = new QWidget;
-        auto *flow = new FlowLayout(box, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(box, {}, 8, 8);
         for (int day : kWeekdayOrder) {
             auto *chip = new Chip(i18n::tr(QStringLiteral("ag.dow.") + QString::number(day)), true);
             chip->setObjectName(QStringLiteral("agentDay_") + QString::number(day));

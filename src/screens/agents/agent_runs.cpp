@@ -98,8 +98,7 @@ QFrame *factChip(const QString &text, const QString &icon = QString())
 QWidget *flowOf(const QList<QWidget *> &items)
 {
     auto *box = new QWidget;
-    auto *flow = new FlowLayout(box, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 6, 6);
     for (QWidget *item : items)
         flow->addWidget(item);
     return box;

@@ -27,8 +27,7 @@ QWidget *tagWrap(const QStringList &texts, const QString &objectName)
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
-    auto *flow = new FlowLayout(box, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 6, 6);
     for (const QString &text : texts) {
         QLabel *chip = plainLabel(text, 11.5);
         chip->setObjectName(QStringLiteral("autTag"));

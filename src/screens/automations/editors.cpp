@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "screens/automations/common.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
@@ -512,8 +513,7 @@ void AutActionCard::showVarHint()
         return;
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("autActionVars"));
-    auto *flow = new FlowLayout(chips, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(chips, {}, 6, 6);
     for (const QString &name : names) {
         QLabel *chip = tinted(QStringLiteral("{{") + name + QStringLiteral("}}"), palette::violet, 0.13, true);
         chip->setObjectName(QStringLiteral("autActionVar"));
@@ -593,8 +593,7 @@ AutScheduleEditor::AutScheduleEditor(AutomationItem automation, std::function<vo
     column->addLayout(head);
 
     auto *controls = new QWidget;
-    auto *flow = new FlowLayout(controls, 10, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(controls, {}, 10, 8);
     const auto combo = [](const QString &objectName, int width) {
         auto *c = new QComboBox;
         c->setObjectName(objectName);

@@ -217,8 +217,7 @@ QWidget *AutRunHistory::contactRow(const AutomationRunEntry &entry)
     column->addLayout(head);
 
     auto *chips = new QWidget;
-    auto *flow = new FlowLayout(chips, 5, 5);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(chips, {}, 5, 5);
     if (entry.noActions) {
         flow->addWidget(chipWidget({i18n::tr("a2.chip.noActions"), QStringLiteral("remove"), T::muted}));
     } else {

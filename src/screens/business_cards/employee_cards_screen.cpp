@@ -63,16 +63,6 @@ QWidget *stateBadge(bool active)
     return badge;
 }
 
-QWidget *centred(QWidget *child)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return box;
-}
-
 // The centred icon and text of the empty and failed states.
 QWidget *emptyState(const char *name, const QString &icon, const QString &text)
 {
@@ -111,7 +101,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     thumb_->setFixedHeight(kThumbHeight);
     thumb_->setStyleSheet(QStringLiteral("#cardThumb { background: #ffffff; border-top-left-radius: 13px;"
                                          " border-top-right-radius: 13px; }"));
-    thumb_->addWidget(centred(new ProgressSpinner(22)));
+    thumb_->addWidget(ui::centred(new ProgressSpinner(22), Qt::AlignCenter));
     column->addWidget(thumb_);
     column->addWidget(makeDivider());
 
@@ -201,7 +191,7 @@ QCoro::Task<> CardTile::loadThumb()
         QLabel *none = iconLabel(QStringLiteral("badge"), T::muted, 40);
         none->setObjectName(QStringLiteral("cardThumbNone"));
         ui::setPlainToolTip(none, i18n::tr("ec.thumb_na"));
-        thumb_->addWidget(centred(none));
+        thumb_->addWidget(ui::centred(none, Qt::AlignCenter));
         thumb_->setCurrentIndex(1);
         ui::setPlainToolTip(clickLayer_, i18n::tr("ec.thumb_na"));
         co_return;
@@ -240,7 +230,7 @@ EmployeeCardsScreen::EmployeeCardsScreen(QWidget *parent)
     connect(new_, &QPushButton::clicked, this, [this] { utils::detached(openNew(), "new card"); });
     column->addWidget(new_, 0, Qt::AlignLeft);
 
-    body_->addWidget(centred(new ProgressSpinner(36)));
+    body_->addWidget(ui::centred(new ProgressSpinner(36), Qt::AlignCenter));
     body_->addWidget(emptyState("employeeCardsFailed", QStringLiteral("warning_amber"), i18n::tr("common.error")));
     body_->addWidget(emptyState("employeeCardsEmpty", QStringLiteral("badge"), i18n::tr("pages.employee_cards.empty")));
     grid_->setObjectName(QStringLiteral("employeeCardsGrid"));

@@ -266,8 +266,7 @@ QWidget *CallDetailSheet::buildFields()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("callFields"));
-    auto *flow = new FlowLayout(box, 14, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {}, 14, 12);
     flow->addWidget(textField(QStringLiteral("calls.contact"), call_.contactName.isEmpty() ? i18n::tr("call.unknown") : call_.contactName));
     flow->addWidget(textField(QStringLiteral("calls.phone"), call_.otherParty(), true));
     flow->addWidget(textField(QStringLiteral("calls.direction"),
@@ -386,8 +385,7 @@ QWidget *CallDetailSheet::buildAnalysis()
         row("calls.summary", ai.summary);
     if (!ai.topics.isEmpty()) {
         auto *pills = new QWidget;
-        auto *flow = new FlowLayout(pills, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        FlowLayout *flow = ui::paddedFlow(pills, {}, 6, 6);
         for (const QString &topic : ai.topics)
             flow->addWidget(new Pill(topic, T::accent, true));
         column->addWidget(pills);
@@ -433,8 +431,7 @@ QWidget *CallDetailSheet::buildActions()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("callActions"));
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {}, 8, 8);
     const auto can = [](const char *key) { return AppState::userCan(QString::fromLatin1(key)); };
     if (can("calls.link_contact")) {
         QPushButton *link = actionButton(QStringLiteral("callLink"), i18n::tr("act.linkContact"), QStringLiteral("person_add"), T::accent, false);
@@ -572,10 +569,6 @@ QCoro::Task<> CallDetailSheet::deleteCall(QAbstractButton *button)
     QPointer self(this);
     Busy busy(button);
     const std::optional<QString> refusal = co_await area_->remove();
-    if (!self)
-        co_return;
-    if (refusal)
-        SnackBar::enqueue(this, *refusal);
-    else
-        responsive::maybePop(this);
+    if (self)
+        responsive::popUnlessRefused(this, refusal);
 }

@@ -4,6 +4,7 @@
 #include "screens/company/country_flag.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -81,8 +82,7 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
     setTrailing(search);
 
     auto *grid = new QWidget;
-    auto *flow = new FlowLayout(grid, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(grid, {}, 8, 8);
     const QString starTip = i18n::tr("cset.default_currency_badge");
     for (const AllowedCode &entry : kind_.entries) {
         const QString name = kind_.name + u'_' + entry.code;

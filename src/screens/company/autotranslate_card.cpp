@@ -73,8 +73,7 @@ AutotranslateCard::AutotranslateCard(CompanySettingsArea *area, bool canManage, 
 QWidget *AutotranslateCard::buildLanguages()
 {
     auto *holder = new QWidget;
-    auto *grid = new FlowLayout(holder, 8, 8);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto *grid = ui::paddedFlow(holder, {}, 8, 8);
     for (const autotranslate::TargetLanguage &language : autotranslate::targetLanguages()) {
         const QString code = language.code;
         auto *row = new ToggleRow(QStringLiteral("csetAtLang-") + code, language.name + QStringLiteral("  ") + code.toUpper(),

@@ -5,6 +5,7 @@
 #include "services/product_field_visibility.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/icon_button.h"
@@ -51,8 +52,7 @@ BuiltinFieldsCard::BuiltinFieldsCard(CompanySettingsArea *area, bool canManage, 
     hidden_ = builtin_fields::hiddenOf(settings_->map(), kind_);
     listHidden_ = builtin_fields::listHiddenOf(settings_->map(), kind_);
     auto *grid = new QWidget;
-    auto *flow = new FlowLayout(grid, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(grid, {}, 10, 10);
     body()->addWidget(grid);
     const QString tableTip = i18n::tr("cset.show_in_table");
     for (const builtin_fields::FieldDef &def : builtin_fields::defs(kind_)) {

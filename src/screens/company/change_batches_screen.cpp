@@ -253,8 +253,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     column->addSpacing(8);
 
     auto *factsHolder = new QWidget;
-    auto *facts = new FlowLayout(factsHolder, 14, 4);
-    facts->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *facts = ui::paddedFlow(factsHolder, {}, 14, 4);
     const auto fact = [facts](const QString &icon, const QString &text) {
         auto *item = new QWidget;
         auto *line = ui::bareRow(item, 4);
@@ -281,8 +280,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     }
     column->addSpacing(12);
     auto *countersHolder = new QWidget;
-    auto *counters = new FlowLayout(countersHolder, 8, 6);
-    counters->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *counters = ui::paddedFlow(countersHolder, {}, 8, 6);
     counters->addWidget(counterPill(batch.totalItems, "chg.total", T::accent));
     counters->addWidget(counterPill(batch.successItems, "rec.success", palette::green));
     counters->addWidget(counterPill(batch.failedItems, "rec.failed", palette::red));

@@ -72,8 +72,7 @@ CustomerTabsCard::CustomerTabsCard(CompanySettingsArea *area, bool canManage, QW
 {
     hidden_ = withoutRepeats(company_settings::settingList(settings_->at(kTabsKey)));
     auto *gridHolder = new QWidget;
-    grid_ = new FlowLayout(gridHolder, 10, 10);
-    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_ = ui::paddedFlow(gridHolder, {}, 10, 10);
     body()->addWidget(gridHolder);
     for (const BuiltinTab &tab : kBuiltinTabs) {
         const QString key = QString::fromLatin1(tab.key);

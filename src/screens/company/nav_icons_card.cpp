@@ -52,8 +52,7 @@ QWidget *pickerContent(const nav_icon_sections::NavIconSection &section, const Q
     column->addWidget(heading);
 
     auto *tiles = new QWidget;
-    auto *flow = new FlowLayout(tiles, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(tiles, {}, 8, 8);
     auto *group = new QButtonGroup(tiles);
     const QString chosen = NavIcons::material(current) ? current : section.defaultIcon;
     for (const QString &name : NavIcons::palette()) {

@@ -174,8 +174,7 @@ QWidget *TranslationsScreen::buildFilters()
     column->addLayout(labelRow);
 
     auto *tabsHolder = new QWidget;
-    auto *tabs = new FlowLayout(tabsHolder, 8, 8);
-    tabs->setContentsMargins(0, 0, 0, 0);
+    auto *tabs = ui::paddedFlow(tabsHolder, {}, 8, 8);
     auto *choice = new QButtonGroup(tabsHolder);
     choice->setExclusive(true);
     for (const TabLanguage &language : kTabLanguages) {

@@ -100,9 +100,7 @@ public:
         tile->setFixedSize(44, 44);
         tile->setStyleSheet(QStringLiteral("#categoryTile { background: %1; border-radius: 10px; }")
                                 .arg(theme::css(theme::withOpacity(b.iconColor, 0.12))));
-        auto *tileLayout = new QHBoxLayout(tile);
-        tileLayout->setContentsMargins(0, 0, 0, 0);
-        tileLayout->addWidget(iconLabel(icon, b.iconColor, 24), 0, Qt::AlignCenter);
+        ui::centreOn(tile, iconLabel(icon, b.iconColor, 24));
         row->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

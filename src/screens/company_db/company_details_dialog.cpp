@@ -52,8 +52,7 @@ QWidget *item(const QString &label, const QString &value, bool wide = false)
 QWidget *flow(const QList<QWidget *> &items)
 {
     auto *box = new QWidget;
-    auto *layout = new FlowLayout(box, 16, 12);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = ui::paddedFlow(box, {}, 16, 12);
     for (QWidget *w : items)
         layout->addWidget(w);
     return box;

@@ -176,8 +176,7 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     // The tools wrap onto a second row on a narrow window, aligned to the right end.
     auto *tools = new QWidget;
     tools->setObjectName(QStringLiteral("contactsTools"));
-    auto *row = new FlowLayout(tools);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *row = ui::paddedFlow(tools, {}, 8, 8);
     row->setAlignment(Qt::AlignRight);
     filtersButton_ = toolButton("contactsFilters", i18n::tr("common.filters"), QStringLiteral("filter_list"), kBlue);
     filtersButton_->setIconSize(QSize(26, 20));

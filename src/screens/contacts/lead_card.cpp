@@ -180,8 +180,7 @@ QList<QWidget *> tagsAndCustomFields(const Json &raw, const QList<CustomFieldDef
     if (tags.is_array() && !tags.empty()) {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("leadCardTags"));
-        auto *flow = new FlowLayout(box, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(box, {}, 6, 6);
         for (const Json &tag : tags) {
             auto *pill = new Pill(valueText(tag), T::muted);
             pill->setObjectName(QStringLiteral("leadCardTag"));

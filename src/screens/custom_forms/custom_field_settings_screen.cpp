@@ -236,6 +236,6 @@ QCoro::Task<> CustomFieldSettingsScreen::toggleActive(qint64 id, bool active)
 
 QCoro::Task<> CustomFieldSettingsScreen::remove(CustomFieldRow row)
 {
-    const app_dialog::Delete removeField = custom_forms_common::areaDelete(area_, &CustomFieldsArea::remove, row.id);
+    const app_dialog::Delete removeField = app_dialog::areaDelete(area_, &CustomFieldsArea::remove, row.id);
     co_await app_dialog::confirmedDelete(this, row.label, removeField);
 }

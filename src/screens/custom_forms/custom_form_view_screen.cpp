@@ -357,8 +357,7 @@ void CustomFormViewScreen::buildFilters(const CustomFormRecordsPage &page)
 {
     ui::clearLayout(filterSlot_);
     auto *items = new QWidget;
-    auto *flow = new FlowLayout(items, 12, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(items, {}, 12, 12);
     for (const CustomFormField &field : rules::filterableFields(page.fields)) {
         QWidget *item = filterItem(field);
         item->setFixedWidth(230);

@@ -45,8 +45,7 @@ public:
         row_->setSpacing(12);
         row_->addWidget(titleBlock, 1);
         actions_ = new QWidget;
-        auto *flow = new FlowLayout(actions_, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(actions_, {}, 8, 8);
         for (QWidget *action : actions)
             flow->addWidget(action);
         row_->addWidget(actions_, 0, Qt::AlignTop | Qt::AlignRight);

@@ -6,13 +6,11 @@
 // server texts are shown as plain text.
 
 #include "ui/responsive.h"
-#include "widgets/app_dialog.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QMargins>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -62,22 +60,6 @@ QString cfShortDate(const std::optional<QString> &text);
 // Awaits a change and shows its refusal as an error message, unless the
 // context has gone meanwhile.
 QCoro::Task<> cfReport(QWidget *context, QCoro::Task<std::optional<QString>> change);
-
-template <typename Area>
-using AreaRemove = QCoro::Task<std::optional<QString>> (Area::*)(qint64 id);
-template <typename Area>
-QCoro::Task<std::optional<QString>> removeThrough(QPointer<Area> area, AreaRemove<Area> remove, qint64 id)
-{
-    if (!area)
-        co_return std::nullopt;
-    co_return co_await (area.data()->*remove)(id);
-}
-// The delete a confirmation runs: `remove` of the area for `id`, nothing once the area is gone.
-template <typename Area>
-app_dialog::Delete areaDelete(Area *area, AreaRemove<Area> remove, qint64 id)
-{
-    return [area = QPointer<Area>(area), remove, id] { return removeThrough(area, remove, id); };
-}
 
 // Opens an http(s), mailto: or tel: address in its default handler; anything
 // else, or an address no handler takes, goes to the clipboard with a message.

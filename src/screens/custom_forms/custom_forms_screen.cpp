@@ -460,7 +460,7 @@ QCoro::Task<> CustomFormsScreen::openFormModal(std::optional<qint64> id)
 QCoro::Task<> CustomFormsScreen::deleteForm(CustomForm form)
 {
     QPointer self(this);
-    const app_dialog::Delete remove = areaDelete(area_, &CustomFormsArea::deleteForm, form.id);
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &CustomFormsArea::deleteForm, form.id);
     const QString message = i18n::trv(QStringLiteral("pages.custom_forms.delete_confirm"),
                                       {{QStringLiteral("name"), form.name},
                                        {QStringLiteral("count"), QString::number(form.recordCount)}});
@@ -485,7 +485,7 @@ QCoro::Task<> CustomFormsScreen::openFieldModal(std::optional<CustomFormField> f
 QCoro::Task<> CustomFormsScreen::deleteField(CustomFormField field)
 {
     QPointer self(this);
-    const app_dialog::Delete remove = areaDelete(area_, &CustomFormsArea::deleteField, field.id);
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &CustomFormsArea::deleteField, field.id);
     const QString message = i18n::trv(QStringLiteral("pages.custom_forms.delete_field_confirm"),
                                       {{QStringLiteral("name"), field.label}});
     const bool deleted = co_await app_dialog::confirmedDelete(this, message, remove, cfTr("delete_field_title"));

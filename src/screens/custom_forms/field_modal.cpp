@@ -112,8 +112,7 @@ public:
         column->addWidget(ui::labeled(cfTr("fld_help"), help_));
 
         auto *checks = new QWidget;
-        auto *flow = new FlowLayout(checks, 18, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(checks, {}, 18, 4);
         flow->addWidget(cfCheck(QStringLiteral("cfFieldRequired"), cfTr("fld_required"), input_.isRequired,
                                 [this](bool on) { input_.isRequired = on; }));
         flow->addWidget(cfCheck(QStringLiteral("cfFieldInList"), cfTr("fld_in_list"), input_.showInList,

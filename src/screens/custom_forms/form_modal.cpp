@@ -88,8 +88,7 @@ public:
         column->addWidget(ui::labeled(cfTr("f_icon"), grid));
 
         auto *checks = new QWidget;
-        auto *flow = new FlowLayout(checks, 18, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(checks, {}, 18, 4);
         flow->addWidget(cfCheck(QStringLiteral("cfFormInMenu"), cfTr("f_in_menu"), input_.showInMenu,
                                 [this](bool on) { input_.showInMenu = on; }));
         if (form_)
@@ -128,8 +127,7 @@ private:
                                  .arg(theme::css(T::card), theme::css(T::border),
                                       theme::css(theme::withOpacity(T::accent, 0.16)), theme::css(T::accent)));
         auto *tiles = new QWidget;
-        auto *flow = new FlowLayout(tiles, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(tiles, {}, 6, 6);
         auto *group = new QButtonGroup(box);
         group->setExclusive(true);
         for (const QString &name : cfIconNames()) {

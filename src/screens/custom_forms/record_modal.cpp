@@ -391,8 +391,7 @@ private:
         auto *group = new QWidget;
         group->setObjectName(QStringLiteral("cfRecordInput_") + field.fieldKey);
         group->setAccessibleName(field.label);
-        flow = new FlowLayout(group, 14, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow = ui::paddedFlow(group, {}, 14, 4);
         return group;
     }
 
@@ -543,8 +542,7 @@ private:
         row->addWidget(edit, 1);
         column->addLayout(row);
         auto *presets = new QWidget;
-        auto *flow = new FlowLayout(presets, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(presets, {}, 6, 6);
         QList<QToolButton *> buttons;
         for (const QString &preset : rules::colorPresets()) {
             auto *button = new QToolButton;
@@ -616,8 +614,7 @@ private:
         }
         if (!files.isEmpty()) {
             auto *chips = new QWidget;
-            auto *flow = new FlowLayout(chips, 8, 8);
-            flow->setContentsMargins(0, 0, 0, 0);
+            auto *flow = ui::paddedFlow(chips, {}, 8, 8);
             for (int i = 0; i < files.size(); ++i)
                 flow->addWidget(fileChip(field, files[i], i));
             column->addWidget(chips);
@@ -732,8 +729,7 @@ private:
         column->addWidget(button);
         if (multiple && !selected.isEmpty()) {
             auto *chips = new QWidget;
-            auto *flow = new FlowLayout(chips, 6, 6);
-            flow->setContentsMargins(0, 0, 0, 0);
+            auto *flow = ui::paddedFlow(chips, {}, 6, 6);
             for (qint64 id : selected) {
                 QLabel *text = plainLabel(relLabel(id), 12.5);
                 text->setObjectName(QStringLiteral("cfRelationChip"));

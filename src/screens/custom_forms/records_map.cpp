@@ -75,8 +75,7 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
     picture_->setFallback(mapPlaceholder(iconLabel(QStringLiteral("map"), T::muted, 40)));
     bodyColumn->addWidget(picture_);
     auto *chipRows = new QWidget;
-    chipFlow_ = new FlowLayout(chipRows, 6, 6);
-    chipFlow_->setContentsMargins(0, 0, 0, 0);
+    chipFlow_ = ui::paddedFlow(chipRows, {}, 6, 6);
     // Many markers scroll in three rows' room, so the records below keep theirs.
     auto *scroll = new ScrollBody(chipRows);
     scroll->setMaximumHeight(96);

@@ -60,8 +60,7 @@ public:
         auto *column = ui::bareColumn(body);
 
         auto *top = new QWidget;
-        auto *flow = new FlowLayout(top, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(top, {}, 8, 8);
         QList<ChipOption> options;
         for (const QString &code : FormTranslations::languages())
             options.append({code, chipLabels().value(code)});

@@ -707,11 +707,7 @@ QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
     const QString message = scheduled_action_view::title(*action);
     const std::optional<QString> title = i18n::tr("ct.deleteTitle");
     const qint64 id = action->id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &ScheduledActionsArea::remove, id);
     co_await app_dialog::confirmedDelete(this, message, remove, title);
 }
 

@@ -259,11 +259,7 @@ QCoro::Task<> RecordRowActions::remove(RecordRow row)
 {
     QPointer self(this);
     const qint64 id = row.id;
-    const app_dialog::Delete removeRow = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete removeRow = app_dialog::areaDelete(area_, &RecordsArea::remove, id);
     const bool deleted = co_await app_dialog::confirmedDelete(context_, record_cells::rowLabel(kind_, row), removeRow);
     if (self && deleted)
         reload_();

@@ -216,8 +216,7 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
 {
     workers_ = new QWidget;
     workers_->setObjectName(QStringLiteral("notifyWorkers"));
-    auto *flow = new FlowLayout(workers_);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(workers_, {}, 8, 8);
     for (const User &user : AppState::companyUsers()) {
         const qint64 id = user.id;
         auto *chip = new Chip(workerLabel(user), true);

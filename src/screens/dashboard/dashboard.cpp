@@ -116,8 +116,7 @@ QWidget *statusButtons(const QString &current)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("sheetStatusButtons"));
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 8, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {0, 8, 0, 0}, 8, 8);
     for (const char *key : {"in_progress", "completed", "cancelled", "rejected"}) {
         const QString status = QLatin1String(key);
         if (status == current)

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/email/email_accounts_screen.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
@@ -211,9 +212,7 @@ QCheckBox *AccountFormSheet::check(const QString &objectName, const QString &lab
 QWidget *AccountFormSheet::section(const QString &icon, const QString &title)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 18, 0, 10);
-    row->setSpacing(8);
+    QHBoxLayout *row = ui::paddedRow(box, {0, 18, 0, 10}, 8);
     row->addWidget(iconLabel(icon, T::accent, 16));
     row->addWidget(plainLabel(title, 13.5, QFont::Bold), 1);
     return box;

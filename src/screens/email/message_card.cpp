@@ -104,8 +104,7 @@ QWidget *MessageCard::buildAttachments(const EmailMessage &message)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("emailMessageAttachments"));
-    auto *flow = new FlowLayout(box, 6, 6);
-    flow->setContentsMargins(0, 6, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {0, 6, 0, 0}, 6, 6);
     for (int position = 0; position < message.attachments.size(); ++position) {
         const QString name = attachmentName(message.attachments.at(position));
         // A lone "&" in a button text would mark a shortcut instead of showing.

@@ -6,6 +6,7 @@
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
@@ -180,8 +181,7 @@ private:
             if (key == "interests") {
                 auto *pills = new QWidget;
                 pills->setObjectName(QStringLiteral("campInterestPills"));
-                auto *flow = new FlowLayout(pills, 6, 6);
-                flow->setContentsMargins(0, 0, 0, 0);
+                auto *flow = ui::paddedFlow(pills, {}, 6, 6);
                 const QStringList items = value.is_array() ? models::textForms(value) : QStringList{models::asString(value)};
                 for (const QString &item : items)
                     flow->addWidget(new Pill(item, T::accent));
@@ -450,12 +450,9 @@ QCoro::Task<> CampaignsScreen::aiGenerate()
     options.subtitle = i18n::tr("mkt2.selectCampaignCategory");
     options.tiles = campaigns_screen::aiCategories();
     options.title = i18n::tr("mkt2.aiCampaignTitle");
-    QPointer self(this);
-    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
-    if (!reply || !self)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
-    area_->reload();
+    // None once the page has gone.
+    if (co_await marketing_screens::generateWithAi(this, std::move(options)))
+        area_->reload();
 }
 
 QWidget *CampaignsScreen::card(const CampaignRow &row)

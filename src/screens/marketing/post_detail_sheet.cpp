@@ -110,8 +110,7 @@ QWidget *hashtagChips(const QStringList &tags)
 {
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("postHashtagChips"));
-    auto *flow = new FlowLayout(chips, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(chips, {}, 6, 6);
     for (const QString &tag : tags) {
         QLabel *chip = plainLabel(hashtagText(tag), 12.5, QFont::DemiBold);
         chip->setObjectName(QStringLiteral("postHashtag"));

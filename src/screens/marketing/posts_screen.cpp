@@ -286,11 +286,7 @@ QCoro::Task<> MarketingScreen::publish(MarketingPost post)
 QCoro::Task<> MarketingScreen::remove(MarketingPost post)
 {
     const qint64 id = post.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &PostsArea::remove, id);
     co_await app_dialog::confirmedDelete(this, post.title, remove);
 }
 
@@ -320,10 +316,9 @@ QCoro::Task<> MarketingScreen::aiGenerate()
     options.tiles = marketing_posts::aiCategories();
     options.title = i18n::tr("mkt2.aiPostTitle");
     QPointer self(this);
-    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
+    const std::optional<Json> reply = co_await marketing_screens::generateWithAi(this, std::move(options));
     if (!reply || !self)
         co_return;
-    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
     refreshAll();
     const std::optional<qint64> id = ai_generation::createdId(*reply);
     if (!id)

@@ -236,9 +236,7 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
     const QColor color = color_picker::hexColor(category.color);
     swatch->setStyleSheet(QStringLiteral("QFrame#mediaCategorySwatch { background: %1; border-radius: 10px; }").arg(theme::css(color)));
     swatch->setProperty("color", color);
-    auto *swatchIcon = new QVBoxLayout(swatch);
-    swatchIcon->setContentsMargins(0, 0, 0, 0);
-    swatchIcon->addWidget(iconLabel(QStringLiteral("folder"), Qt::white, 24), 0, Qt::AlignCenter);
+    ui::centreOn(swatch, iconLabel(QStringLiteral("folder"), Qt::white, 24));
     line->addWidget(swatch);
 
     auto *texts = new QVBoxLayout;

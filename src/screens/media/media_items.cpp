@@ -43,9 +43,7 @@ QWidget *typeBox(const MediaFile &file, int iconSize)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("mediaTypeIcon"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(iconLabel(media_ui::typeIcon(file.mediaType), T::muted, iconSize), 0, Qt::AlignCenter);
+    ui::centreOn(box, iconLabel(media_ui::typeIcon(file.mediaType), T::muted, iconSize));
     return box;
 }
 

@@ -141,8 +141,7 @@ private:
         auto *column = ui::bareColumn(box, 6);
         column->addWidget(mutedLabel(i18n::tr("tpl.variables"), 12));
         auto *chips = new QWidget;
-        auto *flow = new FlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(chips, {}, 6, 6);
         for (const char *placeholder : kPlaceholders) {
             const QString token = QString::fromLatin1(placeholder);
             auto *chip = new QPushButton(token);

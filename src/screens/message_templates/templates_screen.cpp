@@ -18,7 +18,6 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
@@ -398,10 +397,7 @@ QCoro::Task<> TemplatesScreen::aiGenerate()
     options.subtitle = i18n::tr("mkt2.selectType");
     options.tiles = area_->kind().isEmail() ? emailTiles() : textTiles();
     options.title = i18n::tr(aiTitleKey(area_->kind()));
-    QPointer self(this);
-    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
-    if (!reply || !self)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
-    area_->reload();
+    // None once the page has gone.
+    if (co_await marketing_screens::generateWithAi(this, std::move(options)))
+        area_->reload();
 }

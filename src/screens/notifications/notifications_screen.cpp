@@ -418,8 +418,7 @@ private:
     QWidget *fields(const NotificationRow &row)
     {
         auto *box = new QWidget;
-        auto *flow = new FlowLayout(box, 22, 12);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(box, {}, 22, 12);
         flow->addWidget(field(i18n::tr("notifp.channel"), plainLabel(channelName(row.channel), 13.5), QStringLiteral("channel")));
         if (!row.contactName.isEmpty())
             flow->addWidget(field(i18n::tr("notifp.contact"), plainLabel(row.contactName, 13.5), QStringLiteral("contact")));
@@ -469,8 +468,7 @@ private:
             {"in_progress", "play_arrow"}, {"completed", "check"}, {"cancelled", "block"}, {"rejected", "close"}};
         column->addWidget(mutedLabel(i18n::tr("notifp.changeStatus"), 11, QFont::Bold));
         auto *box = new QWidget;
-        auto *flow = new FlowLayout(box, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(box, {}, 8, 8);
         for (const auto &[status, icon] : choices) {
             const QString value = QString::fromLatin1(status);
             if (row.status == value)

@@ -4,6 +4,7 @@
 #include "models/readers.h"
 #include "screens/reports/report_block_data.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
 #include "widgets/charts/chart_views.h"
@@ -168,8 +169,7 @@ QWidget *ReportBlockView::metric(const QList<Json> &rows) const
     if (!data.others.isEmpty()) {
         column->addSpacing(6);
         auto *others = new QWidget;
-        auto *flow = new FlowLayout(others, 14, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(others, {}, 14, 4);
         for (const QString &entry : data.others) {
             QLabel *text = mutedLabel(entry, 12);
             text->setObjectName(QStringLiteral("metricOther"));

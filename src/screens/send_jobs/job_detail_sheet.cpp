@@ -73,8 +73,7 @@ QWidget *queuePills(const SendJobBreakdown &breakdown)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("jobQueue"));
-    auto *flow = new FlowLayout(box, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {}, 6, 6);
     const auto counts = send_jobs::queueCounts(breakdown);
     for (const auto &[status, count] : counts)
         flow->addWidget(new Pill(entity_list::statusPill(status).label + QStringLiteral(": ") + QString::number(count),
@@ -303,8 +302,7 @@ QWidget *JobDetailSheet::actionButtons()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("jobSheetActions"));
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(box, {}, 8, 8);
     const SendJob &job = *job_->job();
     const SendJobBreakdown &breakdown = job_->breakdown();
     for (const SheetAction action : send_jobs::sheetActions(job_->kind(), job, breakdown, canManage_)) {

@@ -3,6 +3,7 @@
 #include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -475,8 +476,7 @@ QWidget *AccountFormDialog::buildPlatformGrid()
 {
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("saPlatformGrid"));
-    auto *flow = new FlowLayout(grid, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(grid, {}, 10, 10);
     for (const PlatConfig &platform : social_platforms::platformConfig()) {
         auto *tile = new QFrame;
         tile->setObjectName(QStringLiteral("saTile_") + platform.key);

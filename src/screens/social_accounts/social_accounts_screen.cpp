@@ -8,6 +8,7 @@
 #include "screens/social_accounts/social_rules.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -266,9 +267,7 @@ QPushButton *SocialAccountsScreen::cardBtn(const char *name, const QString &icon
 QWidget *SocialAccountsScreen::statCol(const QString &value, const QString &label)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    QVBoxLayout *column = ui::bareColumn(box, 2);
     QLabel *number = plainLabel(value, 16, QFont::Bold);
     number->setObjectName(QStringLiteral("saCounter"));
     number->setAlignment(Qt::AlignCenter);
@@ -353,8 +352,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     column->addStretch(1);
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("saCardButtons"));
-    auto *flow = new FlowLayout(buttons, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(buttons, {}, 6, 6);
     const qint64 id = account.id;
     flow->addWidget(cardBtn("saCardTest", QStringLiteral("wifi_tethering"), i18n::tr("sa.test"), [this, id](QPushButton *b) {
         utils::detached(action(id, QStringLiteral("test"), b), "social account test");
@@ -425,11 +423,7 @@ QCoro::Task<> SocialAccountsScreen::form(std::optional<SocialAccountRow> account
 QCoro::Task<> SocialAccountsScreen::remove(SocialAccountRow account)
 {
     const qint64 id = account.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &SocialAccountsArea::remove, id);
     co_await app_dialog::confirmedDelete(this, account.nameOrKey(), remove, i18n::tr("common.delete") + QLatin1Char('?'),
                                          app_dialog::RefusalShown::errorAlert);
 }

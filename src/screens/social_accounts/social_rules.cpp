@@ -341,11 +341,7 @@ QCoro::Task<> RulesSheet::edit(std::optional<SocialRule> rule)
 QCoro::Task<> RulesSheet::remove(SocialRule rule)
 {
     const qint64 id = rule.id;
-    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &SocialRulesArea::remove, id);
     co_await app_dialog::confirmedDelete(this, rule.name, remove, i18n::tr("mkt2.sa.rules"));
 }
 
@@ -418,8 +414,7 @@ bool RuleEditDialog::isSaving() const { return save_->isBusy(); }
 QWidget *RuleEditDialog::buildChips()
 {
     auto *box = new QWidget;
-    auto *flow = new FlowLayout(box, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 8, 8);
     for (const RuleGroup &group : std::as_const(groups_)) {
         auto *chip = new QPushButton(chipLabel(group));
         chip->setObjectName(QStringLiteral("ruleGroup_") + group.key);

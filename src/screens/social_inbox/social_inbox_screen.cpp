@@ -69,16 +69,6 @@ QWidget *socialCard(const QString &objectName, QWidget *content)
     return card;
 }
 
-QWidget *centred(QWidget *inner)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(inner, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return box;
-}
-
 QList<StatCard> messageCards(const SocialMessageStats &stats)
 {
     return {{i18n::tr("calls.total"), QString::number(stats.totalMessages), QStringLiteral("forum"), T::accent},
@@ -575,8 +565,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
     auto *heading = new QWidget;
-    auto *flow = new FlowLayout(heading, 8, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = ui::paddedFlow(heading, {}, 8, 4);
     QLabel *name = plainLabel(author, 13.5, QFont::DemiBold);
     name->setObjectName(QStringLiteral("socialCommentAuthor"));
     flow->addWidget(name);
@@ -600,8 +589,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
 
     inner->addSpacing(8);
     auto *actions = new QWidget;
-    auto *actionFlow = new FlowLayout(actions, 14, 4);
-    actionFlow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *actionFlow = ui::paddedFlow(actions, {}, 14, 4);
     QLabel *post = mutedLabel(i18n::tr("social.comments.post") + QStringLiteral(": ") + comment.postId, 11.5);
     post->setObjectName(QStringLiteral("socialCommentPost"));
     actionFlow->addWidget(post);
@@ -761,7 +749,7 @@ QWidget *SocialMessagesScreen::buildMessagesTab()
     } else {
         QLabel *none = mutedLabel(i18n::tr("chat.selectConversation"), 14);
         none->setObjectName(QStringLiteral("socialSelectConversation"));
-        chat = centred(none);
+        chat = ui::centred(none, Qt::AlignHCenter);
     }
     row->addWidget(socialCard(QStringLiteral("socialChatCard"), chat), 1);
     column->addLayout(row, 1);
@@ -1054,8 +1042,7 @@ QWidget *SocialMessagesScreen::buildContactStrip(const SocialConversation &conve
 {
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("socialContactStrip"));
-    auto *flow = new FlowLayout(strip, 10, 6);
-    flow->setContentsMargins(12, 0, 12, 8);
+    FlowLayout *flow = ui::paddedFlow(strip, {12, 0, 12, 8}, 10, 6);
     if (!conversation.isLinked()) {
         // The state, so it does not repeat the button's words beside it.
         QLabel *hint = mutedLabel(i18n::tr("social.noContactLinked"), 12);

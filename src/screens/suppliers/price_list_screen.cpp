@@ -171,8 +171,7 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
     auto *head = new QWidget;
     auto *headColumn = ui::bareColumn(head, 10);
     auto *line = new QWidget;
-    auto *flow = new FlowLayout(line, 10, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(line, {}, 10, 6);
     QLabel *title = plainLabel(version.title(), 14, QFont::Bold);
     title->setObjectName(QStringLiteral("supVersionTitle"));
     flow->addWidget(title);
@@ -188,8 +187,7 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
     const bool busy = area_->isBusy();
     const bool expanded = expanded_.contains(id);
     auto *buttons = new QWidget;
-    auto *buttonFlow = new FlowLayout(buttons, 8, 8);
-    buttonFlow->setContentsMargins(0, 0, 0, 0);
+    auto *buttonFlow = ui::paddedFlow(buttons, {}, 8, 8);
     ExpansionTile *tile = nullptr;
     QPushButton *itemsButton = nullptr;
     if (rights_.itemsShown()) {

@@ -168,8 +168,7 @@ QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
     column->addSpacing(4);
 
     auto *buttons = new QWidget;
-    auto *flow = new FlowLayout(buttons, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(buttons, {}, 8, 8);
     const bool busy = area_->isShareBusy(link.id);
     const qint64 id = link.id;
     const auto add = [&](QPushButton *button, std::function<void()> run) {

@@ -116,11 +116,7 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
                                            theme::withOpacity(T::muted, 0.4)));
         tabs_->setTabToolTip(tab, text("sup.section_locked"));
     }
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(16, 0, 16, 0);
-    tabRow->addWidget(tabs_);
-    tabRow->addStretch(1);
-    column->addLayout(tabRow);
+    ui::addLeading(column, tabs_, 16);
 
     pages_ = new QStackedWidget;
     overviewBox_ = new QWidget;
@@ -316,8 +312,7 @@ void SupplierDetailScreen::showContacts()
         return;
     ui::clearLayout(contactsContent_);
     auto *cards = new QWidget;
-    auto *flow = new FlowLayout(cards, 12, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(cards, {}, 12, 12);
     for (const SupplierContact &c : *list)
         flow->addWidget(contactCard(c));
     contactsContent_->addWidget(cards);

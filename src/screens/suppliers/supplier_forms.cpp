@@ -382,8 +382,7 @@ SupCatalogForm::SupCatalogForm(SupplierArea *area, std::optional<CatalogItem> it
     column->addWidget(new SupLabel(words("sup.nav_media_images")));
     thumbs_ = new QWidget;
     thumbs_->setObjectName(QStringLiteral("supItemThumbs"));
-    thumbFlow_ = new FlowLayout(thumbs_, 8, 8);
-    thumbFlow_->setContentsMargins(0, 0, 0, 0);
+    thumbFlow_ = ui::paddedFlow(thumbs_, {}, 8, 8);
     thumbs_->hide();
     column->addWidget(thumbs_);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add_a_photo"), &T::accent), words("sup.add_images"));

@@ -178,8 +178,7 @@ QWidget *TaskFormSheet::buildChannels()
     auto *column = ui::bareColumn(box, 8);
     column->addWidget(hintLabel(i18n::tr("a2.notifyChannels")));
     auto *chips = new QWidget;
-    auto *flow = new FlowLayout(chips, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(chips, {}, 8, 8);
     flow->addWidget(channelChip("taskNotifyBell", "a2.notifyBell", &draft_.notifyBell));
     flow->addWidget(channelChip("taskNotifySms", "a2.notifySms", &draft_.notifySms));
     flow->addWidget(channelChip("taskNotifyEmail", "a2.notifyEmail", &draft_.notifyEmail));

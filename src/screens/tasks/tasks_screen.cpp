@@ -107,13 +107,8 @@ QCoro::Task<> TasksScreen::remove(TaskItem task)
 {
     const QString message = deleteMessage(task.title);
     const std::optional<QString> title = i18n::tr("tasks.deleteTitle");
-    QPointer<TasksArea> area = area_;
     const qint64 id = task.id;
-    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &TasksArea::remove, id);
     co_await app_dialog::confirmedDelete(this, message, remove, title);
 }
 

@@ -243,9 +243,7 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     icon->setObjectName(QStringLiteral("roleCategoryIcon"));
     icon->setFixedSize(32, 32);
     icon->setStyleSheet(QStringLiteral("#roleCategoryIcon { background: %1; border-radius: 8px; }").arg(theme::css(T::accent)));
-    auto *iconRow = new QHBoxLayout(icon);
-    iconRow->setContentsMargins(0, 0, 0, 0);
-    iconRow->addWidget(iconLabel(category.materialIcon(), QColor(Qt::white), 18), 0, Qt::AlignCenter);
+    ui::centreOn(icon, iconLabel(category.materialIcon(), QColor(Qt::white), 18));
     head->addWidget(icon);
     head->addWidget(plainLabel(category.label(), 14, QFont::DemiBold));
     QLabel *count = mutedLabel(QString::number(visible.size()), 12);

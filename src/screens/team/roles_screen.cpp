@@ -283,8 +283,7 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
     heading->setObjectName(QStringLiteral("roleDetailsHeading"));
     column->addWidget(heading);
     auto *chips = new QWidget;
-    auto *flow = new FlowLayout(chips, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(chips, {}, 8, 8);
     for (const GrantedPermission &p : role.permissions) {
         auto *chip = new Pill(p.label(), T::accent);
         chip->setObjectName(QStringLiteral("roleDetailsPermission"));

@@ -87,8 +87,7 @@ QWidget *userTeamChips(const QList<UserTeam> &teams, qint64 userId)
         return plainLabel(QStringLiteral("-"), 12.5);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("userTeamChips"));
-    auto *flow = new FlowLayout(box, 4, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 4, 4);
     for (const TeamChip &c : chips)
         flow->addWidget(chip(c));
     return box;

@@ -276,11 +276,7 @@ TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(th
     tabs_->addTab(icons::icon(QStringLiteral("people"), &T::muted), i18n::tr("pages.users.tab_users"));
     tabs_->addTab(icons::icon(QStringLiteral("groups"), &T::muted), i18n::tr("pages.users.tab_teams"));
     tabs_->setAccessibleName(i18n::tr("nav.team"));
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(16, 0, 16, 0);
-    tabRow->addWidget(tabs_);
-    tabRow->addStretch(1);
-    column->addLayout(tabRow);
+    ui::addLeading(column, tabs_, 16);
 
     stack_ = new QStackedWidget;
     users_ = new UsersTab(area_, true);

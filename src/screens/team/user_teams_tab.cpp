@@ -90,9 +90,7 @@ QWidget *managerBox(const UserTeam &team)
     } else {
         QFrame *none = box(QStringLiteral("teamNoManager"), T::border, 16, false);
         none->setFixedSize(32, 32);
-        auto *inner = new QHBoxLayout(none);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(iconLabel(QStringLiteral("person_off"), T::muted, 15), 0, Qt::AlignCenter);
+        ui::centreOn(none, iconLabel(QStringLiteral("person_off"), T::muted, 15));
         row->addWidget(none);
     }
     auto *texts = new QVBoxLayout;
@@ -245,8 +243,7 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
         column->addWidget(mutedLabel(i18n::tr("pages.users.no_members"), 12));
     } else {
         auto *members = new QWidget;
-        auto *flow = new FlowLayout(members, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        auto *flow = ui::paddedFlow(members, {}, 6, 6);
         for (const TeamUser &member : team.members)
             flow->addWidget(memberPill(member));
         auto *scroll = new QScrollArea;

@@ -145,8 +145,7 @@ QWidget *reactionChips(const ChatMessage &message, const QList<chat_bubbles::Rea
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("teamChatReactions"));
-    auto *flow = new FlowLayout(box, 4, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(box, {}, 4, 4);
     for (const chat_bubbles::ReactionChip &chip : chips) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("teamChatReaction"));

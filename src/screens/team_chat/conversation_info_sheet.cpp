@@ -245,10 +245,6 @@ QCoro::Task<> ConversationInfoSheet::leave()
     if (!self || !confirmed || !area_)
         co_return;
     const std::optional<QString> refusal = co_await area_->leave();
-    if (!self)
-        co_return;
-    if (refusal)
-        SnackBar::enqueue(this, *refusal);
-    else
-        responsive::maybePop(this);
+    if (self)
+        responsive::popUnlessRefused(this, refusal);
 }

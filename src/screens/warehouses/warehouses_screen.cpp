@@ -179,13 +179,8 @@ QCoro::Task<> WarehousesScreen::form(std::optional<Warehouse> row)
 
 QCoro::Task<> WarehousesScreen::remove(Warehouse row)
 {
-    QPointer<WarehousesArea> area = area_;
     const qint64 id = row.id;
-    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete remove = app_dialog::areaDelete(area_, &WarehousesArea::remove, id);
     co_await app_dialog::confirmedDelete(this, row.name, remove);
 }
 

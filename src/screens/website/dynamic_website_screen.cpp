@@ -184,11 +184,7 @@ QWidget *DynamicWebsiteScreen::buildTabs()
     for (const char *key : kTabKeys)
         tabBar_->addTab(QString::number(number++) + QStringLiteral(". ") + dwText(key));
     tabBar_->setAccessibleName(dwText("dw.title"));
-    auto *barRow = new QHBoxLayout;
-    barRow->setContentsMargins(20, 0, 20, 0);
-    barRow->addWidget(tabBar_);
-    barRow->addStretch(1);
-    column->addLayout(barRow);
+    ui::addLeading(column, tabBar_, 20);
     tabs_ = new QStackedWidget;
     tabs_->setObjectName(QStringLiteral("dwTabViews"));
     tabs_->addWidget(site_tabs::general(bind_));

@@ -147,9 +147,7 @@ QWidget *PageEditorScreen::buildHeader()
     tile->setFixedSize(38, 38);
     tile->setStyleSheet(QStringLiteral("QFrame#pageEditorTile { background: %1; border-radius: 10px; }")
                             .arg(theme::css(theme::withOpacity(kAccentBlue, 0.12))));
-    auto *tileIcon = new QVBoxLayout(tile);
-    tileIcon->setContentsMargins(0, 0, 0, 0);
-    tileIcon->addWidget(iconLabel(QStringLiteral("code"), kAccentBlue, 22), 0, Qt::AlignCenter);
+    ui::centreOn(tile, iconLabel(QStringLiteral("code"), kAccentBlue, 22));
     row->addWidget(tile);
 
     auto *texts = new QVBoxLayout;

@@ -53,8 +53,7 @@ QWidget *cardTitle(const QString &title, const QString &subtitle)
 QWidget *flow(const QList<QWidget *> &cells, int spacing)
 {
     auto *box = new QWidget;
-    auto *layout = new FlowLayout(box, spacing, spacing);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = ui::paddedFlow(box, {}, spacing, spacing);
     for (QWidget *cell : cells)
         layout->addWidget(cell);
     return box;

@@ -154,9 +154,7 @@ QWidget *WebsitePagesScreen::buildTopBar()
     globe->setStyleSheet(QStringLiteral("QFrame#websitePagesGlobe { background: %1; border-radius: 10px; }")
                              .arg(theme::css(kEdgeBlue)));
     globe->setFixedSize(40, 40);
-    auto *globeIcon = new QVBoxLayout(globe);
-    globeIcon->setContentsMargins(0, 0, 0, 0);
-    globeIcon->addWidget(iconLabel(QStringLiteral("public"), Qt::white, 24), 0, Qt::AlignCenter);
+    ui::centreOn(globe, iconLabel(QStringLiteral("public"), Qt::white, 24));
     title->addWidget(globe);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -273,11 +271,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     head->addWidget(state);
     column->addLayout(head);
 
-    auto *slugRow = new QHBoxLayout;
-    slugRow->setContentsMargins(14, 0, 14, 0);
-    slugRow->addWidget(slugChip(page.slug));
-    slugRow->addStretch(1);
-    column->addLayout(slugRow);
+    ui::addLeading(column, slugChip(page.slug), 14);
     column->addStretch(1);
     if (const std::optional<QDateTime> date = page.shownDate()) {
         auto *dateRow = ui::paddedRow(nullptr, {14, 0, 14, 0}, 5);

@@ -228,8 +228,7 @@ QWidget *AiChatOverlay::buildQuickActions()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("aiQuickActions"));
-    auto *flow = new FlowLayout(row, 6, 6);
-    flow->setContentsMargins(12, 6, 12, 8);
+    FlowLayout *flow = ui::paddedFlow(row, {12, 6, 12, 8}, 6, 6);
     for (const char *key : {"ai.quickWhatIs", "ai.quickModules", "ai.quickPricing", "ai.quickHowToStart"}) {
         auto *button = new QPushButton(i18n::tr(key));
         button->setObjectName(QStringLiteral("aiQuickAction"));
@@ -545,8 +544,7 @@ QWidget *AiChatOverlay::userContent(const ChatMessage &message)
     column->addWidget(text);
     if (message.files && !message.files->isEmpty()) {
         auto *chips = new QWidget;
-        auto *flow = new FlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        FlowLayout *flow = ui::paddedFlow(chips, {}, 6, 6);
         for (const QString &name : *message.files)
             flow->addWidget(fileChip(name));
         column->addWidget(chips);

@@ -360,8 +360,7 @@ QWidget *chartLegend(const QList<std::pair<QString, QColor>> &entries, int lineS
 {
     auto *legend = new QWidget(parent);
     legend->setObjectName(QStringLiteral("chartLegend"));
-    auto *flow = new FlowLayout(legend, 14, lineSpacing);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = ui::paddedFlow(legend, {}, 14, lineSpacing);
     for (const auto &[name, color] : entries) {
         auto *item = new QWidget;
         auto *row = ui::bareRow(item, 5);

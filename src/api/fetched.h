@@ -1,0 +1,28 @@
+#pragma once
+// The outcome of one read: a request's reply read into a value, or the text
+// of why it could not be had (a refusal, a reply of the wrong shape).
+
+#include "api/api_exception.h"
+#include "api/request_types.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <exception>
+#include <utility>
+
+namespace api {
+
+template <typename T, typename Read>
+QCoro::Task<Fetched<T>> fetched(QCoro::Task<Json> request, Read read)
+{
+    Fetched<T> outcome;
+    try {
+        const Json reply = co_await std::move(request);
+        outcome.value = read(reply);
+    } catch (const std::exception &e) {
+        outcome.failure = failureText(e);
+    }
+    co_return outcome;
+}
+
+} // namespace api
