@@ -6,6 +6,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/bottom_sheet.h"
+#include "ui/boxes.h"
 #include "ui/chips.h"
 #include "i18n/i18n.h"
 #include "ui/date_time_pickers.h"
@@ -33,7 +34,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <cmath>
@@ -410,6 +413,42 @@ private Q_SLOTS:
             host, [](QWidget *parent) { return new QLineEdit(parent); }));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QVERIFY(!outcome.value->has_value());
+    }
+
+    void aTopRowStaysClearOfTheCloseButton_data()
+    {
+        QTest::addColumn<int>("padding");   // the content's own margin
+        QTest::addColumn<int>("reach");     // from the frame's right edge to the row's end
+        QTest::newRow("a narrow margin") << 16 << 46;
+        QTest::newRow("a sheet's usual margin") << 22 << 46;
+        QTest::newRow("a margin wider than the corner") << 60 << 60;
+    }
+
+    void aTopRowStaysClearOfTheCloseButton()
+    {
+        QFETCH(int, padding);
+        QFETCH(int, reach);
+        QPointer<QWidget> end;
+        const responsive::ContentBuilder build = [padding, &end](QWidget *parent) {
+            auto *content = new QWidget(parent);
+            QVBoxLayout *column = ui::paddedColumn(content, {padding, padding, padding, padding}, 0);
+            auto *row = new QHBoxLayout;
+            row->addWidget(new QLabel(QStringLiteral("Title")), 1);
+            end = new QPushButton(QStringLiteral("End"));
+            row->addWidget(end);
+            ModalRoute::clearCloseCorner(row, padding);
+            column->addLayout(row);
+            return content;
+        };
+        QPointer<ModalRoute> route = responsive::makeAppModal(window(), build, {});
+        route->open();
+        auto *close = route->findChild<QToolButton *>(QStringLiteral("modalClose"));
+        QTRY_VERIFY(end && end->isVisible() && close->isVisible());
+        const auto endRight = [&] { return end->mapTo(route->frame(), QPoint(end->width() - 1, 0)).x(); };
+        QTRY_COMPARE(route->frame()->width() - 1 - endRight(), reach);
+        QVERIFY(endRight() < close->geometry().left());
+        route->reject();
+        delete route;
     }
 
     void barrierClicks_data()

@@ -38,6 +38,7 @@ namespace {
 constexpr int kCloseInset = 6;
 constexpr int kCloseSize = 26;   // a 16 px icon with 5 px padding
 static_assert(ModalRoute::kCloseCorner == kCloseInset + kCloseSize);
+constexpr int kCloseGap = 14;    // between a top row's last item and the button
 
 QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
 {
@@ -251,6 +252,13 @@ void ModalRoute::addCloseButton()
     connect(button, &QToolButton::clicked, this, &QDialog::reject);
     closeButton_ = button;
     refit();
+}
+
+void ModalRoute::clearCloseCorner(QLayout *row, int padding)
+{
+    QMargins margins = row->contentsMargins();
+    margins.setRight(std::max(0, kCloseCorner + kCloseGap - padding));
+    row->setContentsMargins(margins);
 }
 
 void ModalRoute::finish(QVariant value)

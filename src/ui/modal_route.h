@@ -17,6 +17,7 @@
 #include <utility>
 
 class QFrame;
+class QLayout;
 class QPushButton;
 
 // Where a route's frame sits in the window.
@@ -89,6 +90,10 @@ public:
     // How far that button reaches in from the frame's right (and top) edge:
     // what a content's top row keeps free beside it.
     static constexpr int kCloseCorner = 6 + 26;
+    // Keeps a content's top row clear of that button: `row` ends `padding` px
+    // in from the frame's right edge (the content's own margin) and takes the
+    // rest of the corner, with a small gap, as its right margin.
+    static void clearCloseCorner(QLayout *row, int padding);
 
     // Closes with a value; reject() closes without one.
     void finish(QVariant value);

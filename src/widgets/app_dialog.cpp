@@ -414,10 +414,7 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
         result.ok = result.reason.has_value();
         co_return result;
     }
-    ConfirmOptions options;
-    options.title = title;
-    options.cancelText = cancelLabel;
-    options.type = ConfirmType::danger;
+    const ConfirmOptions options{.title = title, .cancelText = cancelLabel, .type = ConfirmType::danger};
     result.ok = co_await showAppConfirm(guard, message, confirmLabel, options);
     co_return result;
 }
@@ -443,10 +440,8 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
                                   RefusalShown refusalShown)
 {
     QPointer<QWidget> guard(context);
-    ConfirmOptions options;
-    options.title = title ? *title : i18n::tr(QStringLiteral("common.delete")) + u'?';
-    options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
-    options.type = ConfirmType::danger;
+    const ConfirmOptions options{.title = title ? *title : i18n::tr(QStringLiteral("common.delete")) + u'?',
+                                 .type = ConfirmType::danger};
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
     const bool confirmed = co_await showAppConfirm(context, message, confirm, options);
     if (!guard || !confirmed)

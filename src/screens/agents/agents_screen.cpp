@@ -94,9 +94,7 @@ QCoro::Task<> AgentsScreen::testOrRun(Agent agent, bool test)
 {
     QPointer self(this);
     if (!test) {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("ag.run");
-        options.type = ConfirmType::warning;
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("ag.run")};
         const bool confirmed =
             co_await app_dialog::showAppConfirm(this, i18n::tr("ag.runConfirm"), i18n::tr("ag.run"), options);
         if (!self || !confirmed)

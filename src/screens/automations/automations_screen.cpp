@@ -115,10 +115,7 @@ QCoro::Task<bool> confirmRun(QWidget *context, QString status)
         co_await app_dialog::showAppAlert(context, refusal, alert);
         co_return false;
     }
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("a2.runTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::info;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("a2.runTitle"), .type = ConfirmType::info};
     const QString question = i18n::tr("a2.runConfirm");
     const bool confirmed = co_await app_dialog::showAppConfirm(context, question, i18n::tr("act.run"), options);
     co_return confirmed;

@@ -397,10 +397,7 @@ std::optional<QString> AutFieldMapper::rewriteSql() const
 QCoro::Task<bool> AutFieldMapper::confirm()
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("a2.fmSave");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::info;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("a2.fmSave"), .type = ConfirmType::info};
     const QString question = i18n::trv(QStringLiteral("a2.fmConfirm"), {{QStringLiteral("sql"), pendingSql_}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("common.save"), options);
     co_return self && confirmed;

@@ -628,9 +628,7 @@ QCoro::Task<> BillingScreen::selectPlan(QString planKey)
 QCoro::Task<> BillingScreen::removeCard(qint64 id)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("billing.removeCard");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("billing.removeCard"), .type = ConfirmType::danger};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("billing.removeCardConfirm"),
                                                                i18n::tr("billing.removeCard"), options);
     if (!self || !confirmed)

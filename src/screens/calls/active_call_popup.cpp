@@ -331,10 +331,7 @@ QCoro::Task<> ActiveCallOverlay::close(qint64 id)
     QPointer self(this);
     const QPointer<QPlainTextEdit> comment = comments_.value(id);
     if (!area_->isSaved(id) && comment && !comment->toPlainText().trimmed().isEmpty()) {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("call.closeUnsavedTitle");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::warning;
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("call.closeUnsavedTitle")};
         const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("call.closeUnsavedMsg"), i18n::tr("common.close"), options);
         if (!self || !yes)
             co_return;

@@ -529,8 +529,7 @@ QCoro::Task<> CallDetailSheet::reprocess(QStringList steps, QAbstractButton *but
 {
     QPointer self(this);
     QPointer<QAbstractButton> guard(button);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("calls.reprocessAi");
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("calls.reprocessAi")};
     const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("calls.reprocessConfirm"), i18n::tr("common.confirm"), options);
     if (!self || !yes)
         co_return;

@@ -367,10 +367,7 @@ QCoro::Task<> PbxAccountForm::regenerateSecret()
         co_return;
     }
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::warning;
-    const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("pbx.regenConfirm"), i18n::tr("pbx.regenerate"), options);
+    const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("pbx.regenConfirm"), i18n::tr("pbx.regenerate"));
     if (!self || !yes || !area_)
         co_return;
     const Fetched<QString> secret = co_await area_->regenerateSecret(accountId(), secret_);

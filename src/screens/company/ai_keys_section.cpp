@@ -202,9 +202,7 @@ QCoro::Task<> AiKeysSection::remove(AiKey key)
     QPointer self(this);
     const QString message =
         i18n::trv(QStringLiteral("aik.deleteConfirm"), {{QStringLiteral("provider"), ai_keys::providerLabel(key.provider)}});
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("aik.deleteTitle");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("aik.deleteTitle"), .type = ConfirmType::danger};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;

@@ -134,10 +134,7 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     static const Change kRevert{"c2.revertConfirmTitle", "c2.revertConfirmMsg", "c2.reverted"};
     const Change &change = toCustomer ? kConvert : kRevert;
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr(change.title);
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::info;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr(change.title), .type = ConfirmType::info};
     const QString message = i18n::tr(change.message);
     const QString confirmLabel = i18n::tr("common.confirm");
     const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);

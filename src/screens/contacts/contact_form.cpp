@@ -90,15 +90,6 @@ QString warningMessage(const QList<Contact> &warning)
                     {{QStringLiteral("name"), matchName(warning.first())}, {QStringLiteral("more"), more}});
 }
 
-app_dialog::ConfirmOptions warningOptions()
-{
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("c2.dupWarnTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::warning;
-    return options;
-}
-
 app_dialog::AlertOptions blockedOptions()
 {
     app_dialog::AlertOptions options;
@@ -686,8 +677,9 @@ private:
         }
         if (check->warning.isEmpty())
             co_return true;
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("c2.dupWarnTitle")};
         co_return co_await app_dialog::showAppConfirm(this, warningMessage(check->warning), i18n::tr("c2.dupContinue"),
-                                                      warningOptions());
+                                                      options);
     }
 
     std::optional<Contact> contact_;

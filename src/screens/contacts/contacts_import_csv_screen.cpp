@@ -678,10 +678,7 @@ QCoro::Task<> ContactsImportCsvScreen::importSelected()
     if (selected_.isEmpty() || importing_)
         co_return;
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("importcsv.confirmTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("importcsv.confirmTitle")};
     auto ask = app_dialog::showAppConfirm(this, i18n::tr(isLead() ? "importcsv.confirmLead" : "importcsv.confirmCustomer"),
                                           i18n::tr("importcsv.confirmOk"), options);
     const bool confirmed = co_await ask;

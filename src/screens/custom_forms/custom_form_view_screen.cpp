@@ -653,10 +653,7 @@ QCoro::Task<> CustomFormViewScreen::openFromMap(qint64 recordId)
 QCoro::Task<> CustomFormViewScreen::deleteRecord(qint64 recordId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = viewTr("delete_record_title");
-    options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = viewTr("delete_record_title"), .type = ConfirmType::danger};
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
     const QString question = viewTr("delete_confirm");
     if (!co_await app_dialog::showAppConfirm(this, question, confirm, options) || !self)

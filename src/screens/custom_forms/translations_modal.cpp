@@ -210,9 +210,7 @@ private:
         if (aiBusy_ || !area_)
             co_return;
         if (edited_) {
-            app_dialog::ConfirmOptions options;
-            options.type = ConfirmType::warning;
-            const bool replace = co_await app_dialog::showAppConfirm(this, cfTr("tr_ai_replace"), cfTr("tr_ai"), options);
+            const bool replace = co_await app_dialog::showAppConfirm(this, cfTr("tr_ai_replace"), cfTr("tr_ai"));
             if (!self || !replace || aiBusy_ || !area_)
                 co_return;
         }

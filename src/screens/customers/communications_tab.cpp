@@ -670,10 +670,7 @@ QCoro::Task<> CommunicationsTab::saveServerFile(QString path, QString name)
 QCoro::Task<> CommunicationsTab::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("common.delete") + u'?', .type = ConfirmType::danger};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("comm.deleteConfirm"), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;

@@ -200,10 +200,7 @@ QCoro::Task<> ContactsArchiveScreen::restore(ArchivedContact contact)
     if (restoring_.contains(id))
         co_return;
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.restore");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("common.restore")};
     const QString message = i18n::tr("arch.restoreConfirm") + QLatin1Char('\n') + contacts_archive::nameOf(contact);
     const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.restore"), options);
     if (!self || !confirmed || restoring_.contains(id))

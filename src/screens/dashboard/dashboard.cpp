@@ -16,6 +16,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
@@ -45,6 +46,7 @@ constexpr int kUpcomingLimit = 10;
 constexpr int kUpcomingDays = 7;
 constexpr int kWideUpcoming = 860;
 constexpr int kSheetLabelWidth = 140;
+constexpr int kSheetSidePadding = 22;
 
 
 QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)); }
@@ -105,7 +107,7 @@ QHBoxLayout *sheetHead(QWidget *icon, const QString &title, QWidget *end)
     name->setWordWrap(true);
     head->addWidget(name, 1);
     head->addWidget(end);
-    head->addSpacing(24);   // clear of the modal's close button
+    ModalRoute::clearCloseCorner(head, kSheetSidePadding);
     return head;
 }
 
@@ -132,7 +134,7 @@ QWidget *statusButtons(const QString &current)
 
 QVBoxLayout *sheetColumn(QWidget *sheet)
 {
-    auto *column = ui::paddedColumn(sheet, {22, 20, 22, 18}, 6);
+    auto *column = ui::paddedColumn(sheet, {kSheetSidePadding, 20, kSheetSidePadding, 18}, 6);
     return column;
 }
 

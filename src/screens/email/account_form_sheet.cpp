@@ -429,8 +429,7 @@ QCoro::Task<> AccountFormSheet::save()
         const QString message = i18n::tr("emailAcc.missingIntro") + QStringLiteral("\n\n• ")
                                 + missing.join(QStringLiteral("\n• ")) + QStringLiteral("\n\n")
                                 + i18n::tr("emailAcc.missingWarn");
-        app_dialog::ConfirmOptions options{i18n::tr("emailAcc.missingTitle"), i18n::tr("common.cancel"),
-                                           ConfirmType::warning};
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("emailAcc.missingTitle")};
         const QString confirmLabel = i18n::tr("common.save");
         const bool go = co_await app_dialog::showAppConfirm(this, message, confirmLabel, options);
         if (!self || !go)

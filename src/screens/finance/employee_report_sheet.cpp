@@ -202,8 +202,7 @@ QCoro::Task<> EmployeeReportSheet::generate()
     if (generate_->isBusy() || !offersGeneration())
         co_return;
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("fin.emp.generate");
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("fin.emp.generate")};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("fin.emp.generateConfirm"), i18n::tr("fin.emp.generate"), options);
     if (!self || !confirmed)
         co_return;

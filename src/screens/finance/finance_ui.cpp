@@ -321,8 +321,7 @@ QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString con
                                   Action action)
 {
     QPointer<QWidget> guard(context);
-    app_dialog::ConfirmOptions options;
-    options.title = std::move(title);
+    const app_dialog::ConfirmOptions options{.title = std::move(title)};
     const bool confirmed = co_await app_dialog::showAppConfirm(context, std::move(message), std::move(confirmLabel), options);
     if (!guard || !confirmed)
         co_return false;

@@ -14,6 +14,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -100,12 +101,11 @@ public:
         column_->setContentsMargins(kSheetPadding, 18, kSheetPadding, 18);
         column_->setSpacing(0);
         auto *head = new QHBoxLayout;
-        // The status pill stays clear of the route's close button in the corner.
-        head->setContentsMargins(0, 0, ModalRoute::kCloseCorner + 4 - kSheetPadding, 0);
         QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
         title->setObjectName(QStringLiteral("campSheetName"));
         head->addWidget(title, 1);
         head->addWidget(entity_list::makePill(entity_list::statusPill(campaign.status)), 0, Qt::AlignTop);
+        ModalRoute::clearCloseCorner(head, kSheetPadding);
         column_->addLayout(head);
 
         section(i18n::tr("mkt2.campInfo"));

@@ -727,10 +727,7 @@ QCoro::Task<> ProductsScreen::bulkDelete()
         co_return;
     }
     const qsizetype count = selected_.size();
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("prodbulk.confirmTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("prodbulk.confirmTitle"), .type = ConfirmType::danger};
     const QString message = i18n::trv(QStringLiteral("prodbulk.confirmMessage"), {{QStringLiteral("count"), QString::number(count)}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("prodbulk.confirmOk"), options);
     if (!self || !confirmed)

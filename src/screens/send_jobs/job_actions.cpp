@@ -14,10 +14,7 @@ namespace {
 // The question before a job change, with the cancel label every one of them has.
 QCoro::Task<bool> confirmJobAction(QWidget *context, const char *titleKey, const char *messageKey, ConfirmType type)
 {
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr(titleKey);
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = type;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr(titleKey), .type = type};
     co_return co_await app_dialog::showAppConfirm(context, i18n::tr(messageKey), i18n::tr(titleKey), options);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "ui/rounded_box.h"
 #include "utils/detached.h"
@@ -34,6 +35,8 @@
 using send_jobs::SheetAction;
 
 namespace {
+
+constexpr int kSidePadding = 20;
 
 QPushButton *sheetButton(const char *name, const QString &label, const char *icon, std::optional<QColor> outline)
 {
@@ -201,7 +204,7 @@ QCoro::Task<> JobDetailSheet::act(SheetAction action)
 QWidget *JobDetailSheet::buildContent()
 {
     auto *content = new QWidget;
-    column_ = ui::paddedColumn(content, {20, 8, 20, 24}, 0);
+    column_ = ui::paddedColumn(content, {kSidePadding, 8, kSidePadding, 24}, 0);
     jobPart_ = new QWidget;
     column_->addWidget(jobPart_);
     column_->addSpacing(12);
@@ -254,7 +257,7 @@ QWidget *JobDetailSheet::jobPart()
 
     auto *title = new QHBoxLayout;
     title->setSpacing(0);
-    title->setContentsMargins(0, 0, 36, 0);   // clear of the modal's close button
+    ModalRoute::clearCloseCorner(title, kSidePadding);
     QLabel *text = wrappedLabel(send_jobs::titleOf(kind, job), 16, QFont::Bold);
     text->setObjectName(QStringLiteral("jobSheetTitle"));
     title->addWidget(text, 1);

@@ -545,10 +545,7 @@ QCoro::Task<> SettingsScreen::resetAccessKey()
 {
     QPointer self(this);
     try {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("partner.resetKey");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::warning;
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("partner.resetKey")};
         const bool confirmed =
             co_await app_dialog::showAppConfirm(this, i18n::tr("partner.resetKeyConfirm"), i18n::tr("partner.resetKey"), options);
         if (!self || !confirmed)

@@ -13,10 +13,7 @@ QCoro::Task<> confirmSignOut(QWidget *context)
 {
     QPointer guard(context);
     try {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("settings.signOut");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::danger;
+        const app_dialog::ConfirmOptions options{.title = i18n::tr("settings.signOut"), .type = ConfirmType::danger};
         const bool confirmed = co_await app_dialog::showAppConfirm(context, i18n::tr("settings.signOutConfirm"),
                                                                    i18n::tr("settings.signOut"), options);
         if (!guard || !confirmed)

@@ -390,9 +390,7 @@ QCoro::Task<> SocialMessagesScreen::unlinkContact()
         co_return;
     QPointer self(this);
     const QString conversationId = open->conversationId;
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("social.unlinkContact");
-    options.cancelText = i18n::tr("common.cancel");
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("social.unlinkContact")};
     const bool yes =
         co_await app_dialog::showAppConfirm(this, i18n::tr("social.unlinkConfirm"), i18n::tr("common.confirm"), options);
     if (!yes || !self)

@@ -332,10 +332,8 @@ QCoro::Task<> SupPriceListDetailScreen::addVersion()
 QCoro::Task<> SupPriceListDetailScreen::publish(qint64 versionId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("sup.x_publish");
-    options.cancelText = i18n::tr("sup.c_cancel");
-    options.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.x_publish"),
+                                             .cancelText = i18n::tr("sup.c_cancel")};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("sup.publish_confirm"), i18n::tr("sup.x_publish"), options);
     if (!self || !confirmed)
         co_return;

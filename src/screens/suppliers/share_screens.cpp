@@ -439,10 +439,7 @@ QCoro::Task<> SupShareReviewScreen::accept()
     if (area_->isBusy())
         co_return;
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("sup.x_accept");
-    options.cancelText = i18n::tr("sup.c_cancel");
-    options.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.x_accept"), .cancelText = i18n::tr("sup.c_cancel")};
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share_accept_confirm"), i18n::tr("sup.x_accept"), options);
     if (!self || !confirmed)

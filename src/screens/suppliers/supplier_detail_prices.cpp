@@ -252,10 +252,8 @@ QCoro::Task<> SupplierDetailScreen::reviewShare(ShareLink link)
 QCoro::Task<> SupplierDetailScreen::rotateShare(qint64 shareId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("sup.share_rotate");
-    options.cancelText = i18n::tr("sup.c_cancel");
-    options.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.share_rotate"),
+                                             .cancelText = i18n::tr("sup.c_cancel")};
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share_rotate_confirm"), i18n::tr("sup.x_create"), options);
     if (!self || !confirmed)
@@ -274,10 +272,9 @@ QCoro::Task<> SupplierDetailScreen::rotateShare(qint64 shareId)
 QCoro::Task<> SupplierDetailScreen::revokeShare(qint64 shareId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("sup.share_revoke");
-    options.cancelText = i18n::tr("sup.c_close");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.share_revoke"),
+                                             .cancelText = i18n::tr("sup.c_close"),
+                                             .type = ConfirmType::danger};
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share_revoke_confirm"), i18n::tr("sup.share_revoke"), options);
     if (!self || !confirmed)
@@ -290,10 +287,9 @@ QCoro::Task<> SupplierDetailScreen::revokeShare(qint64 shareId)
 QCoro::Task<> SupplierDetailScreen::deleteShare(qint64 shareId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("sup.share.delete");
-    options.cancelText = i18n::tr("sup.share.delete_cancel");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.share.delete"),
+                                             .cancelText = i18n::tr("sup.share.delete_cancel"),
+                                             .type = ConfirmType::danger};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share.delete_confirm"),
                                                                i18n::tr("sup.share.delete_short"), options);
     if (!self || !confirmed)

@@ -5,6 +5,7 @@
 #include "ui/boxes.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kLabelWidth = 150;
+constexpr int kSidePadding = 22;
 
 
 QString timeText(const std::optional<QDateTime> &value) { return value ? i18n::fmtDateTime(*value) : QString(); }
@@ -24,7 +26,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("taskViewSheet"));
-    auto *column = ui::paddedColumn(box, {22, 20, 22, 18}, 8);
+    auto *column = ui::paddedColumn(box, {kSidePadding, 20, kSidePadding, 18}, 8);
     auto *head = new QHBoxLayout;
     QLabel *name = wrappedLabel(title, 16, QFont::Bold);
     name->setObjectName(QStringLiteral("taskViewTitle"));
@@ -35,7 +37,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     close->setProperty("variant", QStringLiteral("outlined"));
     QObject::connect(close, &QPushButton::clicked, box, [box] { responsive::maybePop(box); });
     head->addWidget(close);
-    head->addSpacing(24);   // clear of the modal's own close button
+    ModalRoute::clearCloseCorner(head, kSidePadding);
     column->addLayout(head);
     column->addWidget(makeDivider());
     for (const task_view_sheet::Row &row : rows) {

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kMembersHeight = 260;
+constexpr int kPadding = 16;
 
 QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QString &label, bool on)
 {
@@ -50,7 +51,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
 {
     setObjectName(QStringLiteral("conversationInfoSheet"));
 
-    auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 8);
+    auto *column = ui::paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, 8);
     const QString name = conversation_.shownName();
     setRouteTitle(this, name);
     auto *head = new QHBoxLayout;
@@ -64,7 +65,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     count_->setObjectName(QStringLiteral("conversationInfoCount"));
     titles->addWidget(count_);
     head->addLayout(titles, 1);
-    head->addSpacing(24);   // clear of the modal's close button
+    ModalRoute::clearCloseCorner(head, kPadding);
     column->addLayout(head);
     column->addSpacing(10);
 
@@ -219,9 +220,7 @@ QCoro::Task<> ConversationInfoSheet::addMember()
 QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("chat.removeMember");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("chat.removeMember"), .type = ConfirmType::danger};
     const QString question = i18n::trv(QStringLiteral("chat.removeMemberConfirm"), {{QStringLiteral("name"), name}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("chat.removeMember"), options);
     if (!self || !confirmed || !area_)
@@ -240,9 +239,7 @@ QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
 QCoro::Task<> ConversationInfoSheet::leave()
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("chat.leave");
-    options.type = ConfirmType::danger;
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("chat.leave"), .type = ConfirmType::danger};
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("chat.leaveConfirm"), i18n::tr("common.confirm"), options);
     if (!self || !confirmed || !area_)

@@ -553,10 +553,7 @@ QCoro::Task<> SeedDialog::submit()
     if (chosen.isEmpty() || busy_ || !area_)
         co_return;
     QPointer self(this);
-    app_dialog::ConfirmOptions ask;
-    ask.title = i18n::tr("wh.seedProducts");
-    ask.cancelText = i18n::tr("common.cancel");
-    ask.type = ConfirmType::warning;
+    const app_dialog::ConfirmOptions ask{.title = i18n::tr("wh.seedProducts")};
     const QString question = i18n::trv(QStringLiteral("m2.seedConfirm"), {{QStringLiteral("n"), qint64(chosen.size())}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("common.confirm"), ask);
     if (!self || !confirmed || !area_)

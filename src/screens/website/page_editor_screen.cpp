@@ -634,9 +634,7 @@ QCoro::Task<> PageEditorScreen::restore()
 {
     QPointer self(this);
     const QString version = area_->versionLabel().value_or(QString());
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("wp.restoreQ");
-    options.cancelText = i18n::tr("common.cancel");
+    const app_dialog::ConfirmOptions options{.title = i18n::tr("wp.restoreQ")};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, version, i18n::tr("wp.restore"), options);
     if (!self || !confirmed)
         co_return;

@@ -329,10 +329,7 @@ QCoro::Task<OpenedPage> openInBrowser(QWidget *context, std::optional<QString> u
         co_return outcome;
     }
     if (!published && AppState::userCan(website::kEditPages)) {
-        app_dialog::ConfirmOptions options;
-        options.title = title;
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::warning;
+        const app_dialog::ConfirmOptions options{.title = title};
         const bool agreed =
             co_await app_dialog::showAppConfirm(context, i18n::tr("wp.publishNowQ"), i18n::tr("wp.publish"), options);
         if (!alive || !agreed)
