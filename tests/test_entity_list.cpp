@@ -37,32 +37,6 @@ namespace {
 
 const QString kItems = QStringLiteral("/api/v1/items");
 
-Json rowsReply(const QList<int> &ids, const Json &pagination = Json())
-{
-    Json rows = Json::array();
-    for (int id : ids) {
-        Json row = Json::object();
-        row["id"] = id;
-        row["name"] = QStringLiteral("row%1").arg(id);
-        rows.push_back(row);
-    }
-    Json reply = Json::object();
-    reply["success"] = true;
-    reply["data"] = rows;
-    if (!pagination.is_null())
-        reply["pagination"] = pagination;
-    return reply;
-}
-
-Json paging(int page, int pages, int total)
-{
-    Json p = Json::object();
-    p["page"] = page;
-    p["pages"] = pages;
-    p["total"] = total;
-    return p;
-}
-
 // A list of `count` rows that pages by the request's "page" and "limit".
 void servePages(test::FakeServer &server, std::shared_ptr<QList<Json>> rows)
 {
