@@ -1,6 +1,5 @@
 #include "widgets/dialog_shell.h"
 
-#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/close_button.h"

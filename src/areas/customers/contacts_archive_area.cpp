@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 
-#include <QPointer>
 
 ContactsArchiveArea::ContactsArchiveArea(QObject *parent)
     : QObject(parent),

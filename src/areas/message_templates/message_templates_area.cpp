@@ -4,7 +4,6 @@
 #include "api/latest_fetch.h"
 #include "models/readers.h"
 
-#include <QPointer>
 
 using namespace message_templates;
 

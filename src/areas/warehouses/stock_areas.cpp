@@ -4,7 +4,6 @@
 #include "areas/warehouses/warehouse_requests.h"
 #include "models/readers.h"
 
-#include <QPointer>
 
 using api::refusalOf;
 
