@@ -307,6 +307,16 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
     }
 
+    void theButtonsAreAnOutlinedOpenAndAFilledSaveOfOneHeight()
+    {
+        mount();
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        auto *open = inCard<QPushButton>("activeCallOpenContact");
+        auto *save = inCard<QPushButton>("activeCallSave");
+        QCOMPARE(open->property("variant").toString(), u"outlined"_s);
+        QCOMPARE(open->sizeHint().height(), save->sizeHint().height());
+    }
+
     void theCallerOpensOnceKnown()
     {
         active_call::Timings slow;

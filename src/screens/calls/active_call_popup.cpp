@@ -438,6 +438,9 @@ void ActiveCallOverlay::present()
     buttons->setSpacing(8);
     auto *open = new QPushButton(icons::icon(QStringLiteral("person"), &T::text), i18n::tr("call.openContact"));
     open->setObjectName(QStringLiteral("activeCallOpenContact"));
+    // Outlined beside the filled save, and as high: one pixel of border less padding.
+    open->setProperty("variant", QStringLiteral("outlined"));
+    open->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 11px; }"));
     connect(open, &QPushButton::clicked, this, [this, id] { utils::detached(openContact(id), "caller's card"); });
     buttons->addWidget(open, 1);
     if (comment) {
