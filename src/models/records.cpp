@@ -28,6 +28,13 @@ std::optional<QString> nameOrParts(const Json &record, const char *key, const ch
     return parts.isEmpty() ? std::nullopt : std::optional<QString>(parts);
 }
 
+// An amount in minor units, none when the key is absent or null.
+std::optional<qint64> optionalMinor(const Json &o, const char *key)
+{
+    const Json &value = member(o, key);
+    return value.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(value));
+}
+
 } // namespace
 
 RequestItem RequestItem::fromJson(const Json &o)
@@ -158,8 +165,6 @@ PaymentLine PaymentLine::fromJson(const Json &o)
 
 RecordRow RecordRow::fromJson(const Json &o, const char *numberKey)
 {
-    const Json &total = member(o, "total_amount");
-    const Json &amount = member(o, "amount");
     return RecordRow{
         .id = asInt(member(o, "id")),
         .number = textAt(o, numberKey),
@@ -171,8 +176,8 @@ RecordRow RecordRow::fromJson(const Json &o, const char *numberKey)
         .desiredDate = asDate(member(o, "desired_date")),
         .createdAt = asDate(member(o, "created_at")),
         .itemsCount = asInt(member(o, "items_count")),
-        .totalMinor = total.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(total)),
-        .amountMinor = amount.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(amount)),
+        .totalMinor = optionalMinor(o, "total_amount"),
+        .amountMinor = optionalMinor(o, "amount"),
         .currency = textAt(o, "currency").isEmpty() ? QStringLiteral("AMD") : textAt(o, "currency"),
         .paymentStatus = textAt(o, "payment_status"),
         .orderNumber = textAt(o, "order_number"),
@@ -301,10 +306,6 @@ RecordDetail RecordDetail::fromJson(const Json &object)
     using models::textAt;
     const auto date = [&object](const char *key) { return models::asDate(member(object, key)); };
     const auto minor = [&object](const char *key) { return money::fromJson(member(object, key)); };
-    const auto optionalMinor = [&object](const char *key) {
-        const Json &value = member(object, key);
-        return value.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(value));
-    };
     const auto shown = [&object](const char *key) { return models::textOrNone(member(object, key)); };
     RecordDetail r;
     r.status = textAt(object, "status");
@@ -327,11 +328,11 @@ RecordDetail RecordDetail::fromJson(const Json &object)
     r.requestedDeliveryDate = date("requested_delivery_date");
     r.scheduledDate = date("scheduled_date");
     r.transactionDate = date("transaction_date");
-    r.estimatedValue = optionalMinor("estimated_value");
+    r.estimatedValue = optionalMinor(object, "estimated_value");
     r.currency = textAt(object, "currency");
     if (r.currency.isEmpty())
         r.currency = QStringLiteral("AMD");
-    r.total = optionalMinor("total_amount");
+    r.total = optionalMinor(object, "total_amount");
     r.amountPaid = minor("amount_paid");
     r.amountDue = minor("amount_due");
     r.subtotal = minor("subtotal");
