@@ -12,13 +12,37 @@
 #include "areas/company/change_batches_area.h"
 #include "screens/company/change_batches_screen.h"
 #include "ui/expansion_tile.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::batches;
+
+namespace {
+
+// The names of the table rows under `node`, as a screen reader walks the accessible tree.
+void collectRowNames(QAccessibleInterface *node, QStringList &names)
+{
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (child && child->role() == QAccessible::Row)
+            names.append(child->text(QAccessible::Name));
+        collectRowNames(child, names);
+    }
+}
+
+QStringList accessibleRowNames(QWidget *root)
+{
+    QStringList names;
+    collectRowNames(QAccessible::queryAccessibleInterface(root), names);
+    return names;
+}
+
+} // namespace
 
 class TestChangeBatchesScreen : public QObject, test::ScreenFixture
 {
@@ -75,6 +99,19 @@ private Q_SLOTS:
         QVERIFY(taken->waitForIdle());
         QCOMPARE(test::queryItemsOf(*lastRequest(GET, kBatches)), (QStringList{u"page=1"_s, u"limit=25"_s, u"status=failed"_s}));
         QCOMPARE(asked(GET, kStats), 3);
+    }
+
+    // A screen reader reads the wide table row by row, each by its batch's message and outcome.
+    void aScreenReaderReadsEachRow()
+    {
+        window->resize(1300, 900);
+        open({batchRow(5, "partial", 4, 3, 1, "Name"), batchRow(6, nullptr, 2, 2, 0)});
+        auto *table = screen_->findChild<ResponsiveTable *>();
+        QVERIFY(table);
+        QTRY_VERIFY(!table->isNarrow());
+        const QString message = u"Raise the prices of chairs by 5%, "_s;
+        QTRY_COMPARE(accessibleRowNames(table),
+                     (QStringList{message + u"3/4 ✓ · 1 ✗ · Name Petrosyan"_s, message + u"2/2 ✓"_s}));
     }
 
     void aBatchOpensItsSheet()

@@ -177,7 +177,7 @@ void ChangeBatchesScreen::present()
     setup.columns = batchColumns();
     setup.cardBuilder = [this](const change_history::ChangeBatch &batch) { return rowCard(batch); };
     setup.onRowTap = [this](const change_history::ChangeBatch &batch) { utils::detached(openDetail(batch), "change batch"); };
-    setup.rowName = [](const change_history::ChangeBatch &batch) { return messageOf(batch) + QStringLiteral(", ") + batch.summary(); };
+    setup.rowName = [](const change_history::ChangeBatch &batch) -> QString { return messageOf(batch) + QStringLiteral(", ") + batch.summary(); };
     table_->configure(std::move(setup));
 }
 
