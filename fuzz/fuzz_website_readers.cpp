@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parts.js = text;
     parts.companySlug = text;
     parts.productSettings = website::productSettingsBody(fromText.value_or(ProductsDisplay{.enabled = true}));
-    if (website::productsConfig(*parts.productSettings, text).contains(QStringLiteral("</")))
+    // A display read as off has no settings object (the preview leaves its script out).
+    if (parts.productSettings && website::productsConfig(*parts.productSettings, text).contains(QStringLiteral("</")))
         __builtin_trap();
     (void)website::buildPreviewDoc(parts);
 

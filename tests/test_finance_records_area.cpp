@@ -62,6 +62,9 @@ private Q_SLOTS:
         QTest::newRow("a start of today") << QDate(2025, 1, 20) << u"2025-01-20"_s << 20 << u"2025-01-20"_s;
         QTest::newRow("the year rolls over") << QDate(2025, 12, 2) << QString() << 1 << u"2026-01-01"_s;
         QTest::newRow("a start that is no date") << QDate(2025, 1, 20) << u"soon"_s << 5 << QString();
+        QTest::newRow("a day of 0 is the first") << QDate(2025, 1, 31) << QString() << 0 << u"2025-02-01"_s;
+        QTest::newRow("a negative day is the first") << QDate(2025, 1, 1) << QString() << -3 << u"2025-01-01"_s;
+        QTest::newRow("a day past 31 is the last") << QDate(2025, 2, 3) << QString() << 45 << u"2025-02-28"_s;
         QTest::newRow("a start of month 13") << QDate(2025, 1, 20) << u"2025-13-01"_s << 5 << QString();
     }
     void nextDueDate()

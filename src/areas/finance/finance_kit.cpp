@@ -293,11 +293,13 @@ std::optional<QString> nextDueDate(int day, const QString &start, const QDate &t
     const std::optional<int> baseMonth = shortNumber(parts.at(1), 2);
     if (!baseYear || !baseMonth || *baseMonth < 1 || *baseMonth > 12)
         return std::nullopt;
+    // A day outside the month's range is the first or the last.
+    const int dueDay = qBound(1, day, 31);
     for (int i = 0; i < 24; ++i) {
         const int k = *baseMonth - 1 + i;
         const int year = *baseYear + k / 12;
         const int month = k % 12 + 1;
-        const QString candidate = dayText(year, month, qMin(day, daysIn(year, month)));
+        const QString candidate = dayText(year, month, qMin(dueDay, daysIn(year, month)));
         if (candidate >= base)
             return candidate;
     }

@@ -103,7 +103,7 @@ std::optional<double> parseRate(const QString &text);
 // n in decimal, at least two digits ("05").
 QString pad2(int n);
 // The next date, "YYYY-MM-DD", a monthly payment on `day` falls due (31 and any
-// day past a month's end: that month's last day): counted from the start date
+// day past a month's end: that month's last day; a day below 1: the first): counted from the start date
 // when it lies after `today`, else from today, the base's own day included,
 // within 24 months; none when the base is no "YYYY-MM..." date. Dates are
 // compared as texts.
