@@ -36,6 +36,23 @@ if(KELO_HAVE_COMPRESSED_DEBUG)
   target_link_options(kelo_policy INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
 endif()
 
+# KELO_SANITIZE (scripts/test-sanitized): every target of ours compiled and
+# linked with AddressSanitizer and UndefinedBehaviorSanitizer ("address") or
+# ThreadSanitizer ("thread"). Frame pointers keep the reports' stacks whole;
+# -O1 keeps the instrumented suite within its time-outs.
+set(KELO_SANITIZE "" CACHE STRING "Sanitizers to build with: address (with undefined) or thread")
+if(KELO_SANITIZE STREQUAL "address")
+  set(KELO_SANITIZER_FLAGS -fsanitize=address,undefined)
+elseif(KELO_SANITIZE STREQUAL "thread")
+  set(KELO_SANITIZER_FLAGS -fsanitize=thread)
+elseif(NOT KELO_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KELO_SANITIZE is address, thread or empty, not ${KELO_SANITIZE}")
+endif()
+if(KELO_SANITIZER_FLAGS)
+  target_compile_options(kelo_policy INTERFACE ${KELO_SANITIZER_FLAGS} -fno-omit-frame-pointer -O1)
+  target_link_options(kelo_policy INTERFACE ${KELO_SANITIZER_FLAGS})
+endif()
+
 # ccache when present. The source folder is the base directory and the working
 # directory is left out of the hash, so a fresh clone in another folder hits the
 # objects a first clone compiled.
