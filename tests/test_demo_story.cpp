@@ -124,6 +124,24 @@ private Q_SLOTS:
                                       [](const NotificationRow &row) { return row.isSystem() && !row.isRead; })));
     }
 
+    // Leads and customers both have new ones this month, on any day of it: the
+    // stat cards show a figure.
+    void newContactsThisMonth_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("leads") << u"lead"_s;
+        QTest::newRow("customers") << u"customer"_s;
+    }
+
+    void newContactsThisMonth()
+    {
+        QFETCH(QString, type);
+        const QDate today = QDate::currentDate();
+        const QString first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+        const Json reply = demo->api(u"GET"_s, u"/contacts?limit=1&contact_type="_s + type + u"&created_from="_s + first).body;
+        QVERIFY(asInt(member(member(reply, "pagination"), "total")) >= 1);
+    }
+
     // A package bought with the saved card is among the payments, and the
     // credits history's balance moves with every row, up to the wallet's.
     void creditsPaymentsAndHistoryAgree()

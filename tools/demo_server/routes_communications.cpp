@@ -97,7 +97,8 @@ const LoggedSeed kLogged[] = {
     {"outbound", "email", "Invoice", "Sent the invoice for the last order."},
 };
 
-// What the communication log holds for the seeded contacts (ids 101 to 136):
+// What the communication log holds for the seeded contacts (ids 101 to 136; the
+// customer of today, 137, has none yet):
 // up to five logged entries each, the newest a day ago, each older than the one before.
 void seedLogged(DemoCollection &communications, const DemoData &data)
 {
