@@ -430,8 +430,10 @@ private Q_SLOTS:
         QTest::newRow("no leading slash") << u"contacts"_s << Query() << false << u"/api/v1/contacts"_s;
         QTest::newRow("api root") << u"company/team-chat/unread-count"_s << Query() << true
                                   << u"/api/company/team-chat/unread-count"_s;
-        QTest::newRow("space becomes plus") << u"/contacts"_s << Query{{u"search"_s, u"Anna Maria"_s}} << false
-                                            << u"/api/v1/contacts?search=Anna+Maria"_s;
+        QTest::newRow("space escaped") << u"/contacts"_s << Query{{u"search"_s, u"Anna Maria"_s}} << false
+                                       << u"/api/v1/contacts?search=Anna%20Maria"_s;
+        QTest::newRow("space in a key") << u"/contacts"_s << Query{{u"sort by"_s, u"name"_s}} << false
+                                        << u"/api/v1/contacts?sort%20by=name"_s;
         QTest::newRow("plus, ampersand and equals escaped")
             << u"/contacts"_s << Query{{u"q"_s, u"a+b&c=d"_s}} << false << u"/api/v1/contacts?q=a%2Bb%26c%3Dd"_s;
         QTest::newRow("pairs in order, UTF-8")

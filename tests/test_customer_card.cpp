@@ -188,7 +188,12 @@ private Q_SLOTS:
                                                 << u"#8"_s << QString();
         QTest::newRow("transaction") << RecordKind::transactions
                                      << QByteArray(R"({"id": 2, "transaction_number": "TR-2", "amount": "1500.5"})")
-                                     << u"TR-2"_s << u"1,500.50 AMD"_s;
+                                     << u"TR-2"_s << i18n::tr("recf.tt.payment") + u" · 1,500.50 AMD"_s;
+        // A completed refund does not read as a payment.
+        QTest::newRow("refund") << RecordKind::transactions
+                                << QByteArray(R"({"id": 7, "transaction_number": "TR-7", "amount": 390000,
+                                                  "transaction_type": "refund", "status": "completed"})")
+                                << u"TR-7"_s << i18n::tr("recf.tt.refund") + u" · -390,000.00 AMD"_s;
         // Its own number, not its order's; its total in its own currency.
         QTest::newRow("delivery of an order") << RecordKind::deliveries
                                               << QByteArray(R"({"id": 4, "order_number": "ORD-3", "delivery_number": "DLV-4"})")

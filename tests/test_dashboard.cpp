@@ -312,6 +312,8 @@ private Q_SLOTS:
                                                   << QStringList{u"0"_s, u"0"_s, u"0"_s, u"1"_s} << false << false;
         QTest::newRow("cancelled task due yesterday") << true << t(u"cancelled"_s, at(-1, 12))
                                                       << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s} << false << false;
+        QTest::newRow("rejected task due yesterday") << true << t(u"rejected"_s, at(-1, 12))
+                                                     << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s} << false << false;
         QTest::newRow("completed task due today") << true << t(u"completed"_s, at(0, 12))
                                                   << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s} << false << false;
         QTest::newRow("task without a due date") << true << t(u"pending"_s, QString())

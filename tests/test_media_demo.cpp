@@ -87,10 +87,10 @@ private Q_SLOTS:
     {
         for (const MediaFile &file : files(u"?category=images&file_type=png"_s))
             QVERIFY(file.isImage() && file.fileType == u"png");
-        const QList<MediaFile> found = files(u"?search=lavash"_s);
+        const QList<MediaFile> found = files(u"?search=towels"_s);
         QVERIFY(!found.isEmpty());
         for (const MediaFile &file : found)
-            QVERIFY(file.displayName().contains(u"lavash"_s) || file.altText.contains(u"lavash"_s, Qt::CaseInsensitive));
+            QVERIFY(file.displayName().contains(u"towels"_s) || file.altText.contains(u"towels"_s, Qt::CaseInsensitive));
     }
 
     // An upload stores the file with the batch's fields; the counters and

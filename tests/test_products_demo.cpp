@@ -114,7 +114,7 @@ private Q_SLOTS:
         const DemoReply deleted = call(u"POST"_s, u"/products/bulk-delete"_s, body);
         QCOMPARE(asInt(member(deleted.body, "deleted")), 2);
         QCOMPARE(call(u"GET"_s, u"/products/101"_s).status, 404);
-        const DemoReply csv = call(u"GET"_s, u"/products/export?search=honey"_s);
+        const DemoReply csv = call(u"GET"_s, u"/products/export?search=vase"_s);
         QCOMPARE(csv.contentType, QByteArray("text/csv; charset=utf-8"));
         QCOMPARE(csv.bytes.count('\n'), 2);
         QVERIFY(csv.headers.size() == 1 && csv.headers.first().second.contains("filename="));

@@ -123,7 +123,7 @@ private Q_SLOTS:
         const DemoReply js = demo->call(u"GET"_s, u"/widgets/products.js"_s);
         QVERIFY(js.contentType.startsWith("text/javascript"));
         QVERIFY(js.bytes.contains("MS_PRODUCTS_CONFIG"));
-        QVERIFY(js.bytes.contains("Ararat 10 years cognac"));
+        QVERIFY(js.bytes.contains("Copper jazve set, 3 pieces"));
         const QByteArray home = demo->call(u"GET"_s, u"/ararat-home"_s).bytes;
         QVERIFY(home.contains("/widgets/products.js") && home.contains("\"companySlug\":\"ararat-home\""));
     }

@@ -153,13 +153,11 @@ QUrl ApiClient::uri(QString path, const Query &query, bool apiRoot) const
         path.prepend(QLatin1Char('/'));
     QUrl url(baseUrl_ + QStringLiteral("/api") + (apiRoot ? QString() : QStringLiteral("/v1")) + path);
     if (!query.isEmpty()) {
-        // Standard form encoding: a space becomes "+", a literal "+" is escaped.
-        const auto formEncode = [](const QString &text) {
-            return QUrl::toPercentEncoding(text).replace("%20", "+");
-        };
+        // Everything but the unreserved characters is escaped: a space as "%20", which
+        // every server reads as a space (a "+" is read as a space only by form decoders).
         QByteArrayList pairs;
         for (const auto &[key, value] : query)
-            pairs.append(formEncode(key) + '=' + formEncode(value));
+            pairs.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
         url.setQuery(QString::fromLatin1(pairs.join('&')), QUrl::StrictMode);
     }
     return url;

@@ -31,7 +31,7 @@ public:
         DemoRequest request;
         request.method = method;
         request.path = target.section(u'?', 0, 0);
-        request.query = QUrlQuery(target.section(u'?', 1));
+        request.query = formQuery(target.section(u'?', 1));
         request.body = std::move(body);
         request.token = token_;
         request.language = language_;

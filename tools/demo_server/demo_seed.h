@@ -24,9 +24,14 @@ inline QByteArray pngBytes(const QImage &image)
 }
 
 // A moment `days` before today at `hour` (a few minutes apart by day), UTC in ISO form.
+// An hour of today still to come moves into the last two hours, later hours nearer now,
+// so that nothing seeded as past is dated later than now whenever the demo starts.
 inline QString daysAgo(int days, int hour = 11)
 {
-    const QDateTime at = QDate::currentDate().addDays(-days).startOfDay().addSecs(hour * 3600 + (days % 6) * 600);
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime at = QDate::currentDate().addDays(-days).startOfDay().addSecs(hour * 3600 + (days % 6) * 600);
+    if (at > now)
+        at = now.addSecs(-(25 - hour) * 300);
     return at.toUTC().toString(Qt::ISODate);
 }
 

@@ -181,6 +181,11 @@ const Json *rowById(const Json &list, qint64 id)
     return nullptr;
 }
 
+QUrlQuery formQuery(QString encoded)
+{
+    return QUrlQuery(encoded.replace(QLatin1Char('+'), QStringLiteral("%20")));
+}
+
 Json *rowById(Json &list, qint64 id)
 {
     return const_cast<Json *>(rowById(std::as_const(list), id));
@@ -198,7 +203,7 @@ DemoRequest requestOf(const QHttpServerRequest &request)
     DemoRequest req;
     req.method = methodName(request.method());
     req.path = request.url().path();
-    req.query = request.query();
+    req.query = formQuery(request.url().query(QUrl::FullyEncoded));
     const QByteArray contentType = request.value("Content-Type");
     req.body = contentType.startsWith("multipart/form-data") ? multipartBody(contentType, request.body(), req.files)
                                                              : json::parse(request.body());

@@ -138,6 +138,10 @@ private:
     quint16 port_ = 0;
 };
 
+// The query of a request's encoded query string, read as form encoding reads it:
+// a "+" is a space, a literal plus comes as "%2B".
+QUrlQuery formQuery(QString encoded);
+
 // The row of `list` whose "id" is `id`, or null.
 Json *rowById(Json &list, qint64 id);
 const Json *rowById(const Json &list, qint64 id);

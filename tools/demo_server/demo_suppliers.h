@@ -12,6 +12,7 @@
 #include <QString>
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 
 class DemoCollection;
@@ -29,6 +30,14 @@ struct SupplierBook {
     int nextCode = 26;
 };
 
+// What a committed price-list import did.
+struct ImportCounts {
+    qint64 created = 0;
+    qint64 updated = 0;
+    qint64 skipped = 0;
+    qint64 versionId = 0;
+};
+
 // The versions of every price list, their items, and the share links.
 struct PriceBook {
     QList<Json> versions;                    // newest first, each with its "price_list_id"
@@ -40,6 +49,10 @@ struct PriceBook {
     qint64 nextItem = 5001;
     qint64 nextShare = 601;
     int nextToken = 1;
+    // Publishes imported rows (each with "supplier_sku", "item_name", "unit" and "unit_price")
+    // as the list's new version on top of its current one, or instead of it with `replace`;
+    // a row of a known code changes its price unless `skipKnown`. Set by the price routes.
+    std::function<ImportCounts(qint64 listId, const QList<Json> &rows, bool replace, bool skipKnown)> publishImport;
 };
 
 // Seeds and serves the versions, price items and share links of the price

@@ -76,11 +76,11 @@ QString productsTable()
     return QStringLiteral(
         "<p>Here are your <b>best sellers</b> this month:</p>"
         "<table><tr><th>Product</th><th>Sold</th><th>Revenue, AMD</th></tr>"
-        "<tr><td>Ararat 10 years cognac, 0.5 l {{product:101}}</td><td>46</td><td>759,000</td></tr>"
-        "<tr><td>Dried apricots, 1 kg {{product:106}}</td><td>38</td><td>159,600</td></tr>"
-        "<tr><td>Mountain honey, 500 g</td><td>31</td><td>120,900</td></tr>"
-        "<tr><td>Armenian lavash, pack of 5</td><td>212</td><td>74,200</td></tr></table>"
-        "<p>Cognac alone brings <i>more than half</i> of the revenue &amp; its stock lasts about 2 weeks.</p>");
+        "<tr><td>Copper jazve set, 3 pieces {{product:101}}</td><td>46</td><td>759,000</td></tr>"
+        "<tr><td>Tufa stone candle holder {{product:106}}</td><td>38</td><td>159,600</td></tr>"
+        "<tr><td>Ceramic vase, small</td><td>31</td><td>120,900</td></tr>"
+        "<tr><td>Cotton napkin, 40×40</td><td>212</td><td>74,200</td></tr></table>"
+        "<p>The jazve sets alone bring <i>more than half</i> of the revenue &amp; their stock lasts about 2 weeks.</p>");
 }
 
 Json changeItem(int index, const char *action, const QString &description, Json params, const char *entity)
@@ -102,7 +102,7 @@ Json proposedBatch(Assistant &assistant)
     customer["mobile"] = "+37491123456";
     Json product = Json::object();
     product["product_id"] = 108;
-    product["product_name"] = "Mountain honey, 500 g";
+    product["product_name"] = "Ceramic vase, small";
     product["price"] = 4200;
     Json transaction = Json::object();
     transaction["transaction_id"] = 5521;
@@ -110,7 +110,7 @@ Json proposedBatch(Assistant &assistant)
     batch["batch_id"] = QString(QStringLiteral("b-") + QString::number(assistant.nextBatch++));
     batch["items"] = Json::array({
         changeItem(0, "create_customer", QStringLiteral("Customer: Anna Petrosyan +37491123456"), customer, "customer"),
-        changeItem(1, "update_product", QStringLiteral("Product: Mountain honey, 500 g — price 3,900 → 4,200 AMD"),
+        changeItem(1, "update_product", QStringLiteral("Product: Ceramic vase, small — price 3,900 → 4,200 AMD"),
                    product, "product"),
         changeItem(2, "delete_transaction", QStringLiteral("Delete the duplicate payment #5521 of 18,000 AMD"),
                    transaction, "transaction"),

@@ -71,6 +71,17 @@ void addTransaction(BillingState &s, const QString &type, const QString &descrip
     s.transactions.prepend(row);
 }
 
+// The seeded history ends at the wallet's balance: each row's balance after it, back
+// from the newest.
+void settleHistory(BillingState &s)
+{
+    double balance = asDouble(member(s.wallet, "balance"));
+    for (Json &row : s.transactions) {
+        row["balance_after"] = balance;
+        balance -= asDouble(member(row, "amount"));
+    }
+}
+
 std::shared_ptr<BillingState> seed()
 {
     auto s = std::make_shared<BillingState>();
@@ -112,34 +123,25 @@ std::shared_ptr<BillingState> seed()
         addTransaction(*s, QStringLiteral("usage"), QStringLiteral("openai/gpt-4o-mini: Summary of a call"), -(2.5 + (i % 5) * 3.25),
                        daysAgo(i, 10 + i % 6), QString::fromLatin1(features[i % 7]));
     addTransaction(*s, QStringLiteral("refund"), QStringLiteral("Failed transcription"), 4.5, daysAgo(1));
+    settleHistory(*s);
+    // On trial since three weeks: nothing billed yet, the first invoice waits for the trial's end.
     s->invoices = Json::array();
-    for (int month = 3; month >= 1; --month) {
-        Json invoice = Json::object();
-        invoice["invoice_number"] = QStringLiteral("INV-2026-%1").arg(110 + month);
-        invoice["period_start"] = QString(QDate::currentDate().addMonths(-month).toString(Qt::ISODate) + QStringLiteral("T00:00:00Z"));
-        invoice["period_end"] = QString(QDate::currentDate().addMonths(1 - month).addDays(-1).toString(Qt::ISODate) + QStringLiteral("T23:59:59Z"));
-        invoice["total_amount"] = month == 3 ? 4900 : 9900;
-        invoice["currency"] = "AMD";
-        invoice["status"] = "paid";
-        invoice["created_at"] = daysAgo(month * 30);
-        invoice["paid_at"] = daysAgo(month * 30 - 1);
-        s->invoices.push_back(invoice);
-    }
-    Json draft = parsed(R"({"invoice_number": "INV-2026-114", "total_amount": 9900, "currency": "AMD", "status": "open"})");
-    draft["period_start"] = daysFromNow(10, 0);
-    draft["created_at"] = daysAgo(0);
-    s->invoices.push_back(draft);
+    Json first = parsed(R"({"invoice_number": "INV-2026-114", "total_amount": 9900, "currency": "AMD", "status": "open"})");
+    first["period_start"] = daysFromNow(10, 0);
+    first["period_end"] = QString(QDate::currentDate().addDays(10).addMonths(1).addDays(-1).toString(Qt::ISODate) + QStringLiteral("T23:59:59Z"));
+    first["created_at"] = daysAgo(0);
+    s->invoices.push_back(first);
+    // Newest first: the verification of the saved card when the trial began, then two
+    // tries at the Team pack with the other card and the Starter pack with the Visa.
     s->payments = parsed(R"([
-        {"kind": "subscription", "amount": 9900, "currency": "AMD", "status": "captured", "vpos_order_id": "ORD-88412",
-         "vpos_payment_id": "PAY-5521-A", "vpos_response_message": "Approved"},
-        {"kind": "credits", "amount": 5000, "currency": "AMD", "status": "captured", "vpos_order_id": "ORD-88977",
-         "vpos_payment_id": "PAY-5603-C", "vpos_response_message": "Approved"},
         {"kind": "credits", "amount": 18000, "currency": "AMD", "status": "failed", "vpos_order_id": "ORD-89002",
          "vpos_response_message": "Declined by the issuing bank: insufficient funds on the card ending 5100"},
+        {"kind": "credits", "amount": 5000, "currency": "AMD", "status": "captured", "vpos_order_id": "ORD-88977",
+         "vpos_payment_id": "PAY-5603-C", "vpos_response_message": "Approved"},
         {"kind": "card", "amount": 10, "currency": "AMD", "status": "refunded", "vpos_order_id": "ORD-87100",
          "vpos_payment_id": "PAY-5390-B", "vpos_response_message": "Verification amount returned"}])");
-    const int ago[] = {30, 14, 13, 45};
-    for (int i = 0; i < 4; ++i)
+    const int ago[] = {13, 14, 21};
+    for (int i = 0; i < 3; ++i)
         s->payments[i]["requested_at"] = daysAgo(ago[i]);
     return s;
 }
@@ -160,6 +162,16 @@ void credit(BillingState &s, const Json &package)
     s.wallet["balance"] = asDouble(member(s.wallet, "balance")) + credits;
     s.wallet["totalAvailable"] = asDouble(member(s.wallet, "totalAvailable")) + credits;
     addTransaction(s, QStringLiteral("purchase"), asString(member(package, "name")), credits, nowText());
+    Json payment = Json::object();
+    payment["kind"] = "credits";
+    payment["amount"] = member(package, "price_amount");
+    payment["currency"] = member(package, "currency");
+    payment["status"] = "captured";
+    payment["vpos_order_id"] = QStringLiteral("ORD-%1").arg(89100 + s.payments.size());
+    payment["vpos_payment_id"] = QStringLiteral("PAY-%1-C").arg(5700 + s.payments.size());
+    payment["vpos_response_message"] = "Approved";
+    payment["requested_at"] = nowText();
+    s.payments.insert(s.payments.begin(), payment);
 }
 
 const Json *packageById(const BillingState &s, qint64 id)
@@ -252,7 +264,7 @@ void seedRequests(DemoCollection &requests)
         const char *note;
         int ago;
     } seeds[] = {
-        {"max_users", 3, 2500, "approved", "Added to your plan from the next billing date.", 40},
+        {"max_users", 3, 2500, "approved", "Added to your plan from the next billing date.", 18},
         {"sms_monthly", 2000, 12, "rejected", "The SMS gateway limit for trial accounts is 1,000 a month; ask again after the trial.", 12},
         {"products_max", 500, 15, "pending", nullptr, 2},
     };
@@ -280,9 +292,9 @@ void seedTickets(BillingState &s, DemoCollection &tickets)
         int ago;
         QList<std::pair<const char *, const char *>> messages;   // author kind, body
     } seeds[] = {
-        {"Two invoices for November", "billing", "pending_company", "normal", 6,
-         {{"company", "We received INV-2026-112 and INV-2026-113 for the same month. Which one should we pay?"},
-          {"superadmin", "INV-2026-113 replaces the first one after your plan change; the first is void. Shall we send a credit note?"}}},
+        {"The first invoice after the trial", "billing", "pending_company", "normal", 6,
+         {{"company", "Will INV-2026-114 be charged to our Visa by itself when the trial ends?"},
+          {"superadmin", "Yes, the default card is charged on the first day after the trial. Shall we send the invoice by e-mail too?"}}},
         {"Card declined when buying credits", "payment", "open", "high", 1,
          {{"company", "The Team pack payment failed twice with the Mastercard ending 5100."}}},
         {"Export of call transcriptions", "technical", "resolved", "low", 20,

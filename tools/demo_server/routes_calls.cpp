@@ -249,7 +249,7 @@ private:
         if (talked) {
             c["call_recording_url"] = QStringLiteral("https://pbx.example/rec/%1.wav").arg(i);
             c["transcript_status"] = "done";
-            c["transcript_text"] = QStringLiteral("Operator: Sevan Furniture, good afternoon.\nCaller: %1\nOperator: Of course, I will arrange it.")
+            c["transcript_text"] = QStringLiteral("Operator: Ararat Home Goods, good afternoon.\nCaller: %1\nOperator: Of course, I will arrange it.")
                                        .arg(QString::fromUtf8(kSummaries[i % 4]));
             const bool analysed = i % 5 != 4;
             c["ai_analysis_status"] = analysed ? (i % 7 == 6 ? "processing" : "done") : "failed";

@@ -56,18 +56,18 @@ QByteArray productPicture(qint64 id, int n)
 // what the reading script looks for, and three pictures (one WebP) whose
 // absolute addresses the page writes from its own origin.
 const char kListingPage[] = R"HTML(<!doctype html>
-<html><head><meta charset="utf-8"><title>2-room flat on Abovyan | Olzar</title>
+<html><head><meta charset="utf-8"><title>Walnut dining table for six | Olzar</title>
 <meta itemprop="priceCurrency" content="USD"></head>
 <body style="font-family: sans-serif; margin: 24px">
-<h1 itemprop="name">2-room flat on Abovyan street</h1>
-<div><span itemprop="price" content="85000">$85,000</span></div>
+<h1 itemprop="name">Walnut dining table for six</h1>
+<div><span itemprop="price" content="450">$450</span></div>
 <div class="loc"><a href="/">40.1833, 44.5126, Yerevan, Kentron</a></div>
 <p>Code: AB-1042</p>
 <div id="gallery"></div>
-<div itemprop="description">Bright flat with a view of the park, renovated last year. Close to the metro.</div>
-<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/floor_area.png)"></span><p>85 sq.m.</p><p>Floor area</p></div>
-<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/floor_0.png)"></span><p>3/9</p><p>Floor</p></div>
-<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/elevator.png)"></span><p>Yes</p><p>Elevator</p></div>
+<div itemprop="description">Solid walnut with an oiled finish, made in a Dilijan workshop. Seats six; the legs come off for delivery.</div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/size.png)"></span><p>180×90 cm</p><p>Size</p></div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/material.png)"></span><p>Walnut</p><p>Material</p></div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/condition.png)"></span><p>New</p><p>Condition</p></div>
 <script>
 ['room-1.jpg', 'room-2.webp', 'room-3.png'].forEach(function (name, i) {
   var img = document.createElement('img');
@@ -148,18 +148,18 @@ void derive(Json &p, const CatalogState &state, const DemoData &data)
 void seedProducts(DemoCollection &products, CatalogState &state, const DemoData &data)
 {
     const ProductSeed seeds[] = {
-        {"Ararat 10 years cognac, 0.5 l", "ARA-10-050", 1, 18000, 16500, 24, true, 3, "Armenia", 1.2},
-        {"Jermuk mineral water, 0.5 l", "JRM-050", 1, 300, std::nullopt, 310, false, 1, "Armenia", 0.55},
-        {"Pomegranate wine, 0.75 l", "PWN-075", 1, 6500, std::nullopt, 18, true, 2, "Armenia", 1.3},
-        {"Armenian lavash, pack of 5", "LAV-05", 2, 350, std::nullopt, 120, false, 1, "Armenia", 0.4},
-        {"Գաթա ընկույզով (gata with walnuts)", "GAT-WAL", 2, 1200, std::nullopt, 40, false, 2, "Armenia", 0.6},
-        {"Dried apricots, 1 kg", "APR-1000", 3, 4800, 4200, 35, true, 1, "Armenia", 1.0},
-        {"Sujukh with walnuts", "SUJ-WAL", 3, 2500, std::nullopt, 60, false, 0, "Georgia", 0.3},
-        {"Mountain honey, 500 g", "HON-500", 3, 3900, std::nullopt, 22, false, 1, "Armenia", 0.7},
-        {"Basturma, 200 g", "BAS-200", 4, 3200, 2900, 15, false, 1, "Armenia", 0.2},
-        {"Lori cheese, 1 kg", "LOR-1000", 4, 3600, std::nullopt, 0, false, 0, "Armenia", 1.0},
-        {"Copper jazve, 250 ml", "JAZ-250", 5, 7800, std::nullopt, 9, false, 2, "Italy", 0.35},
-        {"Handwoven cushion cover", "CUS-HW", 5, 14500, 12900, 4, true, 3, "Armenia", 0.5},
+        {"Copper jazve set, 3 pieces", "KIT-JAZ-3", 1, 18000, 16500, 24, true, 3, "Armenia", 1.2},
+        {"Olive-wood coaster", "KIT-CST-OW", 1, 300, std::nullopt, 310, false, 1, "Armenia", 0.05},
+        {"Ceramic pomegranate jug, 1 l", "KIT-JUG-PMG", 1, 6500, std::nullopt, 18, true, 2, "Armenia", 1.3},
+        {"Cotton napkin, 40×40", "TXT-NAP-40", 2, 350, std::nullopt, 120, false, 1, "Armenia", 0.04},
+        {"Սրբիչ բամբակյա (cotton tea towel)", "TXT-TWL-CT", 2, 1200, std::nullopt, 40, false, 2, "Armenia", 0.1},
+        {"Tufa stone candle holder", "DEC-CND-TUF", 3, 4800, 4200, 35, true, 1, "Armenia", 0.8},
+        {"Beeswax candles, set of 4", "DEC-CND-BW4", 3, 2500, std::nullopt, 60, false, 0, "Georgia", 0.3},
+        {"Ceramic vase, small", "DEC-VAS-S", 3, 3900, std::nullopt, 22, false, 1, "Armenia", 0.7},
+        {"Wicker storage basket", "STO-BSK-W", 4, 3200, 2900, 15, false, 1, "Armenia", 0.6},
+        {"Oak wall hooks, set of 3", "STO-HK-OAK3", 4, 3600, std::nullopt, 0, false, 0, "Armenia", 0.4},
+        {"Espresso cups, set of 2", "GFT-ESP-2", 5, 7800, std::nullopt, 9, false, 2, "Italy", 0.35},
+        {"Handwoven cushion cover", "GFT-CUS-HW", 5, 14500, 12900, 4, true, 3, "Armenia", 0.5},
     };
     QList<qint64> assignees;
     for (const DemoUser &u : data.users)

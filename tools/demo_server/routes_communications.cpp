@@ -27,30 +27,32 @@ struct ActionSeed {
     const char *last;
     qint64 contactId;
 };
+// Unread only from today to tomorrow, the two days the notifications badge counts,
+// so that the badge and the unread banner agree.
 const ActionSeed kActions[] = {
     {"phone", "Follow up on the kitchen quote", "She asked for a discount on the worktop.", "pending", -4, 11, 0,
-     false, "Mariam", "Harutyunyan", 101},
+     true, "Mariam", "Harutyunyan", 101},
     {"whatsapp", "Send delivery photos", "Photos of the assembled bed, as promised.", "completed", -3, 16, 30, true,
      "Tigran", "Mkrtchyan", 102},
     {"email", "Invoice reminder", "Invoice #1043, 385,000 AMD, due last week.", "pending", -2, 10, 0, true, "Gayane",
      "Sahakyan", 103},
-    {"meeting", "Measure the living room", "Address: Komitas 12, apartment 34.", "in_progress", -1, 13, 0, false,
+    {"meeting", "Measure the living room", "Address: Komitas 12, apartment 34.", "in_progress", -1, 13, 0, true,
      "Armen", "Vardanyan", 104},
     {"phone", "Confirm the delivery window", "Delivery of the corner sofa, 3rd floor.", "pending", 0, 10, 30, false,
      "Narek", "Avagyan", 105},
     {"telegram", "Share the fabric catalogue", nullptr, "pending", 0, 15, 0, false, "Lusine", "Grigoryan", 106},
     {"sms", "Birthday discount code", "Send the 10% code valid until the end of the month.", "pending", 1, 9, 0,
-     true, "Hasmik", "Petrosyan", 107},
+     false, "Hasmik", "Petrosyan", 107},
     {"instagram", "Reply about the armchair colours", "She liked the green velvet armchair post.", "pending", 2,
-     12, 0, false, "Anna", "Smith", 108},
-    {"email", "Send the contract for signing", "Hotel Ani, 40 lobby chairs.", "pending", 3, 11, 0, false, "Davit",
+     12, 0, true, "Anna", "Smith", 108},
+    {"email", "Send the contract for signing", "Hotel Ani, 40 lobby chairs.", "pending", 3, 11, 0, true, "Davit",
      "Karapetyan", 109},
     {"phone", "Ask for a review", nullptr, "cancelled", 5, 17, 0, true, "Sona", "Hovhannisyan", 110},
     {"viber", "Remind about the balance payment", "120,000 AMD left to pay before delivery.", "pending", 6, 10, 0,
-     false, "Karen", "Manukyan", 111},
-    {"meeting", "Showroom visit with the designer", "Bring the oak and walnut samples.", "pending", 9, 15, 0, false,
+     true, "Karen", "Manukyan", 111},
+    {"meeting", "Showroom visit with the designer", "Bring the oak and walnut samples.", "pending", 9, 15, 0, true,
      "John", "Miller", 112},
-    {"whatsapp", "Check how the wardrobe fits", nullptr, "pending", 13, 12, 0, false, "Mariam", "Harutyunyan", 101},
+    {"whatsapp", "Check how the wardrobe fits", nullptr, "pending", 13, 12, 0, true, "Mariam", "Harutyunyan", 101},
 };
 
 void seedActions(DemoCollection &communications, const DemoData &data)
@@ -95,7 +97,8 @@ const LoggedSeed kLogged[] = {
     {"outbound", "email", "Invoice", "Sent the invoice for the last order."},
 };
 
-// What the communication log holds for the seeded contacts (ids 101 to 136):
+// What the communication log holds for the seeded contacts (ids 101 to 136; the
+// customer of today, 137, has none yet):
 // up to five logged entries each, the newest a day ago, each older than the one before.
 void seedLogged(DemoCollection &communications, const DemoData &data)
 {

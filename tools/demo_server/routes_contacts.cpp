@@ -72,7 +72,9 @@ const ContactSeed kContacts[] = {
     {"lead", "Mane", "Zakaryan", "mane.zakaryan@gmail.com", "+37477567894", "", "", "", "Yerevan", 1, 2, 0, 6, 41},
     {"lead", "Robert", "Hayrapetyan", "robert@hayrapetyan.law", "", "010567890", "Hayrapetyan Law Firm", "Partner", "Yerevan", 2, 5, 2, 4, 63},
     {"lead", "Shushan", "Yeghiazaryan", "shushan.y@gmail.com", "+37498678905", "", "", "", "Ararat", 1, 3, 3, 2, 26},
-    {"lead", "Emma", "Wilson", "emma.wilson@northwind.co.uk", "", "", "Northwind Imports", "Category manager", "London", 1, 4, 1, 1, 50},
+    {"lead", "Emma", "Wilson", "emma.wilson@northwind.co.uk", "", "", "Northwind Imports", "Category manager", "London", 1, 4, 1, 0, 50},
+    // Came to the showroom today, so the month has a new customer on any day.
+    {"customer", "Ani", "Mkrtchyan", "ani.mkrtchyan@gmail.com", "+37491778899", "", "", "", "Yerevan", 3, 1, 2, 0, 58},
 };
 
 // Contacts deleted before the server starts, with who added, last changed and deleted them.

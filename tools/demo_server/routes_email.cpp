@@ -17,7 +17,7 @@
 // Named, not anonymous: the routes files share one unity batch.
 namespace email_demo {
 
-const QString kDomain = QStringLiteral("sevan-furniture.am");
+const QString kDomain = QStringLiteral("ararat-home.am");
 const QString kStream = QStringLiteral("email");
 
 struct MessageSeed {
@@ -38,40 +38,40 @@ struct MessageSeed {
 
 const MessageSeed kMessages[] = {
     {"<quote-oak-tables@hotelani.am>", 1, "inbound", "Narine Avetisyan", "n.avetisyan@hotelani.am",
-     "sales@sevan-furniture.am", "Quote for 12 oak tables",
+     "sales@ararat-home.am", "Quote for 12 oak tables",
      "Hello,\n\nwe are refurnishing the restaurant hall of Hotel Ani and need 12 oak tables (180 x 90 cm) "
      "with 48 chairs. Could you send a quote with delivery to Dilijan before the 20th?\n\nKind regards,\nNarine",
      "", "Hotel Ani asks for a quote for 12 oak tables and 48 chairs, delivered to Dilijan before the 20th.", "",
      74, true},
-    {"<quote-oak-tables@hotelani.am>", 1, "outbound", "Sevan Furniture sales", "sales@sevan-furniture.am",
+    {"<quote-oak-tables@hotelani.am>", 1, "outbound", "Ararat Home Goods sales", "sales@ararat-home.am",
      "n.avetisyan@hotelani.am", "Re: Quote for 12 oak tables",
      "Dear Narine,\n\nplease find our quote attached: 12 tables and 48 chairs, 3,860,000 AMD with delivery to "
      "Dilijan. We can deliver on the 18th.\n\nBest regards,\nAni Grigoryan",
      "", "", "quote-1043.pdf", 50, true},
     {"<quote-oak-tables@hotelani.am>", 1, "inbound", "Narine Avetisyan", "n.avetisyan@hotelani.am",
-     "sales@sevan-furniture.am", "Re: Quote for 12 oak tables",
+     "sales@ararat-home.am", "Re: Quote for 12 oak tables",
      "Thank you for the quick answer. Could you lower the price by 5% if we pay in advance? "
      "Details: https://hotelani.am/tenders/2026-14",
      "", "", "", 3, false},
     {"<spring-catalogue@textile-supply.am>", 2, "inbound", "Textile Supply", "news@textile-supply.am",
-     "info@sevan-furniture.am", "Spring fabric catalogue is out", "",
+     "info@ararat-home.am", "Spring fabric catalogue is out", "",
      "<html><head><style>p { color: #333; }</style></head><body><p>Dear partner,</p>"
      "<p>our <b>spring catalogue</b> with 140 new upholstery fabrics is out.<br>See it at "
      "[https://textile-supply.am/catalogue] or order samples &amp; swatches by reply.</p>"
      "<p>Textile Supply LLC</p></body></html>",
      "", "", 30, false},
     {"<delivery-gyumri@gmail.com>", 1, "inbound", "Tigran Harutyunyan", "tigran.harut@gmail.com",
-     "sales@sevan-furniture.am", "Delivery to Gyumri",
+     "sales@ararat-home.am", "Delivery to Gyumri",
      "Good morning, my order #1039 was due yesterday. When will it reach Gyumri, Tigran Mets St 12?",
      "", "Customer asks when order #1039 will be delivered to Gyumri; it is one day late.", "", 20, false},
     {"<delivery-gyumri@gmail.com>", 1, "inbound", "Tigran Harutyunyan", "tigran.harut@gmail.com",
-     "sales@sevan-furniture.am", "Re: Delivery to Gyumri",
+     "sales@ararat-home.am", "Re: Delivery to Gyumri",
      "Also, please call me before the driver comes: +374 91 234567.", "", "", "", 6, false},
-    {"<invoice-1043@sevan-furniture.am>", 1, "outbound", "Sevan Furniture sales", "sales@sevan-furniture.am",
+    {"<invoice-1043@ararat-home.am>", 1, "outbound", "Ararat Home Goods sales", "sales@ararat-home.am",
      "accounting@hotelani.am,n.avetisyan@hotelani.am", "Invoice #1043",
      "Hello,\n\nthe invoice for the tables is attached. Payment is due within 10 days.\n\nAni Grigoryan", "", "",
      "invoice-1043.pdf", 46, true},
-    {"<sofa-fabric@mail.ru>", 2, "inbound", "Ani Petrosyan", "ani.petrosyan@mail.ru", "info@sevan-furniture.am",
+    {"<sofa-fabric@mail.ru>", 2, "inbound", "Ani Petrosyan", "ani.petrosyan@mail.ru", "info@ararat-home.am",
      "Question about the sofa fabric",
      "Hello! Can the cover of the Sevan corner sofa be washed at 40 degrees, or only dry-cleaned? "
      "I attach the list of colours I like.",
@@ -82,10 +82,10 @@ const MessageSeed kMessages[] = {
 // Mail that arrives while the demo runs, one piece now and then.
 const MessageSeed kArrivals[] = {
     {"<delivery-gyumri@gmail.com>", 1, "inbound", "Tigran Harutyunyan", "tigran.harut@gmail.com",
-     "sales@sevan-furniture.am", "Re: Delivery to Gyumri", "Sorry to insist: is there any news about the delivery?",
+     "sales@ararat-home.am", "Re: Delivery to Gyumri", "Sorry to insist: is there any news about the delivery?",
      "", "Customer asks again about the late delivery of order #1039.", "", 0, false},
     {"<wardrobe-price@yandex.ru>", 1, "inbound", "Hasmik Sargsyan", "hasmik.sargsyan@yandex.ru",
-     "sales@sevan-furniture.am", "Price of the three-door wardrobe",
+     "sales@ararat-home.am", "Price of the three-door wardrobe",
      "Hello, how much is the three-door wardrobe in white oak, and can you assemble it in Abovyan?", "",
      "Asks the price of the white oak three-door wardrobe with assembly in Abovyan.", "", 0, false},
 };

@@ -13,7 +13,7 @@
 // Named, not anonymous: the routes files share one unity batch.
 namespace email_accounts_demo {
 
-const QString kDomain = QStringLiteral("sevan-furniture.am");
+const QString kDomain = QStringLiteral("ararat-home.am");
 
 struct AccountSeed {
     const char *label;
@@ -30,11 +30,11 @@ struct AccountSeed {
 };
 
 const AccountSeed kAccounts[] = {
-    {"Sales", "sales", "Sevan Furniture sales", "company", "", "mail.sevan-furniture.am", "mail.sevan-furniture.am",
+    {"Sales", "sales", "Ararat Home Goods sales", "company", "", "mail.ararat-home.am", "mail.ararat-home.am",
      "connected", "", true, true},
-    {"Info (old mailbox)", "info", "", "company", "", "mail.sevan-furniture.am", "", "connected", "", false, false},
-    {"Support", "support", "Sevan Furniture support", "company", "", "mail.sevan-furniture.am",
-     "mail.sevan-furniture.am", "error", "SMTP: 535 5.7.8 Authentication failed: invalid login or password", true,
+    {"Info (old mailbox)", "info", "", "company", "", "mail.ararat-home.am", "", "connected", "", false, false},
+    {"Support", "support", "Ararat Home Goods support", "company", "", "mail.ararat-home.am",
+     "mail.ararat-home.am", "error", "SMTP: 535 5.7.8 Authentication failed: invalid login or password", true,
      true},
     {"Ani's mailbox", "ani.grigoryan@gmail.com", "Ani Grigoryan", "user", "Ani Grigoryan", "imap.gmail.com",
      "smtp.gmail.com", "pending", "", true, false},
@@ -91,7 +91,7 @@ Json accountRow(const AccountSeed &seed)
     a["smtp_user"] = *seed.smtpHost ? Json(address) : Json();
     a["smtp_secure"] = true;
     a["ai_enabled"] = seed.ai;
-    a["ai_system_prompt"] = seed.ai ? Json("Reply politely and briefly on behalf of Sevan Furniture.") : Json();
+    a["ai_system_prompt"] = seed.ai ? Json("Reply politely and briefly on behalf of Ararat Home Goods.") : Json();
     a["auto_create_lead"] = seed.ai;
     a["is_active"] = seed.active;
     a["connection_status"] = seed.status;

@@ -8,6 +8,7 @@
 // import of a CSV file with its counts and row errors. The taxes and salaries
 // that fall due are those the taxes and the payroll keep unpaid.
 #include "demo_collection.h"
+#include "demo_finance.h"
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -180,8 +181,8 @@ public:
 
 private:
     void seed();
-    void addTransaction(const QDate &day, const char *type, qint64 amount, qint64 account, qint64 category,
-                        const char *counterparty, const char *description, qint64 transferTo = 0, bool pending = false);
+    Json &addTransaction(const QDate &day, const char *type, qint64 amount, qint64 account, qint64 category,
+                         const char *counterparty, const char *description, qint64 transferTo = 0, bool pending = false);
 };
 
 void FinanceStore::seed()
@@ -222,7 +223,7 @@ void FinanceStore::seed()
         {"Retainer: Nairi Hotel", "income", 900000, 1, 2, 2, "Nairi Hotel", true, true, ""},
         {"Old warehouse lease", "expense", 150000, 10, 2, 11, "Malatia Storage", true, false, "Ended when the stock moved"},
     };
-    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    const QDate today = QDate::currentDate();
     for (const auto &p : plans) {
         Json row = Json::object();
         row["name"] = p.name;
@@ -237,14 +238,23 @@ void FinanceStore::seed()
         row["auto_post"] = p.autoPost;
         row["is_active"] = p.active;
         row["notes"] = p.notes;
-        // Posted last month on its day (the last day for 31), by the server or by hand.
-        const QDate posted(lastMonth.year(), lastMonth.month(), qMin(p.day, lastMonth.daysInMonth()));
-        row["last_generated"] = p.active ? Json(QString(isoDay(posted) + QStringLiteral("T06:00:00Z"))) : Json();
-        recurring.add(row);
+        const qint64 planId = models::asInt(recurring.add(row)["id"]);
+        // Its transactions of the last twelve months on its day (the last day for 31): the
+        // server posts up to today, the one posted by hand was last posted last month.
+        QDate last;
+        for (int back = 11; p.active && back >= (p.autoPost ? 0 : 1); --back) {
+            const QDate month = today.addMonths(-back);
+            const QDate on(month.year(), month.month(), qMin(p.day, month.daysInMonth()));
+            if (on > today)
+                continue;
+            addTransaction(on, p.kind, p.amount, p.account, p.category, p.counterparty, p.name)["recurring_id"] = planId;
+            last = on;
+        }
+        (*recurring.find(planId))["last_generated"] =
+            last.isValid() ? Json(QString(isoDay(last) + QStringLiteral("T06:00:00Z"))) : Json();
     }
 
     // Twelve months back from this one, five or six a month.
-    const QDate today = QDate::currentDate();
     const char *const buyers[] = {"Nairi Hotel", "Yerevan Mall", "Anna Petrosyan", "Kaskad Café", "Gevorg Sargsyan", "Dilijan Resort"};
     const char *const suppliers[] = {"Oak & Co", "Gyumri Timber", "IKEA Supply AM", "TextilPro"};
     for (int back = 11; back >= 0; --back) {
@@ -258,7 +268,6 @@ void FinanceStore::seed()
         };
         const int seasonal = 100 + (back * 37) % 60;   // some months sell more
         add(2, "income", 1850000LL * seasonal / 100, 2, 1, buyers[back % 6], "Furniture order");
-        add(5, "expense", 450000, 2, 4, "Arabkir Business Center", "Office rent");
         if (back % 2 == 0)
             add(9, "income", 385000LL + back * 12500, 1, 1, buyers[(back + 2) % 6], "Showroom sale");
         add(12, "expense", 640000LL + (back % 4) * 85000, 2, 6, suppliers[back % 4], "Materials");
@@ -276,8 +285,8 @@ void FinanceStore::seed()
     addTransaction(today.addDays(-1), "transfer", 2000, 4, 0, "", "Card top-up", 3, true);
 }
 
-void FinanceStore::addTransaction(const QDate &day, const char *type, qint64 amount, qint64 account, qint64 category,
-                                  const char *counterparty, const char *description, qint64 transferTo, bool pending)
+Json &FinanceStore::addTransaction(const QDate &day, const char *type, qint64 amount, qint64 account, qint64 category,
+                                   const char *counterparty, const char *description, qint64 transferTo, bool pending)
 {
     Json row = Json::object();
     row["type"] = type;
@@ -292,7 +301,7 @@ void FinanceStore::addTransaction(const QDate &day, const char *type, qint64 amo
     row["currency"] = textOf(*accounts.find(account), "currency");
     row["created_at"] = QString(isoDay(day) + QStringLiteral("T10:00:00Z"));
     name(row);
-    transactions.add(row);
+    return transactions.add(row);
 }
 
 // A transaction body's first fault, as the service names it.
@@ -472,6 +481,36 @@ ImportColumns importColumns(const QStringList &header)
 }
 
 } // namespace finance_demo
+
+Json bookExpense(DemoServer &server, const DemoRequest &by, const Json &amount, const QString &currency,
+                 const Json &accountId, const QString &category, const QString &counterparty,
+                 const QString &description)
+{
+    const DemoCollection *accounts = server.findCollection(QStringLiteral("/finance/accounts"));
+    const DemoCollection *categories = server.findCollection(QStringLiteral("/finance/categories"));
+    if (!accounts || !categories)
+        return nullptr;
+    Json account = accountId;
+    if (account.is_null()) {
+        DemoCollection::Rows ofCurrency = accounts->where([&currency](const Json &a) {
+            return textOf(a, "currency") == currency && models::asBool(models::member(a, "is_active"));
+        });
+        std::stable_partition(ofCurrency.begin(), ofCurrency.end(), [](const Json &a) { return textOf(a, "account_type") == u"bank"; });
+        if (ofCurrency.isEmpty())
+            return nullptr;
+        account = models::member(ofCurrency.front(), "id");
+    }
+    const DemoCollection::Rows named = categories->where([&category](const Json &c) { return textOf(c, "name") == category; });
+    DemoRequest post = by;
+    post.method = QStringLiteral("POST");
+    post.path = QStringLiteral("/api/v1/finance/transactions");
+    post.query = QUrlQuery();
+    post.body = Json::object({{"type", "expense"}, {"amount", amount}, {"currency", currency},
+                              {"transaction_date", QDate::currentDate().toString(Qt::ISODate)}, {"account_id", account},
+                              {"category_id", named.isEmpty() ? Json() : models::member(named.front(), "id")},
+                              {"counterparty", counterparty}, {"description", description}});
+    return server.answer(post).status == 200 ? account : Json();
+}
 
 void registerFinanceRoutes(DemoServer &server)
 {

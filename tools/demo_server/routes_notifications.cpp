@@ -21,12 +21,12 @@ struct Seed {
 const Seed kSeeds[] = {
     {"order", "New order ORD-2026-0101", "Armen Vardanyan ordered 2 items for 530,000 AMD.", "/#customer-orders?id=101", 12, false},
     {"payment", "Payment received", "Order ORD-2026-0107 was paid by Idram: 45,000 AMD.", "/#finance-transactions", 55, false},
-    {"lead", "New lead from the website", "Armen Sargsyan asked for a price list of kitchen sets.", "/#contacts-leads", 140, false},
+    {"lead", "New lead", "Emma Wilson of Northwind Imports asked for a price list of kitchenware.", "/#contacts-leads", 140, false},
     {"task", "Task assigned to you", "Prepare the delivery schedule for Gyumri, due tomorrow.", "/tasks?id=311", 260, true},
     {"system", "Scheduled maintenance", "The service will be updated tonight from 02:00 to 02:30.", "", 60 * 20, false},
     {"delivery", "Delivery completed", "Order ORD-2026-0103 was delivered to Abovyan, Hanrapetutyan St 7.", "customer-deliveries", 60 * 26, true},
     {"chat", "Message from Narek", "Can you check the stock of the oak tables before the meeting?", "/#team-chat", 60 * 30, true},
-    {"billing", "Invoice issued", "Invoice INV-2024-118 for your subscription: 29,000 AMD.", "/#billing-invoices", 60 * 50, false},
+    {"billing", "Invoice issued", "The first invoice of your Business plan, INV-2026-114 for 9,900 AMD, is charged when the trial ends.", "/#billing-invoices", 60 * 50, false},
     {"order", "Order cancelled", "Order ORD-2026-0108 was cancelled by the customer: delivery date did not suit.", "/#customer-orders?id=108", 60 * 75, true},
     {"system", "Welcome to KELO", "Your company workspace is ready. Invite your team from the users page.", "/users", 60 * 24 * 4, true},
 };

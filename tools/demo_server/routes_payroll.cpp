@@ -8,6 +8,7 @@
 // lists, edits, pays and exports: last month's paid, this month's partly
 // made and unpaid.
 #include "demo_collection.h"
+#include "demo_finance.h"
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -588,7 +589,7 @@ void registerPayrollRoutes(DemoServer &server)
                 e["salary_id"] = nullptr;
         });
     };
-    server.route(QStringLiteral("POST"), QStringLiteral("/finance/salaries/(\\d+)/pay"), [s = s, denied, notFound](const DemoRequest &r) {
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/salaries/(\\d+)/pay"), [s = s, denied, notFound, &server](const DemoRequest &r) {
         if (!r.allows(kManage))
             return denied();
         Json *salary = s->salaries.find(r.capturedId());
@@ -596,6 +597,13 @@ void registerPayrollRoutes(DemoServer &server)
             return notFound();
         if (textOf(*salary, "status") == u"paid")
             return DemoReply::fail(409, QStringLiteral("This salary is paid already"), QStringLiteral("ALREADY_PAID"));
+        // Booked as the day's expense too, so the transactions show it.
+        const Json account = bookExpense(server, r, models::member(*salary, "net_amount"), textOf(*salary, "currency"),
+                                         models::member(*salary, "account_id"), QStringLiteral("Salaries"),
+                                         textOf(*salary, "employee_name"),
+                                         QStringLiteral("Salary ") + textOf(*salary, "period"));
+        if (!account.is_null())
+            (*salary)["account_id"] = account;
         (*salary)["status"] = "paid";
         if (models::member(*salary, "pay_date").is_null())
             (*salary)["pay_date"] = QDate::currentDate().toString(Qt::ISODate);

@@ -36,11 +36,11 @@ Json row(std::initializer_list<std::pair<const char *, Json>> members)
 void seedCategories(DemoCollection &categories)
 {
     const std::pair<const char *, const char *> seeds[] = {
-        {"Beverages", "Cognac, wine and mineral water"},
-        {"Bakery", "Lavash and gata baked daily"},
-        {"Dried fruit and sweets", "Apricots, sujukh, honey"},
-        {"Deli", "Basturma and cheese"},
-        {"Kitchenware and souvenirs", ""},
+        {"Kitchenware", "Copper, ceramics and wood for the kitchen"},
+        {"Textiles", "Napkins, towels and tablecloths"},
+        {"Decor", "Candles, vases and tufa stone"},
+        {"Storage", "Baskets, hooks and shelves"},
+        {"Gifts and souvenirs", ""},
     };
     int sort = 1;
     for (const auto &[name, description] : seeds)
@@ -54,7 +54,7 @@ void seedTags(DemoCollection &tags)
         {"Bestseller", "#EF4444", "Sells out every week", 7, true},
         {"New arrival", "#3B82F6", "", 3, true},
         {"Gift idea", "#8B5CF6", "Good for presents to take abroad", 5, true},
-        {"Organic", "#22C55E", "", 4, true},
+        {"Handmade", "#22C55E", "", 4, true},
         {"Seasonal", "#F59E0B", "Summer and holiday goods", 2, false},
     };
     for (const auto &[name, color, description, usage, active] : seeds) {

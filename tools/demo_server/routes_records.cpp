@@ -44,6 +44,7 @@ const QString kKinds[] = {QStringLiteral("requests"), QStringLiteral("orders"), 
 struct State {
     QHash<QString, DemoCollection *> kinds;
     DemoCollection *activity = nullptr;   // newest first
+    const DemoData *data = nullptr;
 
     DemoCollection &of(const QString &kind) const { return *kinds.value(kind); }
 };
@@ -207,7 +208,8 @@ void seedOrders(State &s)
         {"product_sale", "pending", "pending", 4, 360000, 0, "AMD", 9},
         {"subscription", "completed", "paid", 1, 45000, 45000, "AMD", 11},
         {"product_sale", "canceled", "cancelled", 2, 270000, 0, "AMD", 13},
-        {"product_sale", "completed", "refunded", 1, 390000, 390000, "AMD", 16},
+        // Sent back by the customer: cancelled, its payment refunded.
+        {"product_sale", "canceled", "refunded", 1, 390000, 390000, "AMD", 16},
         {"service", "pending", "pending", 1, 75000, 0, "AMD", 19},
         {"product_sale", "completed", "paid", 6, 2420, 2420, "USD", 23},
         {"mixed", "processing", "paid", 5, 880000, 880000, "AMD", 28},
@@ -234,10 +236,13 @@ void seedOrders(State &s)
         r["notes"] = nullptr;
         r["items"] = Json::array();
         r["created_at"] = daysAgo(d.days, 12 + i % 6);
+        // Whoever took the order answers for it.
+        const Staff &by = kStaff[(i + 1) % 3];
+        r["assigned_to"] = by.id;
+        r["assigned_to_name"] = QString(QString::fromUtf8(by.first) + QLatin1Char(' ') + QString::fromUtf8(by.last));
         list.push_back(r);
         log(s, QStringLiteral("order_created"), QStringLiteral("orders"), r, QStringLiteral("orders"),
-            QStringLiteral("Order created for ") + r["customer_name"].get<QString>(), kStaff[(i + 1) % 3],
-            r["created_at"].get<QString>());
+            QStringLiteral("Order created for ") + r["customer_name"].get<QString>(), by, r["created_at"].get<QString>());
     }
     for (Json &row : list)
         s.of(QStringLiteral("orders")).add(std::move(row));
@@ -440,6 +445,41 @@ const Staff &staffOf(const DemoRequest &r)
     return kStaff[0];
 }
 
+// An order's figures from its lines, as the service prices them: the lines' total less
+// the discount plus shipping, what is left to pay and the payment status it gives.
+void priceOrder(Json &order)
+{
+    const Json &lines = member(order, "items");
+    if (lines.is_array() && !lines.empty()) {
+        double subtotal = 0;
+        double count = 0;
+        for (const Json &line : lines) {
+            const double quantity = asDouble(member(line, "quantity"));
+            subtotal += quantity * asDouble(member(line, "unit_price")) - asDouble(member(line, "discount_amount"))
+                        + asDouble(member(line, "tax_amount"));
+            count += quantity;
+        }
+        order["subtotal"] = subtotal;
+        order["items_count"] = qRound64(count);
+        order["total_amount"] = subtotal - asDouble(member(order, "discount_amount")) + asDouble(member(order, "shipping_amount"));
+    }
+    const double total = asDouble(member(order, "total_amount"));
+    const double paid = asDouble(member(order, "amount_paid"));
+    order["amount_due"] = total - paid;
+    const QString payment = asString(member(order, "payment_status"));
+    if (payment != u"refunded" && payment != u"cancelled")
+        order["payment_status"] = paid <= 0 ? "pending" : paid + 0.005 >= total ? "paid" : "partial";
+}
+
+// The responsible person's id and name; the one who saves it when the body names no one.
+void setAssignee(const State &s, Json &row, const DemoRequest &r)
+{
+    if (member(row, "assigned_to").is_null() && r.user)
+        row["assigned_to"] = r.user->id;
+    const DemoUser *user = s.data ? userById(*s.data, asInt(member(row, "assigned_to"))) : nullptr;
+    row["assigned_to_name"] = user ? Json(models::joinedName(user->firstName, user->lastName)) : Json();
+}
+
 // A new record from the body, numbered by its id, with the customer's name.
 void fillCreated(State &s, const QString &kind, Json &row, const DemoRequest &r)
 {
@@ -447,8 +487,10 @@ void fillCreated(State &s, const QString &kind, Json &row, const DemoRequest &r)
     row = r.body.is_object() ? r.body : Json::object();
     row["id"] = id;
     row[numberKeyOf(kind)] = numberFor(kind, asInt(id));
-    if (!row.contains("status"))
+    // A status left empty is the first one, so the counters count the record.
+    if (member(row, "status").is_null())
         row["status"] = "pending";
+    setAssignee(s, row, r);
     const qint64 contactId = asInt(member(row, "contact_id"));
     for (const Customer &c : kCustomers) {
         if (c.id == contactId)
@@ -457,7 +499,7 @@ void fillCreated(State &s, const QString &kind, Json &row, const DemoRequest &r)
     if (kind == u"transactions" && !row.contains("transaction_type"))
         row["transaction_type"] = "payment";
     if (kind == u"orders")
-        row["amount_due"] = asDouble(member(row, "total_amount")) - asDouble(member(row, "amount_paid"));
+        priceOrder(row);
     row["created_at"] = iso(QDateTime::currentDateTimeUtc());
     log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_created"), kind, row, kind,
         QString(QString::fromStdString(entityOf(kind)) + QStringLiteral(" created")), staffOf(r),
@@ -474,8 +516,10 @@ void fillChanged(State &s, const QString &kind, Json &row, const DemoRequest &r)
                 row[it.key()] = it.value();
         }
     }
+    if (r.body.is_object() && r.body.contains("assigned_to"))
+        setAssignee(s, row, r);
     if (kind == u"orders")
-        row["amount_due"] = asDouble(member(row, "total_amount")) - asDouble(member(row, "amount_paid"));
+        priceOrder(row);
     const QString after = asString(member(row, "status"));
     if (before != after)
         log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_status_changed"),
@@ -586,6 +630,7 @@ void registerRecordsRoutes(DemoServer &server)
 {
     auto state = std::make_shared<State>();
     State &s = *state;
+    s.data = &server.data();
     s.activity = &server.collection(QStringLiteral("/customer-interactions/activity-log"), QString(),
                                     QStringLiteral("Activity"), {DemoVerb::List});
     s.activity->addsToFront = true;

@@ -10,6 +10,7 @@
 #include "demo_suppliers.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 using namespace models;
@@ -267,6 +268,74 @@ public:
         return row;
     }
 
+    // The list's published version, or null.
+    Json *publishedOf(qint64 listId)
+    {
+        for (Json &v : prices_->versions) {
+            if (asInt(member(v, "price_list_id")) == listId && textOf(v, "status") == u"published")
+                return &v;
+        }
+        return nullptr;
+    }
+
+    // The supplier's catalog item of that code, made from the imported row when there is none.
+    Json &catalogItemFor(qint64 supplierId, const Json &row)
+    {
+        if (Json *known = catalogItemBySku(supplierId, textOf(row, "supplier_sku")))
+            return *known;
+        Json item = Json::object();
+        item["id"] = book_->nextItem++;
+        item["supplier_id"] = supplierId;
+        for (const char *key : {"item_name", "supplier_sku", "unit", "unit_price"})
+            item[key] = member(row, key);
+        item["manufacturer_sku"] = member(row, "supplier_sku");
+        item["availability"] = "in_stock";
+        item["shipping_cost_per_unit"] = 0;
+        item["is_active"] = 1;
+        book_->items[supplierId].append(item);
+        return book_->items[supplierId].last();
+    }
+
+    // An import goes live at once: a published version whose prices the comparison shows.
+    ImportCounts publishImport(qint64 listId, const QList<Json> &rows, bool replace, bool skipKnown)
+    {
+        ImportCounts counts;
+        const Json *list = priceLists_.find(listId);
+        if (!list)
+            return counts;
+        const qint64 supplierId = supplierOf(*list);
+        Json *current = publishedOf(listId);
+        QList<Json> items = current && !replace ? copiedItems(asInt(member(*current, "id"))) : QList<Json>();
+        for (const Json &row : rows) {
+            const QString sku = textOf(row, "supplier_sku");
+            const auto same = std::find_if(items.begin(), items.end(), [&sku](const Json &item) {
+                return textOf(item, "supplier_sku") == sku;
+            });
+            if (same != items.end()) {
+                if (skipKnown) {
+                    ++counts.skipped;
+                    continue;
+                }
+                (*same)["unit_price"] = member(row, "unit_price");
+                ++counts.updated;
+                continue;
+            }
+            Json item = priceItem(*list, catalogItemFor(supplierId, row), 1.0);
+            item["unit_price"] = member(row, "unit_price");
+            items.append(item);
+            ++counts.created;
+        }
+        if (current)
+            (*current)["status"] = "archived";
+        Json &made = addVersion(listId, QStringLiteral("published"), QStringLiteral("Import"), dayFromToday(0), QString());
+        made["published_at"] = nowText();
+        counts.versionId = asInt(made["id"]);
+        prices_->items[counts.versionId] = items;
+        recount(listId);
+        applyToCatalog(counts.versionId);
+        return counts;
+    }
+
     // Accepting makes a new draft of the list: the base version's items with the sent rows applied.
     qint64 acceptInto(const Json &link)
     {
@@ -418,6 +487,11 @@ std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoC
 {
     auto prices = std::make_shared<PriceDesk>(suppliers, priceLists, std::move(book));
     prices->seed();
+    // The desk lives as long as the routes that hold it, the server's whole life.
+    prices->book()->publishImport = [desk = prices.get()](qint64 listId, const QList<Json> &rows, bool replace,
+                                                           bool skipKnown) {
+        return desk->publishImport(listId, rows, replace, skipKnown);
+    };
     const auto notFound = [](const char *what) { return DemoReply::fail(404, QString::fromLatin1(what) + QStringLiteral(" not found")); };
 
     // ---- Versions ---------------------------------------------------------------------

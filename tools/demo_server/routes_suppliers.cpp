@@ -32,6 +32,7 @@ struct ImportBatch {
     QString currency;
     qint64 rows = 0;
     qint64 errorRows = 0;
+    QList<Json> valid;               // the rows without an error, as price items
     bool committed = false;
     int queries = 0;                 // job queries answered so far
     qint64 versionId = 0;
@@ -43,7 +44,6 @@ struct ImportBatch {
 struct ImportState {
     QHash<QString, ImportBatch> batches;
     int nextBatch = 4101;
-    qint64 nextVersion = 31;
 };
 
 // The queries of a job that still answer "processing".
@@ -683,6 +683,7 @@ void registerSuppliersRoutes(DemoServer &server)
                      const QString currency = textOf(r.body, "currency").toUpper();
                      const QString priceColumn = textOf(mapping, "unit_price");
                      const QString currencyColumn = textOf(mapping, "currency");
+                     QList<Json> valid;
                      Json errors = Json::array();
                      Json rows = Json::array();
                      for (int i = 0; i < sheet.rows.size(); ++i) {
@@ -705,7 +706,15 @@ void registerSuppliersRoutes(DemoServer &server)
                          if (!error.empty()) {
                              error["row_number"] = line;
                              errors.push_back(error);
+                             continue;
                          }
+                         Json item = Json::object();
+                         item["supplier_sku"] = cellOf(sheet, row, textOf(mapping, "supplier_sku"));
+                         item["item_name"] = cellOf(sheet, row, textOf(mapping, "item_name"));
+                         const QString unit = cellOf(sheet, row, textOf(mapping, "unit"));
+                         item["unit"] = unit.isEmpty() ? QStringLiteral("pcs") : unit;
+                         item["unit_price"] = price.toDouble();
+                         valid.append(item);
                      }
                      const QString batchId = QStringLiteral("PLI-") + QString::number(state->nextBatch++);
                      ImportBatch batch;
@@ -714,6 +723,7 @@ void registerSuppliersRoutes(DemoServer &server)
                      batch.currency = currency;
                      batch.rows = sheet.rows.size();
                      batch.errorRows = qint64(errors.size());
+                     batch.valid = valid;
                      state->batches.insert(batchId, batch);
 
                      data["batch_id"] = batchId;
@@ -731,7 +741,7 @@ void registerSuppliersRoutes(DemoServer &server)
                  }, false, true);
 
     server.route(QStringLiteral("POST"), QStringLiteral("/company/suppliers/imports/([^/]+)/commit"),
-                 [state, &priceLists](const DemoRequest &r) {
+                 [state, &priceLists, prices](const DemoRequest &r) {
                      const auto found = state->batches.find(r.match.captured(1));
                      if (found == state->batches.end())
                          return DemoReply::fail(404, QStringLiteral("Import batch not found"));
@@ -755,15 +765,12 @@ void registerSuppliersRoutes(DemoServer &server)
                      }
                      batch.committed = true;
                      batch.resultListId = asInt((*list)["id"]);
-                     batch.versionId = state->nextVersion++;
-                     const bool replace = textOf(r.body, "import_mode") == u"replace";
-                     const bool skip = textOf(r.body, "duplicate_policy") == u"skip";
-                     const qint64 before = asInt((*list)["items_count"]);
-                     // About a third of the rows are already on a list that has items.
-                     const qint64 known = replace ? 0 : std::min(valid, before / 3);
-                     batch.updated = skip ? 0 : known;
-                     batch.created = valid - known;
-                     (*list)["items_count"] = (replace ? 0 : before) + batch.created;
+                     const ImportCounts counts = prices->publishImport(batch.resultListId, batch.valid,
+                                                                       textOf(r.body, "import_mode") == u"replace",
+                                                                       textOf(r.body, "duplicate_policy") == u"skip");
+                     batch.versionId = counts.versionId;
+                     batch.created = counts.created;
+                     batch.updated = counts.updated;
                      (*list)["current_version_id"] = batch.versionId;
                      Json job = Json::object();
                      job["batch_id"] = r.match.captured(1);

@@ -4,6 +4,7 @@
 // withholding on a foreign designer's fees): paid ones, ones that fall due
 // soon and ones past their due date; the pay call and the CSV of every tax.
 #include "demo_collection.h"
+#include "demo_finance.h"
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -11,6 +12,7 @@
 #include "utils/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -28,6 +30,19 @@ bool isTaxPeriod(const QString &text)
 {
     static const QRegularExpression period(QStringLiteral("^\\d{4}(-(0[1-9]|1[0-2])|-[Qq][1-4])?$"));
     return text.isEmpty() || period.match(text).hasMatch();
+}
+
+// How a paid tax reads among the finance transactions.
+QString taxDescription(const Json &tax)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("income_tax"), QStringLiteral("Income tax")},     {QStringLiteral("vat"), QStringLiteral("VAT")},
+        {QStringLiteral("profit_tax"), QStringLiteral("Profit tax")},     {QStringLiteral("turnover_tax"), QStringLiteral("Turnover tax")},
+        {QStringLiteral("social"), QStringLiteral("Social payments")},    {QStringLiteral("property"), QStringLiteral("Property tax")},
+        {QStringLiteral("other"), QStringLiteral("Tax")}};
+    const QString period = textOf(tax, "period");
+    const QString name = names.value(textOf(tax, "tax_type"), QStringLiteral("Tax"));
+    return period.isEmpty() ? name : name + u' ' + period;
 }
 
 QString monthOf(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM")); }
@@ -140,7 +155,8 @@ void registerTaxesRoutes(DemoServer &server)
     };
 
     DemoCollection *store = &taxes;
-    server.route(QStringLiteral("POST"), QStringLiteral("/finance/taxes/(\\d+)/pay"), [store](const DemoRequest &r) {
+    // A paid tax is booked as the day's expense too, so the transactions show it.
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/taxes/(\\d+)/pay"), [store, &server](const DemoRequest &r) {
         if (!r.allows(kManage))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to pay taxes"));
         Json *tax = store->find(r.capturedId());
@@ -148,6 +164,11 @@ void registerTaxesRoutes(DemoServer &server)
             return DemoReply::fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("NOT_FOUND"));
         if (textOf(*tax, "status") == u"paid")
             return DemoReply::fail(409, QStringLiteral("This tax is paid already"), QStringLiteral("ALREADY_PAID"));
+        const Json account = bookExpense(server, r, models::member(*tax, "amount"), textOf(*tax, "currency"),
+                                         models::member(*tax, "account_id"), QStringLiteral("Taxes and fees"),
+                                         QStringLiteral("State Revenue Committee"), taxDescription(*tax));
+        if (!account.is_null())
+            (*tax)["account_id"] = account;
         (*tax)["status"] = "paid";
         (*tax)["paid_at"] = nowText();
         return DemoReply::ok(*tax);

@@ -184,7 +184,13 @@ void seedStock(WarehouseState &state, DemoServer &server)
             move(state, 3, id, 3 + n, QStringLiteral("receive"), QString(), daysAgo(30 - n), 2);
         ++n;
     }
-    // Sales, returns, damage and counts on top of the receipts.
+    // Sales, returns, damage and counts on top of the receipts; a sale names one of the
+    // customer orders that were not cancelled.
+    QStringList orderNumbers;
+    if (const DemoCollection *orders = server.findCollection(QStringLiteral("/customer-interactions/orders"))) {
+        for (const Json &order : orders->where([](const Json &row) { return textOf(row, "status") != u"canceled"; }))
+            orderNumbers.append(textOf(order, "order_number"));
+    }
     const char *kinds[] = {"issue", "issue", "return", "damage", "adjustment", "issue"};
     for (int i = 0; i < 18 && !products.isEmpty(); ++i) {
         const qint64 id = asInt(products.at(i % products.size())["id"]);
@@ -195,7 +201,8 @@ void seedStock(WarehouseState &state, DemoServer &server)
             kind = QStringLiteral("receive");
             delta = q;
         }
-        move(state, 1, id, delta, kind, kind == u"issue" ? QStringLiteral("ORD-%1").arg(1100 + i) : QString(),
+        const bool sale = kind == u"issue" && !orderNumbers.isEmpty();
+        move(state, 1, id, delta, kind, sale ? orderNumbers.at(i % orderNumbers.size()) : QString(),
              daysAgo(20 - i, 10 + i % 7), 1 + i % 3);
     }
     itemFor(state, 1, 101)["reserved_quantity"] = 2;

@@ -46,7 +46,7 @@ const SeedPage kPages[] = {
      "    <p>Furniture, textiles and kitchenware for Armenian homes since 2009.</p>\n"
      "    <a class=\"button\" href=\"#products-section\">See the catalogue</a>\n  </div>\n</header>\n"
      "<section class=\"intro\">\n  <h2>From our shelves</h2>\n"
-     "  <p>Cognac, lavash and honey from our own suppliers, delivered all over Armenia.</p>\n</section>\n"
+     "  <p>Copper, ceramics, textiles and small furniture from our own workshops, delivered all over Armenia.</p>\n</section>\n"
      "<div id=\"products-section\"></div>\n<footer>Tigran Mets avenue 12, Yerevan &middot; +374 10 123456</footer>",
      ".hero { position: relative; color: white; }\n.hero img { width: 100%; height: 320px; object-fit: cover; display: block; }\n"
      ".hero-text { position: absolute; inset: auto 0 0 0; padding: 32px 40px; background: linear-gradient(transparent, rgba(0,0,0,.6)); }\n"

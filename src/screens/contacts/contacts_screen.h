@@ -103,7 +103,8 @@ private:
     QPushButton *addButton_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
-    std::optional<qint64> statsTotal_;   // the total the cards show
+    // The figures the cards show: the total and the new contacts of this month.
+    std::optional<std::pair<qint64, std::optional<qint64>>> statsShown_;
     QLineEdit *search_ = nullptr;
     QButtonGroup *chips_ = nullptr;
     QVBoxLayout *panelSlot_ = nullptr;

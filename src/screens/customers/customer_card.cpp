@@ -7,6 +7,7 @@
 #include "models/readers.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/communications_tab.h"
+#include "screens/customers/record_cells.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -329,9 +330,11 @@ QString recordSubtitle(const RecordRow &row)
     QStringList parts;
     if (row.createdAt)
         parts << i18n::fmtShortDate(*row.createdAt);
-    for (const std::optional<qint64> &minor : {row.totalMinor, row.amountMinor})
-        if (minor)
-            parts << money::shown(*minor, row.currency);
+    if (row.totalMinor)
+        parts << money::shown(*row.totalMinor, row.currency);
+    // Only a transaction carries an amount: its type tells a payment from a refund or a debit.
+    if (row.amountMinor)
+        parts << i18n::codeLabel(QStringLiteral("recf.tt."), row.transactionType) << record_cells::signedAmount(row);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -36,7 +36,8 @@ QStringList visibleTabs();
 QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary> &summary,
                      const QList<CustomFieldDef> &fieldDefs, QWidget *parent = nullptr);
 // A record row of a record tab: its number (else "#" and its id), the day it
-// was made and its total or amount in its own currency.
+// was made and its total in its own currency, or a transaction's type and amount
+// (a refund's with a minus).
 QString recordTitle(const RecordRow &row);
 QString recordSubtitle(const RecordRow &row);
 // A row of the activity tab.

@@ -40,7 +40,6 @@ namespace {
 const QString kTasksView = QStringLiteral("tasks.view");
 const QString kActionsView = QStringLiteral("customer_tasks.view");
 const QString kCompleted = QStringLiteral("completed");
-const QString kCancelled = QStringLiteral("cancelled");
 
 constexpr int kUpcomingLimit = 10;
 constexpr int kUpcomingDays = 7;
@@ -400,12 +399,13 @@ QWidget *DashboardScreen::statCards() const
     qint64 overdue = 0;
     qint64 today = 0;
     for (const TaskPtr &task : area_->tasks()) {
-        const bool closed = task->status == kCompleted || task->status == kCancelled;
-        if (!closed)
+        // Open as the tasks page counts it: a rejected task is closed too.
+        const bool open = task->isOpen();
+        if (open)
             ++internal;
         if (!task->dueDate)
             continue;
-        if (!closed && *task->dueDate < span.today)
+        if (open && *task->dueDate < span.today)
             ++overdue;
         if (task->status != kCompleted && span.isToday(*task->dueDate))
             ++today;
