@@ -47,16 +47,6 @@ class TestContactsArea : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    static bool isCount(const test::RecordedRequest &r) { return r.queryValue(u"limit"_s) == u"1"_s; }
-
-    // The page loads, without the counts of this month's new contacts.
-    QList<test::RecordedRequest> pageRequests() const
-    {
-        QList<test::RecordedRequest> pages = server->requestsTo(GET, kContacts);
-        pages.removeIf(isCount);
-        return pages;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -179,18 +169,18 @@ private Q_SLOTS:
         ContactsArea area(ContactsView::all);
         area.setPageSize(50);
         QCOMPARE(ContactsArea::pageSize(), 50);
-        QTRY_COMPARE(pageRequests().size(), qsizetype(1));
-        QCOMPARE(test::queryItemsOf(pageRequests().constLast()), (QStringList{u"page=1"_s, u"limit=50"_s}));
+        QVERIFY(taken->waitFor(GET, kContacts, 1));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()), (QStringList{u"page=1"_s, u"limit=50"_s}));
         area.setPageSize(0);
         QCOMPARE(ContactsArea::pageSize(), 50);
         ContactsArea leads(ContactsView::leads);
         leads.start();
-        QTRY_COMPARE(pageRequests().size(), qsizetype(2));
-        QCOMPARE(test::queryItemsOf(pageRequests().constLast()),
+        QVERIFY(taken->waitFor(GET, kContacts, 2));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
                  (QStringList{u"page=1"_s, u"limit=50"_s, u"contact_type=lead"_s}));
         leads.setPageSize(ContactsArea::kDefaultPageSize);
-        QTRY_COMPARE(pageRequests().size(), qsizetype(3));
-        QCOMPARE(pageRequests().size(), 3);
+        QVERIFY(taken->waitFor(GET, kContacts, 3));
+        QCOMPARE(server->requestsTo(GET, kContacts).size(), 3);
     }
 
     // The page and its size lead the query, the filter set follows; each
@@ -206,28 +196,28 @@ private Q_SLOTS:
         ContactsArea area(ContactsView::all, u"Ani"_s);
         QCOMPARE(server->requests().size(), 0);   // construction loads nothing
         area.start();
-        QTRY_COMPARE(pageRequests().size(), qsizetype(1));
+        QVERIFY(taken->waitFor(GET, kContacts, 1));
         QTRY_VERIFY(!area.list().isLoading());
-        QCOMPARE(test::queryItemsOf(pageRequests().constLast()),
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
                  (QStringList{u"page=1"_s, u"limit=25"_s, u"search=Ani"_s}));
         QCOMPARE(area.rows().size(), 25);
         QCOMPARE(area.rows().first().firstName, u"N1"_s);
         QCOMPARE(area.list().pages(), 2);
         area.loadPage(2);
-        QTRY_COMPARE(pageRequests().size(), qsizetype(2));
+        QVERIFY(taken->waitFor(GET, kContacts, 2));
         QTRY_VERIFY(!area.list().isLoading());
         QCOMPARE(area.rows().size(), 5);
         area.setType(u"customer"_s);
-        QTRY_COMPARE(pageRequests().size(), qsizetype(3));
-        QCOMPARE(test::queryItemsOf(pageRequests().constLast()),
+        QVERIFY(taken->waitFor(GET, kContacts, 3));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
                  (QStringList{u"page=1"_s, u"limit=25"_s, u"search=Ani"_s, u"contact_type=customer"_s}));
         area.filters().name = u"An"_s;
         area.applyFilters();
-        QTRY_COMPARE(pageRequests().size(), qsizetype(4));
-        QVERIFY(test::queryItemsOf(pageRequests().constLast()).contains(u"name=An"_s));
+        QVERIFY(taken->waitFor(GET, kContacts, 4));
+        QVERIFY(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).contains(u"name=An"_s));
         area.setSearch(QString());
-        QTRY_COMPARE(pageRequests().size(), qsizetype(5));
-        QVERIFY(!test::queryItemsOf(pageRequests().constLast()).join(u',').contains(u"search"_s));
+        QVERIFY(taken->waitFor(GET, kContacts, 5));
+        QVERIFY(!test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).join(u',').contains(u"search"_s));
     }
 
     // A page asked for while another loads is the one shown: the older reply,
@@ -256,41 +246,6 @@ private Q_SLOTS:
         QCOMPARE(area.rows().size(), 1);
         QCOMPARE(area.rows().first().id, 2);
         QVERIFY(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).contains(u"contact_type=lead"_s));
-    }
-
-    // After each page of a typed view the server counts that type's contacts added
-    // since the 1st of the month; the all-contacts view asks no count; a failed count
-    // leaves no figure.
-    void newThisMonthIsCountedByTheServer()
-    {
-        int counted = 4;
-        server->respond(GET, kContacts, [&counted](const test::RecordedRequest &r) {
-            if (!isCount(r))
-                return test::ScriptedReply::json(test::pageOf({contactRow(1, "lead", u"Ani"_s)}, r));
-            if (counted < 0)
-                return test::ScriptedReply::json(test::failure("down"), 500);
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 9}])"), 1, counted, counted));
-        });
-        const QDate today = QDate::currentDate();
-        const QString first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
-        ContactsArea leads(ContactsView::leads);
-        QSignalSpy fresh(&leads, &ContactsArea::newThisMonthChanged);
-        leads.start();
-        QVERIFY(fresh.wait());
-        QCOMPARE(leads.newThisMonth(), std::optional<qint64>(4));
-        QList<test::RecordedRequest> counts = server->requestsTo(GET, kContacts);
-        counts.removeIf([](const test::RecordedRequest &r) { return !isCount(r); });
-        QCOMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().queryValue(u"contact_type"_s), u"lead"_s);
-        QCOMPARE(counts.first().queryValue(u"created_from"_s), first);
-        counted = -1;
-        leads.reload();
-        QVERIFY(fresh.wait());
-        QCOMPARE(leads.newThisMonth(), std::nullopt);
-        ContactsArea all(ContactsView::all);
-        all.start();
-        QTRY_VERIFY(!all.list().isLoading());
-        QCOMPARE(server->requestsTo(GET, kContacts).size(), 5);   // two pages and two counts of the leads, one page of all
     }
 
     // A page of customers asks each row's summary once it is in; other views ask none.

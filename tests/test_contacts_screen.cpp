@@ -75,7 +75,6 @@ class TestContactsScreen : public QObject, test::ScreenFixture
     QPointer<ContactsScreen> screen;
     QList<Json> rows;          // every contact the fake list pages through
     int listHolds = 0;         // that many list replies wait for the test's release
-    int newThisMonth = 0;      // what the server counts as added this month
     bool reasonRequired = false;
 
     // Signs in with the company's statuses and users in the bootstrap.
@@ -105,9 +104,6 @@ class TestContactsScreen : public QObject, test::ScreenFixture
             return test::ScriptedReply::json(test::envelope(settings));
         });
         server->respond(GET, kContacts, [this](const test::RecordedRequest &r) {
-            // The count of this month's new contacts: a page of one row, never held.
-            if (isCount(r))
-                return test::ScriptedReply::json(test::pageOf(QList<Json>(newThisMonth, contactRow(99, "lead", u"New"_s)), r));
             const auto reply = test::ScriptedReply::json(test::pageOf(rows, r));
             if (listHolds == 0)
                 return reply;
@@ -125,15 +121,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
         return screen;
     }
 
-    static bool isCount(const test::RecordedRequest &r) { return r.queryValue(u"limit"_s) == u"1"_s; }
-
-    // The page loads, without the counts of the stat cards.
-    QList<test::RecordedRequest> listRequests() const
-    {
-        QList<test::RecordedRequest> pages = requests(GET, kContacts);
-        pages.removeIf(isCount);
-        return pages;
-    }
+    QList<test::RecordedRequest> listRequests() const { return requests(GET, kContacts); }
 
     // Runs a user step and waits for the reload it causes.
     template <typename Step>
@@ -214,7 +202,6 @@ private Q_SLOTS:
         startClient();
         rows.clear();
         listHolds = 0;
-        newThisMonth = 0;
         reasonRequired = false;
         app_dialog::resetDeleteReasonCache();
         CustomFieldsCache::clear();
@@ -359,46 +346,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<ContactsView>("view");
         QTest::addColumn<int>("total");
-        QTest::addColumn<int>("fresh");   // what the server counts as added this month
         QTest::addColumn<QStringList>("values");
-        // The server counts no conversions and no active customers: no cards for them.
-        QTest::newRow("leads") << ContactsView::leads << 3 << 2 << QStringList{u"3"_s, u"2"_s};
-        QTest::newRow("no leads") << ContactsView::leads << 0 << 0 << QStringList{u"--"_s, u"--"_s};
-        QTest::newRow("customers") << ContactsView::customers << 2 << 1 << QStringList{u"2"_s, u"1"_s};
-        QTest::newRow("all contacts") << ContactsView::all << 2 << 1 << QStringList();
+        QTest::newRow("leads") << ContactsView::leads << 3 << QStringList{u"3"_s, u"--"_s, u"--"_s, u"--"_s};
+        QTest::newRow("no leads") << ContactsView::leads << 0 << QStringList{u"--"_s, u"--"_s, u"--"_s, u"--"_s};
+        // No "Active" card: the server gives no such count.
+        QTest::newRow("customers") << ContactsView::customers << 2 << QStringList{u"2"_s, u"--"_s};
+        QTest::newRow("all contacts") << ContactsView::all << 2 << QStringList();
     }
 
     void statCards()
     {
         QFETCH(ContactsView, view);
         QFETCH(int, total);
-        QFETCH(int, fresh);
         QFETCH(QStringList, values);
-        const char *type = view == ContactsView::leads ? "lead" : "customer";
         for (int i = 0; i < total; ++i)
-            rows.append(contactRow(10 + i, type, u"N%1"_s.arg(i)));
-        newThisMonth = fresh;
+            rows.append(contactRow(10 + i, view == ContactsView::leads ? "lead" : "customer", u"N%1"_s.arg(i)));
         open(view);
-        const auto cardValues = [this] {
-            QStringList values;
-            if (auto *stats = this->shown<StatCardsRow>(u"contactsStats"_s)) {
-                for (QFrame *card : stats->cards()) {
-                    const QWidget *value = card->findChild<QWidget *>(u"statValue"_s);
-                    values.append(value ? value->accessibleName() : u"<no value>"_s);
-                }
+        QStringList shown;
+        if (auto *stats = this->shown<StatCardsRow>(u"contactsStats"_s)) {
+            for (QFrame *card : stats->cards()) {
+                const QWidget *value = card->findChild<QWidget *>(u"statValue"_s);
+                shown.append(value ? value->accessibleName() : u"<no value>"_s);
             }
-            return values;
-        };
-        QTRY_COMPARE(cardValues(), values);
-        // Counted by the server, for the view's type since the first of the month.
-        QList<test::RecordedRequest> counts = requests(GET, kContacts);
-        counts.removeIf([](const test::RecordedRequest &r) { return !isCount(r); });
-        QCOMPARE(counts.isEmpty(), view == ContactsView::all);
-        const QDate today = QDate::currentDate();
-        for (const test::RecordedRequest &count : std::as_const(counts)) {
-            QCOMPARE(count.queryValue(u"contact_type"_s), QString::fromLatin1(type));
-            QCOMPARE(count.queryValue(u"created_from"_s), QDate(today.year(), today.month(), 1).toString(Qt::ISODate));
         }
+        QCOMPARE(shown, values);
         QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
         const QString title = shownLabelText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);

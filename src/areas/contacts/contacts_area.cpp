@@ -4,10 +4,8 @@
 #include "areas/contacts/contact_requests.h"
 #include "custom_fields/cache.h"
 #include "models/readers.h"
-#include "services/list_loader.h"
 #include "utils/detached.h"
 
-#include <QDate>
 #include <QPointer>
 
 namespace {
@@ -66,28 +64,7 @@ QCoro::Task<> ContactsArea::pageTaken()
 {
     if (view_ == ContactsView::customers)
         utils::detached(loadFinance(rows()), "finance summaries");
-    if (type_)
-        newThisMonthLoads_.start([this](utils::LatestLoad::Ticket ticket) { return countNewThisMonth(std::move(ticket)); },
-                                 "new contacts this month");
     co_return;
-}
-
-QCoro::Task<> ContactsArea::countNewThisMonth(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    const QDate today = QDate::currentDate();
-    const Query query{{QStringLiteral("contact_type"), type_.value_or(QString())},
-                      {QStringLiteral("created_from"), QDate(today.year(), today.month(), 1).toString(Qt::ISODate)}};
-    std::optional<qint64> count;
-    try {
-        count = co_await ListLoader::countOf(QStringLiteral("/contacts"), query);
-    } catch (const std::exception &) {
-        // shown as no figure
-    }
-    if (!self || !ticket.current())
-        co_return;
-    newThisMonth_ = count;
-    Q_EMIT newThisMonthChanged();
 }
 
 Json ContactsArea::filterMap() const { return contacts_filters::filterMap(search_, type_, filters_); }

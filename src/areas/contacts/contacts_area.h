@@ -67,18 +67,12 @@ public:
     QCoro::Task<> loadFinance(QList<Contact> rows);
     const QHash<qint64, FinanceSummary> &finance() const { return finance_; }
 
-    // How many contacts of the view's type were added since the first of this month,
-    // counted again whenever a page comes in; none in the all-contacts view, before the
-    // first count, or when it failed.
-    const std::optional<qint64> &newThisMonth() const { return newThisMonth_; }
-
 Q_SIGNALS:
     // The list's rows or state.
     void changed();
     void lookupsChanged();
     void customFieldsChanged();
     void financeChanged();
-    void newThisMonthChanged();
 
 private:
     Query queryOf(int page) const;
@@ -88,7 +82,6 @@ private:
     QCoro::Task<> loadCampaigns();
     QCoro::Task<> loadCustomFields();
     QCoro::Task<> fetchFinance(QList<Contact> rows, utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> countNewThisMonth(utils::LatestLoad::Ticket ticket);
 
     ContactsView view_;
     std::optional<QString> type_;
@@ -99,7 +92,5 @@ private:
     QList<CustomFieldDef> customFields_;
     QHash<qint64, FinanceSummary> finance_;
     utils::LatestLoad financeLoads_;
-    std::optional<qint64> newThisMonth_;
-    utils::LatestLoad newThisMonthLoads_;
     RowList<Contact> list_;
 };

@@ -44,6 +44,7 @@ const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kGreen = QColor::fromRgb(0x16A34A);
 using contacts_table::kIndigo;
 const QString kSendRight = QStringLiteral("contacts.send_message");
+const QColor kStatGreen = QColor::fromRgb(0x22C55E);
 const QString kNoValue = QStringLiteral("--");
 
 
@@ -92,7 +93,6 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
         presentTable();
     });
     connect(area_, &ContactsArea::financeChanged, this, &ContactsScreen::presentTable);
-    connect(area_, &ContactsArea::newThisMonthChanged, this, &ContactsScreen::updateStats);
     connect(area_, &ContactsArea::changed, this, &ContactsScreen::present);
     buildList(column);
     area_->loadLookups();
@@ -435,19 +435,22 @@ void ContactsScreen::updateToolbar()
 void ContactsScreen::updateStats()
 {
     const qint64 count = total();
-    const std::optional<qint64> &fresh = area_->newThisMonth();
-    if (view_ == ContactsView::all || statsShown_ == std::pair(count, fresh))
+    if (view_ == ContactsView::all || statsTotal_ == count)
         return;
-    statsShown_ = std::pair(count, fresh);
-    // A figure below 1 reads "--", as the total's does.
-    const auto shown = [](qint64 figure) { return figure >= 1 ? QString::number(figure) : kNoValue; };
-    const QString totalText = shown(count);
-    const QString freshText = shown(fresh.value_or(0));
-    // The server counts no conversions and no active customers: those cards are left
-    // out rather than standing empty, or showing the total under their name.
-    const QList<StatCard> cards{
-        {i18n::tr(view_ == ContactsView::leads ? "leads.total" : "customers.total"), totalText, QStringLiteral("groups"), T::accent},
-        {i18n::tr("leads.newThisMonth"), freshText, QStringLiteral("event_available"), palette::violet}};
+    statsTotal_ = count;
+    const QString totalText = count >= 1 ? QString::number(count) : kNoValue;
+    // The server gives no counts for the other cards. "Active" is left out
+    // rather than showing the total under its name.
+    QList<StatCard> cards;
+    if (view_ == ContactsView::leads) {
+        cards = {{i18n::tr("leads.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet},
+                 {i18n::tr("leads.converted"), kNoValue, QStringLiteral("how_to_reg"), kStatGreen},
+                 {i18n::tr("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), palette::amber}};
+    } else {
+        cards = {{i18n::tr("customers.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
+    }
     stats_ = StatCardsRow::replace(stats_, statsSlot_, cards, QStringLiteral("contactsStats"));
 }
 

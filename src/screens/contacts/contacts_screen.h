@@ -103,8 +103,7 @@ private:
     QPushButton *addButton_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
-    // The figures the cards show: the total and the new contacts of this month.
-    std::optional<std::pair<qint64, std::optional<qint64>>> statsShown_;
+    std::optional<qint64> statsTotal_;   // the total the cards show
     QLineEdit *search_ = nullptr;
     QButtonGroup *chips_ = nullptr;
     QVBoxLayout *panelSlot_ = nullptr;
