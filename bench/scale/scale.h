@@ -1,0 +1,15 @@
+#pragma once
+// The scale benchmark: each path drives real client code at four doubling
+// sizes and reports the time, the peak memory and how the time grows.
+
+#include <functional>
+
+namespace scale {
+
+// Builds the input of one run at `size` (not timed) and returns the work to time.
+using Prepare = std::function<std::function<void()>(int size)>;
+
+// Registers a path measured at firstSize, 2x, 4x and 8x; use from a static initialiser.
+bool addPath(const char *name, int firstSize, Prepare prepare);
+
+} // namespace scale
