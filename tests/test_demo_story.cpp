@@ -124,8 +124,8 @@ private Q_SLOTS:
                                       [](const NotificationRow &row) { return row.isSystem() && !row.isRead; })));
     }
 
-    // Leads and customers both have new ones this month, on any day of it: the
-    // stat cards show a figure.
+    // Leads and customers both have new ones this month, on any day of it, so a
+    // list filtered from the first of the month is never empty.
     void newContactsThisMonth_data()
     {
         QTest::addColumn<QString>("type");
