@@ -1,8 +1,9 @@
 // The company's own texts of the interface without a window: the section of
 // a key, what a load asks and reads, the filters and pages of keys, the
 // typing rule, what a save sends and what follows it, the two resets (the
-// other keys' unsaved edits kept across the reload of a single reset), and
-// nothing sent without the right.
+// other keys' unsaved edits kept across the reload of a single reset), text
+// typed during a change kept, a language switch that drops the edits at once
+// and takes nothing while it loads, and nothing sent without the right.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -25,6 +26,17 @@ namespace {
 using test::quoted;
 
 const QString kManage = u"translations.manage"_s;
+
+// The change a case names: a save, a reset of "pages.home", or of every key.
+QCoro::Task<> startChange(TranslationsArea *area, QString change)
+{
+    if (change == u"save"_s)
+        co_await area->save();
+    else if (change == u"reset one"_s)
+        co_await area->resetKey(u"pages.home"_s);
+    else
+        co_await area->resetAll();
+}
 
 } // namespace
 
@@ -315,6 +327,64 @@ private Q_SLOTS:
         QCOMPARE(asked(DELETE, kTranslations), 0);
         QCOMPARE(area_->unsavedCount(), 0);
         QCOMPARE(area_->effectiveValue(u"title"_s), u""_s);
+    }
+
+    // Text typed while a save's PUT or a reset's DELETE runs is neither dropped
+    // nor taken as sent: it stays an edit across the reload that follows.
+    void whatIsTypedWhileAChangeRunsStays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("a save") << u"save"_s << PUT;
+        QTest::newRow("a reset of one key") << u"reset one"_s << DELETE;
+        QTest::newRow("a reset of every key") << u"reset all"_s << DELETE;
+    }
+    void whatIsTypedWhileAChangeRunsStays()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, method);
+        loadWith(quoted("{'pages.home': 'Start'}"));
+        area_->type(u"title"_s, u"Sent"_s);
+        server->on(method, kTranslations, test::ScriptedReply::json(test::envelope(quoted("{'saved': ['title']}"))).held());
+        server->onJson(GET, kTranslations, overridesReply("en", change == u"save"_s ? quoted("{'pages.home': 'Start', 'title': 'Sent'}")
+                                                                                   : Json::object()));
+        QCoro::Task<> running = startChange(area_.get(), change);
+        QVERIFY(server->waitForHeld(1));
+        area_->type(u"nav.team"_s, u"Crew"_s);
+        if (change == u"save"_s)
+            area_->type(u"title"_s, u"Sent, then changed"_s);
+        QVERIFY(server->release(method, kTranslations));
+        QVERIFY(test::await(std::move(running)).ok());
+        QCOMPARE(asked(GET, kTranslations), 1);
+        QCOMPARE(area_->unsavedOf(u"nav.team"_s), u"Crew"_s);
+        QCOMPARE(area_->unsavedOf(u"title"_s), change == u"save"_s        ? std::optional<QString>(u"Sent, then changed"_s)
+                                               : change == u"reset one"_s ? std::optional<QString>(u"Sent"_s)
+                                                                          : std::nullopt);
+    }
+
+    // After a confirmed switch the other language's edits are gone at once, and
+    // while the new language loads nothing is typed in, saved or reset.
+    void aLanguageSwitchDropsTheEditsAndLoadsReadOnly()
+    {
+        loadWith(quoted("{'title': 'My title'}"));
+        area_->type(u"title"_s, u"Own"_s);
+        server->on(GET, kTranslations, test::ScriptedReply::json(overridesReply("hy", quoted("{'title': 'Իմ'}"))).held());
+        QCoro::Task<> switching = area_->switchLanguage(u"hy"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(area_->isLoading());
+        QCOMPARE(area_->unsavedCount(), 0);
+        area_->type(u"nav.team"_s, u"Crew"_s);
+        QCOMPARE(area_->unsavedCount(), 0);
+        QCOMPARE(save().count, 0);
+        QVERIFY(test::await(area_->resetKey(u"title"_s)).ok());
+        QVERIFY(test::await(area_->resetAll()).ok());
+        QVERIFY(server->release(GET, kTranslations));
+        QVERIFY(test::await(std::move(switching)).ok());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(asked(PUT, kTranslations), 0);
+        QCOMPARE(asked(DELETE, kTranslations), 0);
+        QCOMPARE(area_->storedOf(u"title"_s), u"Իմ"_s);
+        QCOMPARE(area_->unsavedCount(), 0);
     }
 
     void aLanguageSwitchLoadsThatLanguageFromPageOne()

@@ -1,8 +1,9 @@
 // The page of the company's own texts: fields only for the 50 rows shown,
 // what typing marks, the save from its button and from Ctrl+S or Meta+S
 // (nothing without an edit), the questions before a language switch and a
-// reset of every key, a single reset keeping the other fields' edits, and
-// the page read-only without the right.
+// reset of every key, a single reset keeping the other fields' edits, the
+// spinner in place of the page during every load, and the page read-only
+// without the right.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -143,6 +144,25 @@ private Q_SLOTS:
         QCOMPARE(asked(GET, kRuntime), 1);
         QCOMPARE(asked(GET, kTranslations), 1);
         QTRY_COMPARE(snack(), i18n::trv(u"trp.saved"_s, {{u"count"_s, 1}}));
+    }
+
+    // The reload after a save shows the spinner in place of the page: no field
+    // to type into until the texts are back.
+    void everyLoadShowsTheSpinnerInPlaceOfThePage()
+    {
+        open(Json::object());
+        typeInto(u"title"_s, u"Own title"_s);
+        server->onJson(PUT, kTranslations, test::envelope(quoted("{'saved': ['title']}")));
+        server->on(GET, kTranslations, test::ScriptedReply::json(overridesReply("en", quoted("{'title': 'Own title'}"))).held());
+        QVERIFY(press(u"trpSave"_s));
+        QVERIFY(server->waitForHeld(1));
+        QTRY_VERIFY(shown(u"trpSpinner"_s));
+        QVERIFY(!shown<QLineEdit>(u"trpField"_s));
+        QVERIFY(server->release(GET, kTranslations));
+        QTRY_VERIFY(shown<QLineEdit>(u"trpField"_s));
+        QVERIFY(!shown(u"trpSpinner"_s));
+        QCOMPARE(screen_->fieldOf(u"title"_s)->text(), u"Own title"_s);
+        QCOMPARE(asked(PUT, kTranslations), 1);
     }
 
     void aLanguageSwitchWithEditsAsksFirst_data()

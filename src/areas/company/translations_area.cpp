@@ -154,6 +154,9 @@ void TranslationsArea::setUnsaved(const QString &key, const std::optional<QStrin
 
 void TranslationsArea::type(const QString &key, const QString &text)
 {
+    // A load replaces every text: what is typed meanwhile would land on texts that are gone.
+    if (isLoading())
+        return;
     const bool had = unsavedOf(key).has_value();
     setUnsaved(key, text_overrides::keptEdit(text, defaultOf(key), storedOf(key)));
     if (had != unsavedOf(key).has_value())
@@ -164,6 +167,8 @@ QCoro::Task<> TranslationsArea::switchLanguage(QString code)
 {
     if (code == lang_)
         co_return;
+    // The edits were of the other language: gone now, so no save can send them under this one.
+    unsaved_.clear();
     lang_ = code;
     page_ = 1;
     Q_EMIT changed();
@@ -179,9 +184,10 @@ void TranslationsArea::refreshRunningTexts()
 QCoro::Task<TextsSaved> TranslationsArea::save()
 {
     TextsSaved outcome;
-    if (unsaved_.isEmpty() || saving_ || !mayManage())
+    if (unsaved_.isEmpty() || saving_ || isLoading() || !mayManage())
         co_return outcome;
     QPointer self(this);
+    const QList<std::pair<QString, QString>> sent = unsaved_;
     Json values = Json::object();
     for (const auto &[key, text] : std::as_const(unsaved_))
         values[key.toStdString()] = text_overrides::valueToSend(text, defaultOf(key));
@@ -196,9 +202,10 @@ QCoro::Task<TextsSaved> TranslationsArea::save()
         if (!self)
             co_return outcome;
         outcome.count = text_overrides::savedCount(reply);
-        unsaved_.clear();
+        // What was typed during the PUT stays an edit, to be sent next.
+        unsaved_ = editsSince(sent);
         refreshRunningTexts();
-        co_await load();
+        co_await reloadKeeping(unsaved_);
     } catch (const std::exception &e) {
         const QString text = api::failureText(e);
         outcome.failure = text.isEmpty() ? i18n::tr(QStringLiteral("trp.save_error")) : text;
@@ -210,7 +217,7 @@ QCoro::Task<TextsSaved> TranslationsArea::save()
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> TranslationsArea::remove(Query query, QList<std::pair<QString, QString>> kept)
+QCoro::Task<std::optional<QString>> TranslationsArea::remove(Query query, QList<std::pair<QString, QString>> covered)
 {
     QPointer self(this);
     query.prepend({QStringLiteral("lang"), lang_});
@@ -219,13 +226,26 @@ QCoro::Task<std::optional<QString>> TranslationsArea::remove(Query query, QList<
         co_await api::refusalOf(ApiClient::instance().request(QStringLiteral("DELETE"), kTranslationsPath, std::move(query)));
     if (!self || refusal)
         co_return refusal;
+    unsaved_ = editsSince(covered);
     refreshRunningTexts();
-    co_await reloadKeeping(std::move(kept));
+    co_await reloadKeeping(unsaved_);
     co_return std::nullopt;
+}
+
+QList<std::pair<QString, QString>> TranslationsArea::editsSince(const QList<std::pair<QString, QString>> &before) const
+{
+    QList<std::pair<QString, QString>> since;
+    for (const auto &edit : unsaved_) {
+        if (!before.contains(edit))
+            since.append(edit);
+    }
+    return since;
 }
 
 QCoro::Task<std::optional<QString>> TranslationsArea::resetKey(QString key)
 {
+    if (isLoading())
+        co_return std::nullopt;
     const bool stored = storedOf(key).has_value();
     setUnsaved(key, std::nullopt);
     applyFilters();
@@ -235,14 +255,14 @@ QCoro::Task<std::optional<QString>> TranslationsArea::resetKey(QString key)
         co_return std::nullopt;
     Query query;
     query.append({QStringLiteral("key"), key});
-    co_return co_await remove(std::move(query), unsaved_);
+    co_return co_await remove(std::move(query), {});
 }
 
 QCoro::Task<std::optional<QString>> TranslationsArea::resetAll()
 {
-    if (!mayManage())
+    if (!mayManage() || isLoading())
         co_return std::nullopt;
     Query query;
     query.append({QStringLiteral("all"), QStringLiteral("1")});
-    co_return co_await remove(std::move(query), {});
+    co_return co_await remove(std::move(query), unsaved_);
 }

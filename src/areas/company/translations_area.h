@@ -70,21 +70,24 @@ public:
     // Within 1 and the page count; the filters are not run again.
     void setPage(int page);
 
-    // A text typed into a key's field, kept or dropped by the typing rule.
+    // A text typed into a key's field, kept or dropped by the typing rule;
+    // ignored while a load runs (the page is read-only then).
     void type(const QString &key, const QString &text);
 
-    // Another language, from page 1 (the page asks before unsaved edits go).
+    // Another language, from page 1; its unsaved edits go at once (the page
+    // asks first).
     QCoro::Task<> switchLanguage(QString code);
 
-    // PUT of every unsaved edit; nothing when there is none or a save runs.
-    // Once stored the edits go, the running client takes the new texts, and
-    // the language loads again.
+    // PUT of every unsaved edit; nothing when there is none, or a save or a
+    // load runs. Once stored the edits sent go (those typed meanwhile stay),
+    // the running client takes the new texts, and the language loads again.
     QCoro::Task<TextsSaved> save();
     // Drops a key's unsaved edit; when it has a stored text, DELETE of it and
     // a reload, in which the other keys keep their unsaved edits. The refusal
     // text, or nothing.
     QCoro::Task<std::optional<QString>> resetKey(QString key);
-    // DELETE of every override of the language, then a reload.
+    // DELETE of every override of the language, then a reload; the edits
+    // typed while the DELETE runs stay. Resets do nothing while a load runs.
     QCoro::Task<std::optional<QString>> resetAll();
 
 Q_SIGNALS:
@@ -99,7 +102,11 @@ private:
     QCoro::Task<> reloadKeeping(QList<std::pair<QString, QString>> kept);
     void applyFilters();
     void setUnsaved(const QString &key, const std::optional<QString> &text);
-    QCoro::Task<std::optional<QString>> remove(Query query, QList<std::pair<QString, QString>> kept);
+    // DELETE, then a reload that keeps the unsaved edits other than `covered`
+    // (those the reset takes back), typed ones included.
+    QCoro::Task<std::optional<QString>> remove(Query query, QList<std::pair<QString, QString>> covered);
+    // The unsaved edits not in `before` as they are: typed or changed since.
+    QList<std::pair<QString, QString>> editsSince(const QList<std::pair<QString, QString>> &before) const;
     static void refreshRunningTexts();
 
     QString lang_;

@@ -277,9 +277,9 @@ QWidget *TranslationsScreen::buildPager()
 
 void TranslationsScreen::present()
 {
-    // Only the first load shows the spinner in place of the page; a reload keeps the page.
-    const bool firstLoad = area_->isLoading() && area_->allKeys().isEmpty();
-    status_->present(firstLoad, area_->isLoading() ? std::nullopt : area_->error());
+    // Every load shows the spinner in place of the page: nothing can be typed
+    // into texts the load replaces, nor saved under a language not yet shown.
+    status_->present(area_->isLoading(), area_->error());
     const bool canManage = TranslationsArea::mayManage();
     viewOnly_->setVisible(!canManage);
     resetAll_->setVisible(canManage && area_->overrideCount() > 0);
@@ -308,7 +308,7 @@ void TranslationsScreen::showSaveButton()
     save_->setLabel(unsaved > 0 ? trText("trp.save_changes") + QStringLiteral(" (") + QString::number(unsaved) + QLatin1Char(')')
                                 : trText("trp.save_changes"));
     save_->setBusy(area_->isSaving());
-    save_->setEnabled(unsaved > 0 && TranslationsArea::mayManage() && !area_->isSaving());
+    save_->setEnabled(unsaved > 0 && TranslationsArea::mayManage() && !area_->isSaving() && !area_->isLoading());
 }
 
 void TranslationsScreen::showLanguages()
@@ -439,7 +439,7 @@ void TranslationsScreen::toast(const QString &text, bool error)
 
 QCoro::Task<> TranslationsScreen::save()
 {
-    if (area_->unsavedCount() == 0 || area_->isSaving() || !TranslationsArea::mayManage())
+    if (area_->unsavedCount() == 0 || area_->isSaving() || area_->isLoading() || !TranslationsArea::mayManage())
         co_return;
     QPointer self(this);
     const TextsSaved saved = co_await area_->save();
