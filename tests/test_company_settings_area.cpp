@@ -223,8 +223,9 @@ private Q_SLOTS:
         loadMap(quoted("{'currency': 'AMD', 'items_per_page': 50}"));
         putsStored();
         QVERIFY(save("currency", "EUR").stored);
+        if (chosen)
+            area_->chooseCurrency(*chosen);
         GeneralSettingsInput input;
-        input.currency = chosen;
         input.itemsPerPage = perPage;
         input.marketingAlerts = false;
         input.navIcons = quoted("{'tasks': 'fa-gem'}");

@@ -1,6 +1,7 @@
 // The company settings page as a person uses it: the tabs (always opening on
 // the general one, each choice written to the store), the header's save of
-// the general values and menu icons, the menu icons card, the simple setting
+// the general values and menu icons (with the one currency of the page, which
+// the currencies card shares), the menu icons card, the simple setting
 // cards (each change saved at once as its key, a refused one put back), and
 // the free keys of the "other" tab with their dialogs.
 #include "await.h"
@@ -244,6 +245,24 @@ private Q_SLOTS:
         QVERIFY(press(u"csetSave"_s));
         QTRY_COMPARE(requests(PUT, kSettings).size(), 1);
         QCOMPARE(dumped(lastBody(PUT, kSettings)["currency"]), u"\""_s + sent + u"\""_s);
+    }
+
+    // One currency on the page: the currencies card's new default shows on the
+    // general form at once, and the form's choice is the one the card stars.
+    void theGeneralFormAndTheCurrenciesCardShowOneCurrency()
+    {
+        QVERIFY(signIn(u"owner"_s, kAllRights));
+        routes(quoted("{'currency': 'AMD', 'allowed_currencies': ['AMD', 'USD', 'EUR']}"));
+        open();
+        auto *currency = shown<QComboBox>(u"csetCurrency"_s);
+        QCOMPARE(currency->currentText(), u"AMD"_s);
+        shown<QToolButton>(u"csetCur_USDStar"_s)->click();
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(dumped(lastBody(PUT, kSettings)), dumped(quoted("{'currency': 'USD'}")));
+        QCOMPARE(currency->currentText(), u"USD"_s);
+        choose(currency, currency->findData(u"EUR"_s));
+        QVERIFY(shown<QToolButton>(u"csetCur_EURStar"_s)->isChecked());
+        QVERIFY(!shown<QToolButton>(u"csetCur_USDStar"_s)->isChecked());
     }
 
     void aRefusedHeaderSaveKeepsTheEdits()

@@ -1,7 +1,7 @@
 // The logo stamp card as a person uses it: what each control saves (a
 // slider once per drag), the extra stamps' list sent whole, the main stamp
 // moved by a marker (the extras first, and nothing more when they were
-// refused), the company logo or its placeholder in the preview, and the
+// refused; two quick markers saved in the order made), the company logo or its placeholder in the preview, and the
 // preview's plate drawn whole under a transparent logo.
 #include "await.h"
 #include "company_fixtures.h"
@@ -233,6 +233,29 @@ private Q_SLOTS:
         QCOMPARE(card_->state().main.position, position);
         QCOMPARE(card_->state().extras.size(), extras);
         QCOMPARE(AccessibleControl::of(shown(u"csetLogoMarker-"_s + position))->isOn(), true);
+    }
+
+    // Two quick markers, the first taking an extra's place: the saves go in the
+    // order made, so the server ends at the second place, as the card shows.
+    void quickMarkersAreSavedInTheOrderMade()
+    {
+        open(quoted("{'product_image_logo_enabled': true, "
+                    "'product_image_logo_extra': [{'position': 'top-left', 'size': 30}, {'position': 'center'}]}"));
+        server->clearRoutes();
+        server->on(PUT, kSettings, test::ScriptedReply::json(test::envelope(Json::object())).held());
+        QTest::mouseClick(shown(u"csetLogoMarker-top-left"_s), Qt::LeftButton);
+        QVERIFY(server->waitForHeld(1));
+        QTest::mouseClick(shown(u"csetLogoMarker-top-right"_s), Qt::LeftButton);
+        for (int answered = 0; answered < 3; ++answered) {
+            QVERIFY(server->waitForHeld(1));
+            QVERIFY(server->releaseOldest());
+        }
+        settle();
+        QCOMPARE(putBodies(), (QStringList{bodyText("{'product_image_logo_extra': [{'position':'center','size':18,"
+                                                    "'opacity':100,'backdrop':'none'}]}"),
+                                           bodyText("{'product_image_logo_position': 'top-left'}"),
+                                           bodyText("{'product_image_logo_position': 'top-right'}")}));
+        QCOMPARE(card_->state().main.position, u"top-right"_s);
     }
 
     void nothingIsSavedWithoutTheRight()

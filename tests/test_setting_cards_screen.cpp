@@ -1,6 +1,7 @@
 // The setting cards of the built-in fields, the phone countries and
 // currencies, the help desk and the task approval as a person uses them:
-// what each change sends (and in what order), what is refused at the card,
+// what each change sends (and in what order, a quick second change last),
+// what is refused at the card,
 // what a failed save leaves, and what the cards load.
 #include "await.h"
 #include "company_fixtures.h"
@@ -190,6 +191,29 @@ private Q_SLOTS:
         QTRY_COMPARE(putBodies(), bodies);
         QCOMPARE(shownCard->shownDefault(), starred);
         QVERIFY(shown<QToolButton>(card + u'_' + starred + u"Star"_s)->isChecked());
+    }
+
+    // A second switch while the first change's new default is on its way: the
+    // card's saves go in the order made, so the server and the rows end at the second.
+    void aQuickSecondSwitchIsSavedLast()
+    {
+        QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s}));
+        loadMap(quoted("{'allowed_currencies': ['AMD', 'EUR', 'USD'], 'currency': 'EUR'}"));
+        show(new CurrenciesCard(area_.get(), true));
+        server->clearRoutes();
+        server->on(PUT, kSettings, test::ScriptedReply::json(test::envelope(Json::object())).held());
+        shown<SwitchToggle>(u"csetCur_EURSwitch"_s)->click();
+        QVERIFY(server->waitForHeld(1));
+        shown<SwitchToggle>(u"csetCur_USDSwitch"_s)->click();
+        for (int answered = 0; answered < 3; ++answered) {
+            QVERIFY(server->waitForHeld(1));
+            QVERIFY(server->releaseOldest());
+        }
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(putBodies(), (QStringList{bodyText("{'currency': 'AMD'}"), bodyText("{'allowed_currencies': ['AMD', 'USD']}"),
+                                           bodyText("{'allowed_currencies': ['AMD']}")}));
+        QVERIFY(!shown<SwitchToggle>(u"csetCur_USDSwitch"_s)->isChecked());
+        QVERIFY(shown<SwitchToggle>(u"csetCur_AMDSwitch"_s)->isChecked());
     }
 
     void theLastEntryStaysAllowed_data()

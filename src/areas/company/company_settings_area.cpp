@@ -8,6 +8,8 @@
 #include "utils/detached.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -55,7 +57,7 @@ QCoro::Task<> CompanySettingsArea::fetch(utils::LatestLoad::Ticket ticket)
 Json CompanySettingsArea::generalBody(const GeneralSettingsInput &input, const Json &map)
 {
     Json body = Json::object();
-    body["currency"] = input.currency.value_or(models::asString(models::member(map, "currency"), QStringLiteral("AMD")));
+    body["currency"] = models::asString(models::member(map, "currency"), QStringLiteral("AMD"));
     body["email_notifications"] = input.emailNotifications;
     body["task_reminders"] = input.taskReminders;
     body["marketing_alerts"] = input.marketingAlerts;
@@ -88,50 +90,100 @@ QCoro::Task<std::optional<QString>> CompanySettingsArea::saveGeneral(GeneralSett
     co_return refusal;
 }
 
-utils::LatestLoad &CompanySettingsArea::saveLine(const QString &key)
+QString CompanySettingsArea::currency() const
 {
-    std::unique_ptr<utils::LatestLoad> &line = saveLines_[key];
-    if (!line)
-        line = std::make_unique<utils::LatestLoad>();
-    return *line;
+    return models::asString(models::member(*settings_, "currency"), QStringLiteral("AMD"));
+}
+
+void CompanySettingsArea::chooseCurrency(const QString &code) { writeIntoMap(QStringLiteral("currency"), code); }
+
+void CompanySettingsArea::writeIntoMap(const QString &key, Json value)
+{
+    (*settings_)[key.toStdString()] = std::move(value);
+    if (key == u"currency")
+        Q_EMIT currencyChanged();
+}
+
+utils::LatestLoad &CompanySettingsArea::saveLine(const QString &line)
+{
+    std::unique_ptr<utils::LatestLoad> &saves = saveLines_[line];
+    if (!saves)
+        saves = std::make_unique<utils::LatestLoad>();
+    return *saves;
 }
 
 QCoro::Task<SettingSave> CompanySettingsArea::saveSetting(QString key, Json value)
 {
-    (*settings_)[key.toStdString()] = value;
+    QList<std::pair<QString, Json>> values;
+    values.append({key, std::move(value)});
+    return saveSettings(std::move(key), std::move(values));
+}
+
+QCoro::Task<SettingSave> CompanySettingsArea::saveSettings(QString line, QList<std::pair<QString, Json>> values)
+{
     auto outcome = std::make_shared<SettingSave>();
+    QList<Waiting> &waiting = waiting_[line];
+    for (auto &change : values) {
+        const QString key = change.first;
+        // A newer value of a key takes its place in the order of the change that asked last.
+        waiting.removeIf([&key](const Waiting &older) { return older.key == key; });
+        writeIntoMap(key, change.second);
+        waiting.append({key, std::move(change.second), outcome});
+    }
     const std::shared_ptr<Json> map = settings_;
-    const utils::LatestLoad::Load save = [this, key, value, map, outcome](utils::LatestLoad::Ticket ticket) {
-        return store(std::move(ticket), key, value, map, outcome);
-    };
-    co_await saveLine(key).run(save);
+    // Whichever of the loads asked for meanwhile runs sends everything waiting on the line.
+    const utils::LatestLoad::Load save = [this, line, map](utils::LatestLoad::Ticket) { return store(line, map); };
+    co_await saveLine(line).run(save);
     co_return *outcome;
 }
 
-QCoro::Task<> CompanySettingsArea::store(utils::LatestLoad::Ticket ticket, QString key, Json value,
-                                         std::shared_ptr<Json> map, std::shared_ptr<SettingSave> outcome)
+QCoro::Task<> CompanySettingsArea::store(QString line, std::shared_ptr<Json> map)
 {
     QPointer self(this);
-    const std::string name = key.toStdString();
-    Json body = oneKey(key, value);
-    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().put(kSettings, std::move(body)));
-    // A reload since the save began brought a map of its own: this one's answer concerns no card.
-    if (!self || map != settings_)
-        co_return;
-    if (!refusal) {
-        outcome->stored = true;
-        stored_[name] = std::move(value);
-        co_return;
+    const QList<Waiting> sending = std::exchange(waiting_[line], {});
+    qsizetype sent = 0;
+    for (; sent < sending.size(); ++sent) {
+        const Waiting &entry = sending.at(sent);
+        Json body = oneKey(entry.key, entry.value);
+        const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().put(kSettings, std::move(body)));
+        // A reload since the save began brought a map of its own: this one's answer concerns no card.
+        if (!self || map != settings_)
+            co_return;
+        if (refusal) {
+            if (putBack(line, entry.key))
+                entry.outcome->failure = refusal;
+            break;
+        }
+        stored_[entry.key.toStdString()] = entry.value;
     }
+    // A refusal stops the change: what it had not sent goes back too.
+    QList<std::shared_ptr<SettingSave>> unstored;
+    for (qsizetype i = sent; i < sending.size(); ++i) {
+        if (i > sent)
+            putBack(line, sending.at(i).key);
+        unstored.append(sending.at(i).outcome);
+    }
+    for (qsizetype i = 0; i < sent; ++i) {
+        if (!unstored.contains(sending.at(i).outcome))
+            sending.at(i).outcome->stored = true;
+    }
+}
+
+bool CompanySettingsArea::putBack(const QString &line, const QString &key)
+{
     // A newer value of the key waits to be sent: it decides what the key holds.
-    if (!ticket.current())
-        co_return;
-    outcome->failure = refusal;
+    const QList<Waiting> &waiting = waiting_[line];
+    if (std::any_of(waiting.cbegin(), waiting.cend(), [&key](const Waiting &newer) { return newer.key == key; }))
+        return false;
+    const std::string name = key.toStdString();
     if (stored_.contains(name))
-        (*map)[name] = stored_[name];
+        (*settings_)[name] = stored_.at(name);
     else
-        map->erase(name);
+        settings_->erase(name);
+    if (key == u"currency")
+        Q_EMIT currencyChanged();
     Q_EMIT settingReverted(key);
+    return true;
 }
 
 QCoro::Task<std::optional<QString>> CompanySettingsArea::saveFreeSetting(QString key, QString text)

@@ -20,11 +20,9 @@
 #include <memory>
 #include <optional>
 
-// What the page's save button sends besides the menu icons.
+// What the page's save button sends besides the menu icons and the page's
+// currency (the map's, see CompanySettingsArea::chooseCurrency).
 struct GeneralSettingsInput {
-    // Chosen on the general form; none: the map's `currency`, which a card
-    // may have stored since the load and which the button must not undo.
-    std::optional<QString> currency;
     bool emailNotifications = true;
     bool taskReminders = true;
     bool marketingAlerts = true;
@@ -66,12 +64,27 @@ public:
     QCoro::Task<std::optional<QString>> saveGeneral(GeneralSettingsInput input);
     static Json generalBody(const GeneralSettingsInput &input, const Json &map);
 
+    // The page's one default currency: the map's `currency` ("AMD" when it
+    // has none). The general form's choice goes into the map, to be sent by
+    // the header's save; a card's save of the key goes there too.
+    QString currency() const;
+    void chooseCurrency(const QString &code);
+
     // A card's save: writes the value into the map, then PUT {key: value}
     // with the value's JSON kind unchanged. Saves of one key go one at a
     // time; of those asked for while one runs only the newest follows it. A
     // refused newest value puts the map's entry back to the value last
     // stored, and settingReverted(key) tells the cards.
     QCoro::Task<SettingSave> saveSetting(QString key, Json value);
+    // Saves of one card that must reach the server in order (a default before
+    // the list that needs it), on the card's own `line`: every value goes into
+    // the map at once, then one PUT per key, in the order given, one change
+    // of the line at a time. Changes asked for while one runs follow it as
+    // one, the newest value of each key in the place its newest change gave
+    // it. A refusal stops the change: the refused key and those not sent yet
+    // go back to their stored values (a key with a newer value waiting keeps
+    // it). saveSetting is the line of one key.
+    QCoro::Task<SettingSave> saveSettings(QString line, QList<std::pair<QString, Json>> values);
 
     // A free key of the "other" tab, typed as text: PUT {key: value} (see
     // company_settings::freeValueToSend for the value's kind), then a reload.
@@ -84,12 +97,23 @@ Q_SIGNALS:
     void changed();
     // A refused save put this key of the map back; the cards showing it re-read it.
     void settingReverted(const QString &key);
+    // The page's currency took another value (chosen, saved or put back).
+    void currencyChanged();
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> store(utils::LatestLoad::Ticket ticket, QString key, Json value, std::shared_ptr<Json> map,
-                        std::shared_ptr<SettingSave> outcome);
-    utils::LatestLoad &saveLine(const QString &key);
+    // One value of a line waiting to be sent, and whose save it is.
+    struct Waiting {
+        QString key;
+        Json value;
+        std::shared_ptr<SettingSave> outcome;
+    };
+    QCoro::Task<> store(QString line, std::shared_ptr<Json> map);
+    // The map's entry of `key` back at its stored value; false (nothing done)
+    // while a newer value of it waits on the line.
+    bool putBack(const QString &line, const QString &key);
+    void writeIntoMap(const QString &key, Json value);
+    utils::LatestLoad &saveLine(const QString &line);
 
     std::shared_ptr<Json> settings_;
     Json stored_ = Json::object();   // what the server holds of the map, as far as the client knows
@@ -98,4 +122,5 @@ private:
     bool saving_ = false;
     utils::LatestLoad loads_;
     std::map<QString, std::unique_ptr<utils::LatestLoad>> saveLines_;
+    std::map<QString, QList<Waiting>> waiting_;   // per line, in the order they go
 };

@@ -1,6 +1,8 @@
 #include "screens/company/allowed_codes_cards.h"
 
+#include "areas/company/company_settings_area.h"
 #include "i18n/i18n.h"
+#include "models/country_choices.h"
 #include "screens/company/country_flag.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -11,10 +13,8 @@
 #include "ui/icons.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
-#include "utils/detached.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -106,7 +106,7 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
     present();
 }
 
-QStringList AllowedCodesCard::allowed() const { return pending_.value_or(kind_.allowed(settings_->map())); }
+QStringList AllowedCodesCard::allowed() const { return kind_.allowed(settings_->map()); }
 
 QString AllowedCodesCard::shownDefault() const { return kind_.shownDefault(settings_->map()); }
 
@@ -140,32 +140,13 @@ void AllowedCodesCard::toggle(const QString &code, bool on)
         SnackBar::enqueue(this, i18n::tr(kind_.minOneKey));
         return;
     }
-    utils::detached(saveChange(std::move(*change)), "allowed codes");
-}
-
-QCoro::Task<> AllowedCodesCard::saveChange(country_choices::Change change)
-{
-    QPointer self(this);
-    const QString listKey = QString::fromLatin1(kind_.listKey);
-    Json list = change.allowed;
-    if (change.newDefault) {
-        // The rows show the new list while its default goes first.
-        pending_ = change.allowed;
-        QCoro::Task<bool> savingDefault = settings_->save(QString::fromLatin1(kind_.defaultKey), *change.newDefault);
-        present();
-        const bool stored = co_await std::move(savingDefault);
-        if (!self)
-            co_return;
-        pending_.reset();
-        // Without its new default the list would leave the company with a default it does not allow.
-        if (!stored) {
-            present();
-            co_return;
-        }
-    }
-    QCoro::Task<bool> savingList = settings_->save(listKey, std::move(list));
+    QList<std::pair<QString, Json>> values;
+    // The new default goes first: the list alone would leave the company with a default it does not allow.
+    if (change->newDefault)
+        values.append({QString::fromLatin1(kind_.defaultKey), *change->newDefault});
+    values.append({QString::fromLatin1(kind_.listKey), Json(change->allowed)});
+    settings_->startSave(std::move(values));
     present();
-    co_await std::move(savingList);
 }
 
 void AllowedCodesCard::setDefault(const QString &code)
@@ -184,4 +165,6 @@ PhoneCountriesCard::PhoneCountriesCard(CompanySettingsArea *area, bool canManage
 CurrenciesCard::CurrenciesCard(CompanySettingsArea *area, bool canManage, QWidget *parent)
     : AllowedCodesCard(area, canManage, currenciesKind(), parent)
 {
+    // The general form's choice is the page's currency too.
+    connect(area, &CompanySettingsArea::currencyChanged, this, &CurrenciesCard::present);
 }

@@ -1,19 +1,18 @@
 #pragma once
 // The phone countries and the currencies a company allows: a searchable grid
 // of switch rows over a fixed table, each with its flag and a star for the
-// default. Each change is saved at once; the last allowed entry cannot be
-// switched off, and when the default is switched off the first allowed entry
-// becomes the default, saved before the list. What the rows show is read
-// from the settings map after every change.
+// default. Each change is saved at once, after the card's earlier ones; the
+// last allowed entry cannot be switched off, and when the default is switched
+// off the first allowed entry becomes the default, saved before the list.
+// What the rows show is read from the settings map after every change and
+// every refusal.
 
 #include "screens/company/settings_card.h"
-#include "models/country_choices.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class CompanySettingsArea;
 class QLineEdit;
@@ -52,6 +51,9 @@ public:
     QStringList allowed() const;
     QString shownDefault() const;
 
+protected:
+    void present();
+
 private:
     struct Row {
         QString code;
@@ -60,15 +62,12 @@ private:
     };
 
     void toggle(const QString &code, bool on);
-    QCoro::Task<> saveChange(country_choices::Change change);
     void setDefault(const QString &code);
-    void present();
     void filter(const QString &search);
 
     AllowedCodesKind kind_;
     SettingsBinding *settings_;
     QList<Row> rows_;
-    std::optional<QStringList> pending_;   // a list waiting for its default's save
 };
 
 class PhoneCountriesCard final : public AllowedCodesCard

@@ -110,7 +110,6 @@ void CompanySettingsScreen::present()
         return;
     shownMap_ = area_->settings();
     edits_ = area_->general();
-    currencyChosen_ = false;
     content_ = buildContent();
     contentSlot_->addWidget(content_);
     content_->show();
@@ -230,7 +229,7 @@ QList<QWidget *> CompanySettingsScreen::cardsOf(const QString &tab)
         return {new MarketingSettingsCard(area_, manage)};
     if (tab == u"other")
         return {new FreeSettingsCard(area_)};
-    return {new GeneralSettingsCard(edits_, currencyChosen_), new PhoneCountriesCard(area_, manage),
+    return {new GeneralSettingsCard(area_, edits_), new PhoneCountriesCard(area_, manage),
             new CurrenciesCard(area_, manage), new NavIconsCard(edits_.navIcons), new AiKeysSection(manage)};
 }
 
@@ -238,8 +237,6 @@ QCoro::Task<> CompanySettingsScreen::save()
 {
     QPointer self(this);
     GeneralSettingsInput input;
-    if (currencyChosen_)
-        input.currency = edits_.currency;
     input.emailNotifications = edits_.emailNotifications;
     input.taskReminders = edits_.taskReminders;
     input.marketingAlerts = edits_.marketingAlerts;

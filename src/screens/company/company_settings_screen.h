@@ -58,7 +58,6 @@ private:
     BusyButton *save_ = nullptr;
     QButtonGroup *tabs_ = nullptr;
     std::shared_ptr<Json> shownMap_;   // the map the cards were made from
-    company_settings::GeneralSettings edits_;
-    bool currencyChosen_ = false;
+    company_settings::GeneralSettings edits_;   // its currency is the area's
     QString tab_ = QStringLiteral("general");
 };

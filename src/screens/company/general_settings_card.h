@@ -1,9 +1,13 @@
 #pragma once
 // The general form of the company settings page: the currency, the rows per
 // page and four switches. It edits the page's values in place; nothing is
-// sent until the page's save button, and a reload discards the edits.
+// sent until the page's save button, and a reload discards the edits. The
+// currency is the page's one (CompanySettingsArea::currency): the form shows
+// it as the currencies card stores it, and its choice goes there.
 
 #include "screens/company/settings_card.h"
+
+class QComboBox;
 
 namespace company_settings {
 struct GeneralSettings;
@@ -13,7 +17,11 @@ class GeneralSettingsCard final : public SettingsCard
 {
     Q_OBJECT
 public:
-    // `currencyChosen` turns true once the currency is picked here: until
-    // then the save sends the map's currency, which a card may have changed.
-    GeneralSettingsCard(company_settings::GeneralSettings &values, bool &currencyChosen, QWidget *parent = nullptr);
+    GeneralSettingsCard(CompanySettingsArea *area, company_settings::GeneralSettings &values, QWidget *parent = nullptr);
+
+private:
+    void showCurrency();
+
+    CompanySettingsArea *area_;
+    QComboBox *currency_;
 };

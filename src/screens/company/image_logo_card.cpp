@@ -127,8 +127,7 @@ ImageLogoCard::ImageLogoCard(CompanySettingsArea *area, bool canManage, QWidget 
     connect(enable_, &SwitchListRow::toggled, this, &ImageLogoCard::toggle);
     studio_ = buildStudio();
     body()->addWidget(studio_);
-    connect(preview_, &LogoStampPreview::positionPicked, this,
-            [this](const QString &position) { utils::detached(setPosition(position), "logo stamp position"); });
+    connect(preview_, &LogoStampPreview::positionPicked, this, &ImageLogoCard::setPosition);
     ImageCache &cache = ImageCache::instance();
     connect(&cache, &ImageCache::loaded, this, [this](const QUrl &url) {
         if (logoUrl_ && url == *logoUrl_)
@@ -394,18 +393,16 @@ void ImageLogoCard::setBackdrop(const QString &backdrop)
     settings_->startSave(kLogoBackdrop, backdrop);
 }
 
-QCoro::Task<> ImageLogoCard::setPosition(QString position)
+void ImageLogoCard::setPosition(const QString &position)
 {
-    QPointer self(this);
     const bool removed = state_.placeMain(position);
     present();
-    if (removed) {
-        const bool stored = co_await settings_->save(kLogoExtra, logo_stamp::extrasJson(state_.extras));
-        // Refused: the card is back at what is stored, and the main stamp stays off the extra's place.
-        if (!self || !stored)
-            co_return;
-    }
-    co_await settings_->save(kLogoPosition, position);
+    QList<std::pair<QString, Json>> values;
+    // The extra on that place goes first: refused, the main stamp stays off it.
+    if (removed)
+        values.append({kLogoExtra, logo_stamp::extrasJson(state_.extras)});
+    values.append({kLogoPosition, position});
+    settings_->startSave(std::move(values));
 }
 
 void ImageLogoCard::addExtra()

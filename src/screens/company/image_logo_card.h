@@ -2,8 +2,10 @@
 // The company logo stamped on product pictures uploaded from now on: on or
 // off, and while on a studio of a live preview (whose markers move the main
 // stamp) beside the controls of the main stamp (size, opacity, backdrop) and
-// of up to four extra stamps. Every change is saved at once as its one key;
-// a slider saves once, when its drag ends, and only redraws the preview meanwhile.
+// of up to four extra stamps. Every change is saved at once as its one key,
+// after the card's earlier changes (a marker that takes an extra's place
+// saves the extras, then the place); a slider saves once, when its drag
+// ends, and only redraws the preview meanwhile.
 
 #include "models/logo_stamp.h"
 #include "screens/company/settings_card.h"
@@ -62,7 +64,7 @@ private:
     void setSize(int size);
     void setOpacity(int opacity);
     void setBackdrop(const QString &backdrop);
-    QCoro::Task<> setPosition(QString position);
+    void setPosition(const QString &position);
     void addExtra();
     void removeExtra(int index);
     void commitExtra(int index, const logo_stamp::Stamp &stamp);

@@ -134,13 +134,13 @@ PageColumn pageColumn(const QString &scrollName, int spacing)
     return {scroll, column};
 }
 
-QCoro::Task<bool> saveCompanySetting(QWidget *card, CompanySettingsArea *area, QString key, Json value)
+QCoro::Task<bool> saveCompanySettings(QWidget *card, CompanySettingsArea *area, QList<std::pair<QString, Json>> values)
 {
     const QPointer<QWidget> shown(card);
     const QPointer<CompanySettingsArea> settings(area);
     if (!settings)
         co_return false;
-    const SettingSave saved = co_await settings->saveSetting(std::move(key), std::move(value));
+    const SettingSave saved = co_await settings->saveSettings(card->objectName(), std::move(values));
     if (saved.failure && shown)
         SnackBar::enqueue(shown, *saved.failure);
     co_return saved.stored;
@@ -163,12 +163,26 @@ const Json &SettingsBinding::at(const char *key) const { return models::member(*
 
 QCoro::Task<bool> SettingsBinding::save(QString key, Json value) const
 {
-    return company_settings_cards::saveCompanySetting(card_, area_.data(), std::move(key), std::move(value));
+    QList<std::pair<QString, Json>> values;
+    values.append({std::move(key), std::move(value)});
+    return save(std::move(values));
+}
+
+QCoro::Task<bool> SettingsBinding::save(QList<std::pair<QString, Json>> values) const
+{
+    return company_settings_cards::saveCompanySettings(card_, area_.data(), std::move(values));
 }
 
 void SettingsBinding::startSave(QString key, Json value) const
 {
-    QCoro::Task<bool> running = save(std::move(key), std::move(value));
+    QList<std::pair<QString, Json>> values;
+    values.append({std::move(key), std::move(value)});
+    startSave(std::move(values));
+}
+
+void SettingsBinding::startSave(QList<std::pair<QString, Json>> values) const
+{
+    QCoro::Task<bool> running = save(std::move(values));
     utils::detached([](QCoro::Task<bool> saving) -> QCoro::Task<> { co_await std::move(saving); }(std::move(running)),
                     "company setting");
 }

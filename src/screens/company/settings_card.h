@@ -9,8 +9,9 @@
 // - SettingsBinding, what a card is given: the page's settings map (one
 //   object, shared by every card, read at the card's start and written by
 //   each save), the edit flag, and the card's saves through
-//   company_settings_cards::saveCompanySetting, which also puts the card's
-//   controls back when the server refused the newest value of a key.
+//   company_settings_cards::saveCompanySettings, which go out in the order
+//   asked, the last one winning, and put the card's controls back when the
+//   server refused the newest value of a key.
 //
 // A card reads stored values through company_settings::settingList and
 // settingBool (models/company_settings.h).
@@ -22,9 +23,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CompanySettingsArea;
 class QScrollArea;
@@ -97,11 +100,11 @@ private:
 
 namespace company_settings_cards {
 
-// Saves one key of the settings map for a card (CompanySettingsArea::saveSetting:
-// the value goes into the map first, then to the server as it is). A
-// refusal shows the server's text in a snack bar while the card is there.
-// True once the server stored this value.
-QCoro::Task<bool> saveCompanySetting(QWidget *card, CompanySettingsArea *area, QString key, Json value);
+// Saves keys of the settings map for a card, on the card's line of saves
+// (CompanySettingsArea::saveSettings: the values go into the map first, then
+// to the server as they are, in order). A refusal shows the server's text in
+// a snack bar while the card is there. True once the server stored them.
+QCoro::Task<bool> saveCompanySettings(QWidget *card, CompanySettingsArea *area, QList<std::pair<QString, Json>> values);
 
 // The scrolling column of a company page, with room at its end for the
 // assistant's round button over the corner; the page goes into `scroll`.
@@ -128,9 +131,13 @@ public:
     const Json &at(const char *key) const;
     // The whole map, for readers of several keys.
     const Json &map() const { return *settings_; }
+    // Every save of the card goes out after the ones asked before it.
     QCoro::Task<bool> save(QString key, Json value) const;
+    // Several keys of one change, sent in this order; a refused one stops the rest.
+    QCoro::Task<bool> save(QList<std::pair<QString, Json>> values) const;
     // A save nobody awaits: its refusal shows itself and comes back through `reread`.
     void startSave(QString key, Json value) const;
+    void startSave(QList<std::pair<QString, Json>> values) const;
 
 private:
     QPointer<CompanySettingsArea> area_;
