@@ -176,7 +176,7 @@ private Q_SLOTS:
         enter_key::install();
         new L10n(this);
         for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
-                                  u"notifications"_s, u"settings"_s})
+                                  u"notifications"_s, u"settings"_s, u"products-all"_s})
             QVERIFY(app_nav::registerPage(id, pageNamed(id)));
     }
 
@@ -217,7 +217,10 @@ private Q_SLOTS:
         QFETCH(bool, searchField);
         QFETCH(bool, tools);
         QFETCH(bool, account);
-        signIn(u"manager"_s, guideAllowed ? QStringList{u"guide.view"_s} : QStringList{});
+        QStringList permissions{u"contacts.view"_s};   // the search icon opens the contacts
+        if (guideAllowed)
+            permissions.append(u"guide.view"_s);
+        signIn(u"manager"_s, permissions);
         open(width);
 
         QCOMPARE(shown(u"shellSearchField"_s), searchField);
@@ -713,8 +716,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
         QTest::newRow("notifications are always allowed") << u"notifications"_s << u"notifications"_s;
         QTest::newRow("an allowed entry") << u"contacts-leads"_s << u"contacts-leads"_s;
-        QTest::newRow("a forbidden entry opens the dashboard") << u"finance-taxes"_s << u"main"_s;
-        QTest::newRow("an unknown form opens the dashboard") << u"custom-form-12"_s << u"main"_s;
+        QTest::newRow("a forbidden entry stays shut") << u"finance-taxes"_s << u"settings"_s;
+        QTest::newRow("an unknown form stays shut") << u"custom-form-12"_s << u"settings"_s;
     }
     void requestedPageNeedsPermission()
     {
@@ -726,6 +729,75 @@ private Q_SLOTS:
         shell->openRequestedPage(requested);
         QCOMPARE(shell->currentPage(), opened);
         QCOMPARE(shell->page()->objectName(), u"page-"_s + opened);
+        const SnackBar *bar = SnackBar::current(shell.get());
+        QCOMPARE(bar ? bar->message() : QString(),
+                 opened == requested ? QString() : i18n::tr(u"shell.pageNotAllowed"_s));
+    }
+
+    // Every way into a page passes the one gate: with only products.view the
+    // title bar, search, a page request and the team-chat notice open nothing
+    // and say why; with the page's permission they open it.
+    void everyWayToAPagePassesTheGate_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("permission");
+        const QList<std::tuple<const char *, QString, QString>> ways{
+            {"search box", u"contacts-all"_s, u"contacts.view"_s},
+            {"search icon", u"contacts-all"_s, u"contacts.view"_s},
+            {"team-chat button", u"team-chat"_s, u"team_chat.view"_s},
+            {"team-chat notice", u"team-chat"_s, u"team_chat.view"_s},
+            {"page request", u"contacts-all"_s, u"contacts.view"_s},
+            {"sidebar call", u"team-chat"_s, u"team_chat.view"_s},
+        };
+        for (const auto &[way, page, permission] : ways) {
+            QTest::newRow(qPrintable(QString::fromLatin1(way) + u", refused"_s))
+                << QString::fromLatin1(way) << page << QString();
+            QTest::newRow(qPrintable(QString::fromLatin1(way) + u", allowed"_s))
+                << QString::fromLatin1(way) << page << permission;
+        }
+    }
+    void everyWayToAPagePassesTheGate()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, page);
+        QFETCH(QString, permission);
+        QStringList permissions{u"products.view"_s};
+        if (!permission.isEmpty())
+            permissions.append(permission);
+        signIn(u"manager"_s, permissions);
+        open(way == u"search icon" ? 650 : 1200);   // the icon stands for the field where it does not fit
+        shell->openPage(u"products-all"_s);
+        QCOMPARE(shell->currentPage(), u"products-all"_s);
+        if (way == u"search box") {
+            auto *field = child<QLineEdit>(u"shellSearchField"_s);
+            QTest::keyClicks(field, u"acme"_s);
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (way == u"search icon") {
+            click(u"shellSearchButton"_s);
+        } else if (way == u"team-chat button") {
+            click(u"shellTeamChatButton"_s);
+        } else if (way == u"team-chat notice") {
+            shell->onTeamChatEvent(u"message:new"_s, object(QByteArray(R"({"message": {"sender_id": 9, "body": "x"}})")));
+            SnackBar *notice = SnackBar::current(shell.get());
+            QVERIFY(notice && notice->actionButton());
+            QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+        } else if (way == u"page request") {
+            shell->openRequestedPage(page);
+        } else {
+            shell->openPage(page);
+        }
+        const bool allowed = !permission.isEmpty();
+        QCOMPARE(shell->currentPage(), allowed ? page : u"products-all"_s);
+        QCOMPARE(shell->page()->objectName(), u"page-"_s + shell->currentPage());
+        const auto refusalShown = [this] {
+            const SnackBar *bar = SnackBar::current(shell.get());
+            return bar && bar->message() == i18n::tr(u"shell.pageNotAllowed"_s);
+        };
+        if (allowed)
+            QVERIFY(!refusalShown());
+        else
+            QTRY_VERIFY(refusalShown());
     }
 
     void brandReturnsHome()
@@ -819,7 +891,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, payload);
         QFETCH(QString, page);
         QFETCH(QString, text);
-        signIn(u"manager"_s, {});
+        signIn(u"manager"_s, {u"team_chat.view"_s});
         open();
         shell->openPage(page);
         shell->onTeamChatEvent(u"message:new"_s, object(payload));
@@ -853,7 +925,7 @@ private Q_SLOTS:
 
     void titleBarButtonsOpenPages()
     {
-        signIn(u"manager"_s, {u"guide.view"_s});
+        signIn(u"manager"_s, {u"guide.view"_s, u"team_chat.view"_s});
         open();
         const QList<std::pair<QString, QString>> buttons = {
             {u"shellTeamChatButton"_s, u"team-chat"_s},

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "state/app_state.h"
+#include "ui/snack_bar.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -452,6 +453,22 @@ bool isPageAllowed(const QString &pageId, const AppState &state)
 {
     const auto &bootstrap = state.bootstrap();
     return isPageAllowed(pageId, state.customFormsMenu(), bootstrap ? &*bootstrap : nullptr);
+}
+
+bool mayOpen(const QString &pageId)
+{
+    if (pageId == kMain)
+        return true;
+    const AppState *state = AppState::instance();
+    return state && isPageAllowed(pageId, *state);
+}
+
+bool admit(QWidget *context, const QString &pageId)
+{
+    if (mayOpen(pageId))
+        return true;
+    SnackBar::enqueue(context, i18n::tr("shell.pageNotAllowed"));
+    return false;
 }
 
 } // namespace app_nav

@@ -82,4 +82,14 @@ bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu,
                    const Bootstrap *bootstrap);
 bool isPageAllowed(const QString &pageId, const AppState &state);
 
+// The one gate of every way to a page (sidebar, title bar, search,
+// notifications, links between pages, pushed pages): the home page, which the
+// shell starts on and returns to, or a page isPageAllowed lets through for the
+// signed-in user.
+bool mayOpen(const QString &pageId);
+// The gate with its reason: false, and the reason shown over `context`, for a
+// page the user may not see. A screen that pushes a page of the page map asks
+// it first.
+bool admit(QWidget *context, const QString &pageId);
+
 } // namespace app_nav

@@ -150,11 +150,7 @@ void AppShell::globalSearch(const QString &text)
     setPage(kContactsPage, query);
 }
 
-void AppShell::openRequestedPage(const QString &pageId)
-{
-    const AppState *state = AppState::instance();
-    openPage(state && app_nav::isPageAllowed(pageId, *state) ? pageId : kMainPage);
-}
+void AppShell::openRequestedPage(const QString &pageId) { openPage(pageId); }
 
 void AppShell::onTeamChatEvent(const QString &name, const Json &payload)
 {
@@ -198,6 +194,8 @@ bool AppShell::focusNextPrevChild(bool next)
 
 void AppShell::setPage(const QString &pageId, std::optional<QString> argument)
 {
+    if (!app_nav::admit(this, pageId))
+        return;
     page_ = pageId;
     argument_ = std::move(argument);
     syncSidebar();

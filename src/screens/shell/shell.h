@@ -52,13 +52,14 @@ public:
     bool isTeamChatRefreshPending() const;
 
 public Q_SLOTS:
-    // Shows a page without argument (sidebar, title-bar buttons).
+    // Shows a page without argument (sidebar, title-bar buttons). Every way to
+    // a page comes through the page gate: a page the user may not see is not
+    // opened, and the reason is shown.
     void openPage(const QString &pageId);
     // Shows the contacts list searching for the trimmed text; blank text does nothing.
     void globalSearch(const QString &text);
     // A page asked for from outside the shell (tray, desktop notification,
-    // another screen): opens when the user's permissions allow its navigation
-    // entry, the dashboard otherwise.
+    // another screen): opens as openPage does.
     void openRequestedPage(const QString &pageId);
     // One event of the team-chat socket.
     void onTeamChatEvent(const QString &name, const Json &payload);

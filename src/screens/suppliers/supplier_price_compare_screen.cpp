@@ -7,6 +7,7 @@
 #include "areas/suppliers/price_compare_area.h"
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
+#include "nav/app_nav.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
@@ -338,5 +339,7 @@ void SupplierPriceCompareScreen::showRows()
 
 QCoro::Task<> SupplierPriceCompareScreen::pushImport()
 {
+    if (!app_nav::admit(this, QStringLiteral("supplier-import")))
+        co_return;
     co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new SupplierImportScreen(parent); });
 }

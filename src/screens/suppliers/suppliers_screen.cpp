@@ -10,6 +10,7 @@
 #include "areas/suppliers/suppliers_area.h"
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
+#include "nav/app_nav.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
@@ -283,10 +284,14 @@ QCoro::Task<> SuppliersScreen::archive(qint64 id)
 
 QCoro::Task<> SuppliersScreen::pushCompare()
 {
+    if (!app_nav::admit(this, QStringLiteral("supplier-price-compare")))
+        co_return;
     co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new SupplierPriceCompareScreen(parent); });
 }
 
 QCoro::Task<> SuppliersScreen::pushImport()
 {
+    if (!app_nav::admit(this, QStringLiteral("supplier-import")))
+        co_return;
     co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new SupplierImportScreen(parent); });
 }
