@@ -191,6 +191,9 @@ private Q_SLOTS:
         QTRY_COMPARE(putBodies(), bodies);
         QCOMPARE(shownCard->shownDefault(), starred);
         QVERIFY(shown<QToolButton>(card + u'_' + starred + u"Star"_s)->isChecked());
+        // Every row that is off shows faded, and only those.
+        for (ToggleRow *row : shownAll<ToggleRow>())
+            QVERIFY2(row->faded() == !row->value(), qPrintable(row->objectName()));
     }
 
     // A second switch while the first change's new default is on its way: the

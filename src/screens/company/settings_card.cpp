@@ -8,14 +8,14 @@
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
-#include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
 #include "utils/detached.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -49,17 +49,45 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
 
 void SettingsCard::setTrailing(QWidget *trailing) { titleRowEnd_->addWidget(trailing); }
 
+namespace {
+
+constexpr int kRowRadius = 8;
+// How much of an off row shows through its veil.
+constexpr double kOffOpacity = 0.55;
+
+// Lies over a row that is off and fades it towards the row's fill: the look of
+// an opacity effect without one (an effect per row renders each row apart).
+class RowVeil final : public QWidget
+{
+public:
+    explicit RowVeil(QWidget *row) : QWidget(row) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme::withOpacity(T::bg, 1.0 - kOffOpacity));
+        p.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+    }
+};
+
+} // namespace
+
 ToggleRow::ToggleRow(const QString &objectName, const QString &label, bool value, bool enabled, int width,
                      QWidget *leading, QWidget *trailing, QWidget *parent)
-    : QFrame(parent), toggle_(new SwitchToggle(QString()))
+    : QFrame(parent), toggle_(new SwitchToggle(QString())), veil_(new RowVeil(this))
 {
     setObjectName(objectName);
     setFixedWidth(width);
-    ui::styleRoundedBox(this, T::bg, T::border, 8);
     auto *line = ui::paddedRow(this, {10, 4, 4, 4}, 8);
     if (leading)
         line->addWidget(leading);
-    ElidedLabel *text = elidedLine(label, 12.5, T::text);
+    // In the text colour of the application's sheet: no sheet of its own.
+    auto *text = new ElidedLabel(label);
+    text->setFont(theme::font(12.5));
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->setObjectName(objectName + QStringLiteral("Label"));
     line->addWidget(text, 1);
     if (trailing)
@@ -69,7 +97,7 @@ ToggleRow::ToggleRow(const QString &objectName, const QString &label, bool value
     toggle_->setChecked(value);
     toggle_->setEnabled(enabled);
     line->addWidget(toggle_);
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    veil_->raise();
     fade();
     connect(toggle_, &QCheckBox::clicked, this, [this](bool on) {
         fade();
@@ -85,9 +113,24 @@ void ToggleRow::setValue(bool value)
     fade();
 }
 
-void ToggleRow::fade()
+bool ToggleRow::faded() const { return !veil_->isHidden(); }
+
+void ToggleRow::fade() { veil_->setVisible(!toggle_->isChecked()); }
+
+void ToggleRow::paintEvent(QPaintEvent *)
 {
-    static_cast<QGraphicsOpacityEffect *>(graphicsEffect())->setOpacity(toggle_->isChecked() ? 1.0 : 0.55);
+    // Painted, not a style sheet of its own: a page holds a hundred of these.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(T::border, 1));
+    p.setBrush(T::bg);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
+}
+
+void ToggleRow::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    veil_->setGeometry(rect());
 }
 
 SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, const QString &description, bool value,

@@ -67,15 +67,22 @@ public:
     // Shows a value without reporting it.
     void setValue(bool value);
     SwitchToggle *toggle() const { return toggle_; }
+    // Shown faded (the switch is off).
+    bool faded() const;
 
 Q_SIGNALS:
     // The user turned the switch.
     void toggled(bool value);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void fade();
 
     SwitchToggle *toggle_;
+    QWidget *veil_;
 };
 
 // A dense row of a switch list: the title, a muted description under it, the

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
@@ -57,6 +58,41 @@ QString trText(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 // A text with its {count} filled (outside the coroutines: their frames cannot hold an initializer list).
 QString countedText(const char *key, int count) { return i18n::trv(QString::fromLatin1(key), {{QStringLiteral("count"), count}}); }
+
+// The look of every row, set once on the rows' holder: a sheet per row would
+// be styled apart from all the others, each time the page of keys changes.
+QString rowsSheet()
+{
+    const auto tint = [](const QColor &color, double opacity) { return theme::withOpacity(color, opacity).name(QColor::HexArgb); };
+    return QStringLiteral("#trpRow { background: transparent; border-top: 1px solid %1; }"
+                          "#trpRow[mark='stored'] { background: %2; }"
+                          "#trpRow[mark='unsaved'] { background: %3; }"
+                          "#trpKey { color: %4; }"
+                          "#trpDefault { color: %5; }"
+                          "#trpBadge { color: %4; background: %6; border-radius: 6px; padding: 1px 6px; }"
+                          "#trpBadge[mark='unsaved'] { color: %7; background: %8; }")
+        .arg(theme::css(T::border), tint(T::accent, 0.06), tint(kUnsavedTint, 0.08), theme::css(T::accent),
+             theme::css(T::muted), tint(T::accent, 0.14), theme::css(kUnsavedTint), tint(kUnsavedTint, 0.14));
+}
+
+// The language tabs' look, set once on their holder.
+QString tabsSheet()
+{
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                          "border-radius: 10px; padding: 6px 12px; }"
+                          "QPushButton:checked { background: %3; color: white; border: 1px solid %3; font-weight: 600; }")
+        .arg(theme::css(T::text), theme::css(T::border), theme::css(T::accent));
+}
+
+// A property the holder's sheet selects on, and the widget styled again when it changed.
+void setMark(QWidget *widget, const QString &mark)
+{
+    if (widget->property("mark").toString() == mark)
+        return;
+    widget->setProperty("mark", mark);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
 
 QLabel *badgeLabel(const QString &objectName, const QString &text, const QColor &color)
 {
@@ -174,6 +210,7 @@ QWidget *TranslationsScreen::buildFilters()
     column->addLayout(labelRow);
 
     auto *tabsHolder = new QWidget;
+    tabsHolder->setStyleSheet(tabsSheet());
     auto *tabs = ui::paddedFlow(tabsHolder, {}, 8, 8);
     auto *choice = new QButtonGroup(tabsHolder);
     choice->setExclusive(true);
@@ -236,6 +273,7 @@ QWidget *TranslationsScreen::buildTable()
     headingRow->addSpacing(40);
     column->addWidget(heading);
     rowsHolder_ = new QWidget;
+    rowsHolder_->setStyleSheet(rowsSheet());
     rowsSlot_ = ui::bareColumn(rowsHolder_);
     column->addWidget(rowsHolder_);
     noResults_ = new QWidget;
@@ -325,12 +363,6 @@ void TranslationsScreen::showLanguages()
         tab->setAccessibleName(text);
         const bool selected = code == area_->language();
         tab->setChecked(selected);
-        tab->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
-                                                     "border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
-                                          .arg(theme::css(T::accent))
-                                    : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                                     "border-radius: 10px; padding: 6px 12px; }")
-                                          .arg(theme::css(T::text), theme::css(T::border)));
     }
 }
 
@@ -371,10 +403,10 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
     QLabel *keyLabel = plainLabel(key, 12);
     keyLabel->setObjectName(QStringLiteral("trpKey"));
     keyLabel->setFont(theme::monoFont(12));
-    keyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
     keyLabel->setWordWrap(true);
     keyCell->addWidget(keyLabel, 1);
-    QLabel *badge = badgeLabel(QStringLiteral("trpBadge"), QString(), T::accent);
+    QLabel *badge = plainLabel(QString(), 10.5, QFont::Bold);
+    badge->setObjectName(QStringLiteral("trpBadge"));
     keyCell->addWidget(badge);
     line->addLayout(keyCell, 3);
     const QString defaultText = area_->defaultOf(key);
@@ -382,7 +414,6 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
     shownDefault->setObjectName(QStringLiteral("trpDefault"));
     shownDefault->setWordWrap(true);
     shownDefault->setMaximumHeight(shownDefault->fontMetrics().lineSpacing() * 2 + 2);
-    shownDefault->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     ui::setDelayedPlainToolTip(shownDefault, defaultText, kDefaultTipDelay);
     line->addWidget(shownDefault, 4);
     auto *field = new QLineEdit(area_->effectiveValue(key));
@@ -415,15 +446,11 @@ void TranslationsScreen::markRow(const QString &key)
         return;
     const bool stored = area_->storedOf(key).has_value();
     const bool unsaved = area_->unsavedOf(key).has_value();
-    const QString tint = unsaved  ? theme::withOpacity(kUnsavedTint, 0.08).name(QColor::HexArgb)
-                         : stored ? theme::withOpacity(T::accent, 0.06).name(QColor::HexArgb)
-                                  : QStringLiteral("transparent");
-    it->frame->setStyleSheet(QStringLiteral("#trpRow { background: %1; border-top: 1px solid %2; }").arg(tint, theme::css(T::border)));
+    const QString mark = unsaved ? QStringLiteral("unsaved") : stored ? QStringLiteral("stored") : QString();
+    setMark(it->frame, mark);
+    setMark(it->badge, mark);
     it->badge->setVisible(stored || unsaved);
     it->badge->setText(trText(unsaved ? "trp.unsaved_badge" : "trp.modified_badge"));
-    const QColor badgeColor = unsaved ? kUnsavedTint : T::accent;
-    it->badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-                                 .arg(theme::css(badgeColor), theme::withOpacity(badgeColor, 0.14).name(QColor::HexArgb)));
     it->reset->setVisible((stored || unsaved) && TranslationsArea::mayManage());
 }
 

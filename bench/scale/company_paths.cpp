@@ -1,0 +1,141 @@
+// The Company pages visited against the seeded demo company, answered in
+// process: "company-settings" (Company ▸ Settings, its general tab) and
+// "interface-texts" (Company ▸ Interface texts), each size being that many
+// visits. A visit places the page in a shown window, waits until its data is
+// in and it has painted, and takes it away. Besides the harness's lines, each
+// run prints "<path> stall <ms>": the most processor time the UI thread spent
+// in one turn of the event loop, over the run's visits (the longest stall a
+// person sees, without what other processes of a busy machine take).
+
+#include "scale.h"
+
+#include "demo_fixture.h"
+#include "fake_server.h"
+#include "session_fixtures.h"
+
+#include "areas/company/company_settings_area.h"
+#include "areas/company/translations_area.h"
+#include "screens/company/company_settings_screen.h"
+#include "screens/company/translations_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QStringList kRights{QStringLiteral("company.edit"), QStringLiteral("company.settings.manage"),
+                          QStringLiteral("translations.view"), QStringLiteral("translations.manage")};
+
+// The demo's answer to a request the fake server took.
+test::ScriptedReply replyOf(const DemoReply &reply)
+{
+    test::ScriptedReply scripted = reply.contentType.isEmpty() ? test::ScriptedReply::json(reply.body, reply.status)
+                                                               : test::ScriptedReply::raw(reply.bytes, reply.status, reply.contentType);
+    for (const auto &[name, value] : reply.headers)
+        scripted = scripted.withHeader(name, value);
+    return scripted;
+}
+
+// A signed-in client over the demo company, with a window to visit pages in.
+struct Client {
+    test::DemoFixture demo;
+    std::unique_ptr<test::FakeServer> server = test::freshClient();
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state = std::make_unique<AppState>(&services);
+    QWidget window;
+
+    Client()
+    {
+        server->setFallback([this](const test::RecordedRequest &request) {
+            const QString target = request.rawQuery.isEmpty() ? request.path : request.path + u'?' + request.rawQuery;
+            return replyOf(demo.call(request.method, target, request.json.value_or(Json())));
+        });
+        if (!test::signIn(*server, *state, QStringLiteral("owner"), kRights))
+            std::fprintf(stderr, "not signed in\n");
+        new QVBoxLayout(&window);
+        window.resize(1280, 900);
+        window.show();
+    }
+};
+
+// Never freed: destroyed after the application, its widgets would crash the exit.
+Client &client()
+{
+    static Client *shared = new Client;
+    return *shared;
+}
+
+// The UI thread's processor time in milliseconds: unlike the wall clock, what
+// other processes of a busy machine take does not count.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The most processor time the UI thread spent without the event loop turning
+// while `done` was false.
+template <typename Done>
+double waitWatching(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double last = threadMs();
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const double now = threadMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    while (!done() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // What the page's arrival left queued (layouts, paints, deferred deletes) runs too.
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    longest = std::max(longest, threadMs() - last);
+    return longest;
+}
+
+template <typename Screen, typename Loaded>
+std::function<std::function<void()>(int)> visits(const char *name, Loaded loaded)
+{
+    return [name, loaded](int times) -> std::function<void()> {
+        client();
+        return [name, loaded, times] {
+            double stall = 0;
+            for (int visit = 0; visit < times; ++visit) {
+                auto *screen = new Screen(&client().window);
+                client().window.layout()->addWidget(screen);
+                stall = std::max(stall, waitWatching([screen, loaded] { return loaded(screen); }));
+                delete screen;
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            std::printf("%s stall %.1f\n", name, stall);
+        };
+    };
+}
+
+const bool settingsRegistered = scale::addPath(
+    "company-settings", 1, visits<CompanySettingsScreen>("company-settings", [](CompanySettingsScreen *screen) {
+        return !screen->area()->isLoading() && screen->findChild<QWidget *>(QStringLiteral("csetCurCard"));
+    }));
+
+const bool textsRegistered = scale::addPath(
+    "interface-texts", 1, visits<TranslationsScreen>("interface-texts", [](TranslationsScreen *screen) {
+        return !screen->area()->isLoading() && !screen->area()->pageKeys().isEmpty()
+               && screen->fieldOf(screen->area()->pageKeys().constFirst());
+    }));
+
+} // namespace
