@@ -12,6 +12,7 @@
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_helpers.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/agents/recipient_row.h"
 #include "screens/agents/template_picker.h"
 
 using namespace Qt::Literals::StringLiterals;

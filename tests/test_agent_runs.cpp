@@ -14,6 +14,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/agents/agents_pages.h"
 #include "screens/agents/agents_screen.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"

@@ -21,6 +21,7 @@
 #include "screens/contacts/lead_card.h"
 #include "screens/customers/communications_tab.h"
 #include "screens/customers/customer_card.h"
+#include "screens/contacts/contacts_pages.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"

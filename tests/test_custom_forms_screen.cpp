@@ -17,6 +17,7 @@
 #include "nav/nav_icons.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_kit.h"
+#include "screens/custom_forms/custom_forms_pages.h"
 #include "screens/custom_forms/custom_forms_screen.h"
 #include "services/desktop_events.h"
 #include "ui/elided_label.h"

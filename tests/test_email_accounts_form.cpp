@@ -12,6 +12,7 @@
 #include "i18n/i18n.h"
 #include "ui/elided_label.h"
 #include "screens/email/account_form_sheet.h"
+#include "screens/email/connection_test_report.h"
 #include "screens/email/email_accounts_screen.h"
 #include "widgets/app_dialog.h"
 

@@ -15,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/email/account_form_sheet.h"
+#include "screens/email/connection_test_report.h"
 #include "screens/email/email_accounts_screen.h"
 #include "screens/email/email_screen.h"
 #include "theme.h"

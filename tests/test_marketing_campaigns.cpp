@@ -9,6 +9,7 @@
 
 #include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
+#include "screens/marketing/campaign_codes.h"
 #include "screens/marketing/campaign_form.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "utils/detached.h"

@@ -11,6 +11,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/warehouses/warehouse_screens.h"
+#include "screens/warehouses/warehouses_pages.h"
 #include "screens/warehouses/warehouses_screen.h"
 #include "theme.h"
 #include "ui/chips.h"

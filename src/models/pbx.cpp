@@ -78,3 +78,20 @@ PbxRule PbxRule::fromJson(const Json &o)
         .isActive = asBool(member(o, "is_active")),
     };
 }
+
+namespace pbx {
+
+QStringList providerKeys() { return {QStringLiteral("viva"), QStringLiteral("ucom"), QStringLiteral("generic")}; }
+
+QString providerLabel(const QString &provider)
+{
+    if (provider == u"viva")
+        return QStringLiteral("VIVA Armenia");
+    if (provider == u"ucom")
+        return QStringLiteral("Ucom");
+    if (provider == u"generic")
+        return QStringLiteral("Generic / Asterisk webhook");
+    return provider;
+}
+
+} // namespace pbx

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A number of a PBX account and the operator it rings.
@@ -92,3 +93,10 @@ struct PbxRuleInput {
     bool isActive = true;
     std::optional<QString> description;
 };
+
+namespace pbx {
+// The provider keys in the order the account form offers them.
+QStringList providerKeys();
+// The provider's label, as it stands (a key outside the table shows as itself).
+QString providerLabel(const QString &provider);
+} // namespace pbx

@@ -1,6 +1,5 @@
 #include "ui/accessible_control.h"
 
-#include "ui/enter_key.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -252,7 +251,6 @@ AccessibleControl *AccessibleControl::attach(QWidget *target, Role role, std::fu
 {
     auto *control = new AccessibleControl(target, role, std::move(press));
     exposeAs(target, QAccessible::Button);
-    enter_key::install();
     return control;
 }
 

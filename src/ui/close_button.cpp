@@ -4,7 +4,6 @@
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
-#include "ui/responsive.h"
 
 #include <QToolButton>
 
@@ -17,12 +16,5 @@ QToolButton *closeButton(const QString &objectName, int iconSize)
     const QString name = i18n::tr("common.close");
     button->setAccessibleName(name);
     button->setToolTip(ui::plainToolTip(name));
-    return button;
-}
-
-QToolButton *routeCloseButton(const QString &objectName, int iconSize, QWidget *page)
-{
-    QToolButton *button = closeButton(objectName, iconSize);
-    QObject::connect(button, &QToolButton::clicked, page, [page] { responsive::maybePop(page); });
     return button;
 }

@@ -9,5 +9,3 @@ class QWidget;
 // A muted close icon of `iconSize` pixels, named and tooltipped "Close" for
 // screen readers and pointer users.
 QToolButton *closeButton(const QString &objectName, int iconSize);
-// The same, closing the route `page` stands in when clicked.
-QToolButton *routeCloseButton(const QString &objectName, int iconSize, QWidget *page);

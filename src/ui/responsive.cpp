@@ -1,11 +1,13 @@
 #include "ui/responsive.h"
 
 #include "ui/boxes.h"
+#include "ui/close_button.h"
 #include "ui/dialog_hosted.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "ui/window_frame.h"
 
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +114,13 @@ void popUnlessRefused(QWidget *inside, const std::optional<QString> &refusal)
         SnackBar::enqueue(inside, *refusal);
     else
         maybePop(inside);
+}
+
+QToolButton *routeCloseButton(const QString &objectName, int iconSize, QWidget *page)
+{
+    QToolButton *button = closeButton(objectName, iconSize);
+    QObject::connect(button, &QToolButton::clicked, page, [page] { maybePop(page); });
+    return button;
 }
 
 } // namespace responsive

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QToolButton;
 class QWidget;
 
 namespace responsive {
@@ -55,6 +56,8 @@ QCoro::Task<> pushPage(QWidget *context, ContentBuilder build);
 void closeRoute(QWidget *inside, QVariant value);
 // Closes the route holding `inside` without a value.
 void maybePop(QWidget *inside);
+// A close button (see closeButton) that closes the route `page` stands in.
+QToolButton *routeCloseButton(const QString &objectName, int iconSize, QWidget *page);
 // After a change: closes the route holding `inside` once it went through, else
 // shows the server's refusal as a snack bar.
 void popUnlessRefused(QWidget *inside, const std::optional<QString> &refusal);

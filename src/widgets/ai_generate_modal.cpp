@@ -4,7 +4,6 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -74,7 +73,7 @@ private:
         title->setObjectName(QStringLiteral("aiTitle"));
         title->setWordWrap(true);
         row->addWidget(title, 1);
-        close_ = routeCloseButton(QStringLiteral("aiClose"), 20, this);
+        close_ = responsive::routeCloseButton(QStringLiteral("aiClose"), 20, this);
         row->addWidget(close_, 0, Qt::AlignTop);
         return row;
     }

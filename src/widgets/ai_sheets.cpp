@@ -289,7 +289,7 @@ AiChatSheet::AiChatSheet(QString title, QString historyPath, QString updatePath,
     heading->setObjectName(QStringLiteral("aiChatTitle"));
     heading->setFont(theme::font(16, QFont::Bold));
     head->addWidget(heading, 1);
-    head->addWidget(routeCloseButton(QStringLiteral("aiChatClose"), 20, this));
+    head->addWidget(responsive::routeCloseButton(QStringLiteral("aiChatClose"), 20, this));
     column->addLayout(head);
 
     tabs_ = new QTabWidget;

@@ -2,7 +2,7 @@
 
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
+#include "ui/responsive.h"
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/scroll_body.h"
@@ -43,7 +43,7 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     for (QWidget *action : headerActions)
         header->addWidget(action);
     header->addSpacing(4);
-    header->addWidget(routeCloseButton(QStringLiteral("dialogShellClose"), 19, this));
+    header->addWidget(responsive::routeCloseButton(QStringLiteral("dialogShellClose"), 19, this));
     column->addLayout(header);
     column->addWidget(makeDivider());
 

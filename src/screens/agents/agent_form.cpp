@@ -137,18 +137,6 @@ QCoro::Task<bool> open(QWidget *context, AgentsArea *area, AgentCatalog catalog,
     co_return saved.value_or(false);
 }
 
-QString userLabel(const AgentUser &user)
-{
-    const QString full = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
-    if (!full.isEmpty())
-        return full;
-    for (const QString &text : {user.email, user.phone}) {
-        if (!text.isEmpty())
-            return text;
-    }
-    return QLatin1Char('#') + QString::number(user.id);
-}
-
 QList<int> parseWeekdays(const QString &text)
 {
     QList<int> days;

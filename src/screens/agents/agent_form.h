@@ -32,8 +32,6 @@ namespace agent_form {
 // The save is `area`'s.
 QCoro::Task<bool> open(QWidget *context, AgentsArea *area, AgentCatalog catalog, std::optional<Agent> agent);
 
-// The label of a company user: the full name, else the e-mail, the phone, or "#" and the id.
-QString userLabel(const AgentUser &user);
 // The weekdays of a stored text: the pieces that parse; {1} when none does.
 QList<int> parseWeekdays(const QString &text);
 

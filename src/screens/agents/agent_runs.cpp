@@ -5,7 +5,6 @@
 #include "screens/agents/agent_helpers.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -262,7 +261,7 @@ RunResultSheet::RunResultSheet(QString title, agent_runs::RunRequest request, QS
     setRouteTitle(this, title);
     auto *column = ui::bareColumn(this);
     column->addWidget(agent_screens::sheetHeader(QStringLiteral("science"), title, QStringLiteral("runSheetTitle"),
-                                                 routeCloseButton(QStringLiteral("runSheetClose"), 18, this)));
+                                                 responsive::routeCloseButton(QStringLiteral("runSheetClose"), 18, this)));
     column->addWidget(makeDivider());
 
     auto *waiting = new QWidget;

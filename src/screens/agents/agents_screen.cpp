@@ -2,7 +2,6 @@
 
 #include "areas/agents/agents_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/agents/agent_card.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_helpers.h"
@@ -211,13 +210,4 @@ QWidget *AgentsScreen::card(int index, QWidget *parent)
     actions.history = [this, id] { openHistory(id); };
     actions.remove = [this, agent] { utils::detached(remove(agent), "agent delete"); };
     return new AgentCard(agent, rights, std::move(actions), parent);
-}
-
-void registerAgentScreens()
-{
-    app_nav::registerPage(QStringLiteral("agents"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new AgentsScreen(parent); });
-    app_nav::registerPage(QStringLiteral("agent-runs"), [](const auto &, QWidget *parent) -> QWidget * {
-        return new AgentRunHistoryScreen(std::nullopt, false, parent);
-    });
 }

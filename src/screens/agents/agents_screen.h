@@ -53,6 +53,3 @@ private:
     LazyGrid *grid_ = nullptr;
     QWidget *empty_ = nullptr;
 };
-
-// Registers "agents" and "agent-runs" with the page map.
-void registerAgentScreens();

@@ -1,7 +1,6 @@
 #include "screens/agents/recipient_row.h"
 
 #include "i18n/i18n.h"
-#include "screens/agents/agent_form.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/icons.h"
@@ -133,3 +132,19 @@ void RecipientRow::arrange(bool oneLine)
         second_->addWidget(nameField_, 2);
     }
 }
+
+namespace agent_form {
+
+QString userLabel(const AgentUser &user)
+{
+    const QString full = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+    if (!full.isEmpty())
+        return full;
+    for (const QString &text : {user.email, user.phone}) {
+        if (!text.isEmpty())
+            return text;
+    }
+    return QLatin1Char('#') + QString::number(user.id);
+}
+
+} // namespace agent_form

@@ -61,3 +61,10 @@ private:
     QHBoxLayout *first_;
     QHBoxLayout *second_;
 };
+
+namespace agent_form {
+
+// The label of a company user: the full name, else the e-mail, the phone, or "#" and the id.
+QString userLabel(const AgentUser &user);
+
+} // namespace agent_form

@@ -5,14 +5,12 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/automations/common.h"
-#include "nav/app_nav.h"
 #include "screens/automations/condition.h"
 #include "screens/automations/editors.h"
 #include "screens/automations/runs.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -512,7 +510,7 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
         connect(del, &QToolButton::clicked, this, [this] { utils::detached(remove(), "delete automation"); });
         head->addWidget(del);
     }
-    head->addWidget(routeCloseButton(QStringLiteral("automationClose"), 20, this));
+    head->addWidget(responsive::routeCloseButton(QStringLiteral("automationClose"), 20, this));
     column->addLayout(head);
 
     auto *cards = new QWidget;
@@ -746,14 +744,4 @@ QCoro::Task<> AutomationDetailSheet::openAiEdit()
     co_await responsive::showAppModal<bool>(this, build, options);
     if (self)
         co_await load();
-}
-
-void registerAutomationScreens()
-{
-    app_nav::registerPage(QStringLiteral("automations"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-        return new AutomationsScreen(parent);
-    });
-    app_nav::registerPage(QStringLiteral("automation-runs"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-        return new AutomationRunsScreen(parent);
-    });
 }

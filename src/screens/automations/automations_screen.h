@@ -114,5 +114,3 @@ private:
     QPointer<AutFieldMapper> mapper_;
     QHash<QString, QPointer<AutActionCard>> actionCards_;
 };
-
-void registerAutomationScreens();

@@ -2,7 +2,6 @@
 
 #include "areas/calls/call_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/calls/call_detail_sheet.h"
 #include "screens/calls/call_rows.h"
 #include "screens/calls/pbx_accounts_screen.h"
@@ -290,11 +289,4 @@ void CallsScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     wideHeader_->setVisible(width() >= call_rows::kWideList);
     list_->refreshRows();
-}
-
-void registerCallsScreens()
-{
-    // Recordings a previous run could not remove (it crashed or was killed).
-    call_detail::removeStaleRecordingsLater();
-    app_nav::registerPage(QStringLiteral("calls"), [](const auto &, QWidget *parent) -> QWidget * { return new CallsScreen(parent); });
 }

@@ -62,6 +62,3 @@ private:
     QWidget *wideHeader_ = nullptr;
     EndlessList *list_ = nullptr;
 };
-
-// Registers "calls" with the page map.
-void registerCallsScreens();

@@ -3,7 +3,7 @@
 #include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/calls/pbx_accounts_screen.h"
+#include "models/pbx.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"

@@ -100,23 +100,6 @@ QPushButton *addButton(const QString &name, const QString &text)
 
 } // namespace
 
-namespace pbx {
-
-QStringList providerKeys() { return {QStringLiteral("viva"), QStringLiteral("ucom"), QStringLiteral("generic")}; }
-
-QString providerLabel(const QString &provider)
-{
-    if (provider == u"viva")
-        return QStringLiteral("VIVA Armenia");
-    if (provider == u"ucom")
-        return QStringLiteral("Ucom");
-    if (provider == u"generic")
-        return QStringLiteral("Generic / Asterisk webhook");
-    return provider;
-}
-
-} // namespace pbx
-
 PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent), area_(new PbxArea(this))
 {
     setObjectName(QStringLiteral("pbxAccountsScreen"));

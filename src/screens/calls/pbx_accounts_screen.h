@@ -13,20 +13,12 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <optional>
 
 class PbxArea;
 class QVBoxLayout;
 class StatusView;
-
-namespace pbx {
-// The provider keys in the order the account form offers them.
-QStringList providerKeys();
-// The provider's label, as it stands (a key outside the table shows as itself).
-QString providerLabel(const QString &provider);
-} // namespace pbx
 
 class PbxAccountsScreen final : public QWidget
 {

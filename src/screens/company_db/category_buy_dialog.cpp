@@ -5,7 +5,6 @@
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -95,7 +94,7 @@ QWidget *CategoryBuyDialog::header()
     QLabel *title = plainLabel(i18n::tr("cdb2.buyTitle"), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("buyTitle"));
     row->addWidget(title, 1);
-    row->addWidget(routeCloseButton(QStringLiteral("buyClose"), 20, this));
+    row->addWidget(responsive::routeCloseButton(QStringLiteral("buyClose"), 20, this));
     return box;
 }
 

@@ -5,7 +5,6 @@
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/network_image.h"
@@ -101,7 +100,7 @@ QWidget *CompanyDetailsDialog::header()
     title->setObjectName(QStringLiteral("detailsTitle"));
     title->setFont(theme::font(17, QFont::Bold));
     row->addWidget(title, 1);
-    row->addWidget(routeCloseButton(QStringLiteral("detailsClose"), 20, this));
+    row->addWidget(responsive::routeCloseButton(QStringLiteral("detailsClose"), 20, this));
     return box;
 }
 

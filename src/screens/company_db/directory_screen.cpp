@@ -2,7 +2,6 @@
 
 #include "areas/company_db/categories_area.h"
 #include "areas/company_db/companies_area.h"
-#include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -75,10 +73,4 @@ void CdbCompaniesScreen::backToCategories()
     views_->setCurrentIndex(0);
     // Fresh statuses: a request may have been approved meanwhile.
     utils::detached(categoriesArea_->reload(), "categories");
-}
-
-void registerCompanyDatabaseScreens()
-{
-    app_nav::registerPage(QStringLiteral("contacts-import-leads"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new CdbCompaniesScreen(parent); });
 }

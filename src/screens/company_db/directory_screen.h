@@ -34,6 +34,3 @@ private:
     CdbCompaniesView *companies_;
     QStackedWidget *views_;
 };
-
-// Registers "contacts-import-leads" with the page map.
-void registerCompanyDatabaseScreens();

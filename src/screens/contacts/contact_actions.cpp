@@ -6,7 +6,6 @@
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contact_view_sheet.h"
-#include "screens/contacts/lead_card.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -65,8 +64,10 @@ void ContactActions::startBulkDelete()
 
 QCoro::Task<> ContactActions::openLeadCard(Contact contact)
 {
+    if (!hooks_.openLeadCard)
+        co_return;
     QPointer self(this);
-    co_await lead_card::open(screen_, contact.id);
+    co_await hooks_.openLeadCard(screen_, contact.id);
     if (self)
         hooks_.reloadCurrentPage();
 }

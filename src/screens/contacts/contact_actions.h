@@ -24,6 +24,8 @@ public:
         std::function<void()> reloadCurrentPage;
         std::function<void()> reloadFirstPage;
         std::function<void()> selectionChanged;   // after the actions changed a ContactSelection
+        // Opens a lead's card (the contacts page's; the card itself opens none).
+        std::function<QCoro::Task<>(QWidget *context, qint64 contactId)> openLeadCard;
     };
 
     ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks);

@@ -3,11 +3,11 @@
 #include "areas/contacts/contacts_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
 #include "screens/contacts/contacts_table.h"
 #include "screens/contacts/csv_export.h"
+#include "screens/contacts/lead_card.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -46,7 +46,6 @@ using contacts_table::kIndigo;
 const QString kSendRight = QStringLiteral("contacts.send_message");
 const QColor kStatGreen = QColor::fromRgb(0x22C55E);
 const QString kNoValue = QStringLiteral("--");
-
 
 // An outlined tool button in one colour: text, icon, border and a light tint.
 QPushButton *toolButton(const char *name, const QString &label, const QString &icon, const QColor &color)
@@ -301,7 +300,7 @@ QWidget *ContactsScreen::buildSelectionBar()
 void ContactsScreen::buildList(QVBoxLayout *column)
 {
     actions_ = new ContactActions(this, selection_, {[this] { area_->reload(); }, [this] { area_->loadPage(1); },
-                                                     [this] { selectionEdited(); }});
+                                                     [this] { selectionEdited(); }, &lead_card::open});
     selectionBar_ = buildSelectionBar();
     column->addWidget(selectionBar_);
     table_ = new ResponsiveTable;
@@ -568,17 +567,4 @@ void ContactsScreen::selectionEdited()
 {
     updateSelectionBar();
     presentTable();
-}
-
-void registerContactsScreens()
-{
-    app_nav::registerPage(QStringLiteral("contacts-all"), [](const std::optional<QString> &argument, QWidget *parent) {
-        return new ContactsScreen(ContactsView::all, argument, parent);
-    });
-    app_nav::registerPage(QStringLiteral("contacts-leads"), [](const std::optional<QString> &, QWidget *parent) {
-        return new ContactsScreen(ContactsView::leads, std::nullopt, parent);
-    });
-    app_nav::registerPage(QStringLiteral("contacts-customers"), [](const std::optional<QString> &, QWidget *parent) {
-        return new ContactsScreen(ContactsView::customers, std::nullopt, parent);
-    });
 }

@@ -116,7 +116,3 @@ private:
     StatusView *body_ = nullptr;
     PagingBar *pager_ = nullptr;
 };
-
-// Registers "contacts-all" (its argument is the search text), "contacts-leads"
-// and "contacts-customers" with the page map.
-void registerContactsScreens();

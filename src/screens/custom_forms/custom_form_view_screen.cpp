@@ -5,7 +5,6 @@
 #include "areas/custom_forms/custom_form_records_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "nav/app_nav.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "screens/custom_forms/custom_forms_screen.h"
 #include "screens/custom_forms/record_modal.h"
@@ -694,11 +693,4 @@ QCoro::Task<> CustomFormViewScreen::downloadFile(QString url, QString name)
         if (self)
             cfToast(this, api::failureText(e), true);
     }
-}
-
-void registerCustomFormView()
-{
-    app_nav::registerCustomFormView([](qint64 formId, QWidget *parent) -> QWidget * {
-        return new CustomFormViewScreen(formId, parent);
-    });
 }

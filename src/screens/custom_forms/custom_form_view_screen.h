@@ -83,6 +83,3 @@ private:
     QPushButton *next_;
     QComboBox *pageSize_;
 };
-
-// The records view of every custom form ("custom-form-<id>").
-void registerCustomFormView();

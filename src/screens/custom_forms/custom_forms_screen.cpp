@@ -3,8 +3,6 @@
 #include "areas/custom_forms/custom_forms_area.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
-#include "screens/custom_forms/custom_field_settings_screen.h"
-#include "screens/custom_forms/custom_form_view_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
@@ -538,17 +536,4 @@ QCoro::Task<> CustomFormsScreen::openTrModal()
         co_return;
     co_await cfReport(this, area_->reloadCurrent());
     CustomFormsArea::refreshMenu();
-}
-
-void registerCustomFormsScreens()
-{
-    app_nav::registerPage(QStringLiteral("custom-forms"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new CustomFormsScreen(parent); });
-    app_nav::registerPage(QStringLiteral("customer-custom-fields"), [](const auto &, QWidget *parent) -> QWidget * {
-        return new CustomFieldSettingsScreen(QStringLiteral("customer"), QStringLiteral("nav.settings.customerFields"), parent);
-    });
-    app_nav::registerPage(QStringLiteral("product-custom-fields"), [](const auto &, QWidget *parent) -> QWidget * {
-        return new CustomFieldSettingsScreen(QStringLiteral("product"), QStringLiteral("nav.settings.productFields"), parent);
-    });
-    registerCustomFormView();
 }

@@ -63,7 +63,3 @@ private:
     QWidget *listPage_;
     QWidget *designerPage_;
 };
-
-// The pages "custom-forms", "customer-custom-fields", "product-custom-fields"
-// and the records view of every form.
-void registerCustomFormsScreens();

@@ -4,9 +4,7 @@
 #include "areas/customers/record_list_area.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
-#include "nav/app_nav.h"
 #include "screens/customers/activity_log.h"
-#include "screens/customers/contacts_archive_screen.h"
 #include "screens/customers/record_cells.h"
 #include "screens/customers/record_row_actions.h"
 #include "state/app_state.h"
@@ -32,7 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 QList<StatSpec> statCardsFor(RecordKind kind)
 {
@@ -107,7 +104,6 @@ const char *titleKey(RecordKind kind)
 }
 
 } // namespace
-
 
 CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
     : QWidget(parent), kind_(kind), actions_(new RecordRowActions(kind, this, [this] { reloadAfterChange(); }))
@@ -371,20 +367,4 @@ QCoro::Task<> CustomerRecordsScreen::pickScheduledDate()
     if (!self || !picked)
         co_return;
     setScheduledDate(picked->toString(Qt::ISODate));
-}
-
-void registerCustomerRecordsScreens()
-{
-    const std::pair<const char *, RecordKind> pages[] = {
-        {"customer-requests", RecordKind::requests},         {"customer-orders", RecordKind::orders},
-        {"customer-deliveries", RecordKind::deliveries},     {"customer-transactions", RecordKind::transactions},
-        {"customer-activity-log", RecordKind::activityLog}};
-    for (const auto &[id, kind] : pages) {
-        app_nav::registerPage(QString::fromLatin1(id), [kind](const std::optional<QString> &, QWidget *parent) {
-            return new CustomerRecordsScreen(kind, parent);
-        });
-    }
-    app_nav::registerPage(QStringLiteral("contacts-archive"), [](const std::optional<QString> &, QWidget *parent) {
-        return new ContactsArchiveScreen(parent);
-    });
 }

@@ -27,7 +27,6 @@ class StatCardsBar;
 class StatusView;
 struct RecordRow;
 
-
 class CustomerRecordsScreen final : public QWidget
 {
     Q_OBJECT
@@ -82,7 +81,3 @@ private:
     QPushButton *dateChip_ = nullptr;
     QToolButton *dateClear_ = nullptr;
 };
-
-// Registers "customer-requests", "customer-orders", "customer-deliveries",
-// "customer-transactions", "customer-activity-log" and "contacts-archive".
-void registerCustomerRecordsScreens();

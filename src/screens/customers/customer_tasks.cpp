@@ -3,7 +3,6 @@
 #include "areas/customers/scheduled_actions_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -717,11 +716,4 @@ QCoro::Task<> CustomerTasksScreen::openForm(std::optional<ScheduledAction> item)
     const bool saved = co_await scheduled_action_form::open(this, std::move(item));
     if (self && saved)
         requestLoad();
-}
-
-void registerCustomerTasksScreens()
-{
-    app_nav::registerPage(QStringLiteral("tasks-customer"), [](const std::optional<QString> &, QWidget *parent) {
-        return new CustomerTasksScreen(parent);
-    });
 }

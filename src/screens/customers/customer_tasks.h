@@ -101,5 +101,3 @@ private:
     QVBoxLayout *listSlot_ = nullptr;
     QWidget *list_ = nullptr;
 };
-
-void registerCustomerTasksScreens();

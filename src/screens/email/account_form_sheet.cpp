@@ -2,7 +2,7 @@
 
 #include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
-#include "screens/email/email_accounts_screen.h"
+#include "screens/email/connection_test_report.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"

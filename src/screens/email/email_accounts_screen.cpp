@@ -3,7 +3,8 @@
 #include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
 #include "screens/email/account_form_sheet.h"
-#include "screens/email/email_screen.h"
+#include "nav/app_nav.h"
+#include "screens/email/connection_test_report.h"
 #include "screens/email/rules_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-const QString kAllPassed = QStringLiteral("✓ IMAP OK\n✓ SMTP OK");
-
 QString ownerName(const EmailAccountRecord &row) { return row.isUserOwned() ? row.ownerUserName : QString(); }
 
 QString typeText(const EmailAccountRecord &row) { return i18n::tr(row.isUserOwned() ? "emailAcc.typeUser" : "emailAcc.typeCompany"); }
@@ -45,18 +44,6 @@ PillInfo aiPill(const EmailAccountRecord &row)
     if (row.aiEnabled)
         return {i18n::tr("emailAcc.aiBadge"), palette::violet, false};
     return {i18n::tr("emailAcc.aiOff"), T::muted, false};
-}
-
-// An absent leg fails.
-QString failedLine(const QString &name, const EmailTestLeg &leg)
-{
-    return QStringLiteral("✗ ") + name + QStringLiteral(": ")
-           + (leg.message.isEmpty() ? i18n::tr("emailAcc.testFailed") : leg.message);
-}
-
-QString legLine(const QString &name, const EmailTestLeg &leg)
-{
-    return leg.passed ? QStringLiteral("✓ ") + name + QStringLiteral(" OK") : failedLine(name, leg);
 }
 
 // The entries of an account's ⋮ menu and its action buttons, in order.
@@ -78,20 +65,6 @@ const ActionDef kActions[] = {
 
 namespace email_accounts_screen {
 
-std::optional<QString> emailTestFailureText(const EmailConnectionTest &test)
-{
-    const EmailTestLeg &imap = test.imap;
-    const EmailTestLeg &smtp = test.smtp;
-    const EmailTestLeg &sender = test.sender;
-    const bool senderPassed = !sender.present || sender.passed;
-    if (imap.passed && smtp.passed && senderPassed)
-        return std::nullopt;
-    QStringList lines{legLine(QStringLiteral("IMAP"), imap), legLine(QStringLiteral("SMTP"), smtp)};
-    if (!senderPassed)
-        lines.append(failedLine(i18n::tr("emailAcc.senderLeg"), sender));
-    return lines.join(u'\n');
-}
-
 PillInfo statusPill(const EmailAccountRecord &row)
 {
     if (!row.isActive)
@@ -109,15 +82,6 @@ std::optional<QString> statusTip(const EmailAccountRecord &row)
     if (!row.isActive || row.connectionStatus != u"error")
         return std::nullopt;
     return row.lastErrorMessage;
-}
-
-QCoro::Task<> showTestReport(QWidget *context, EmailConnectionTest test)
-{
-    const std::optional<QString> report = emailTestFailureText(test);
-    const ConfirmType type = report ? ConfirmType::warning : ConfirmType::success;
-    const QString message = report.value_or(kAllPassed);
-    app_dialog::AlertOptions options{std::nullopt, i18n::tr("emailAcc.testTitle"), type};
-    co_await app_dialog::showAppAlert(context, message, options);
 }
 
 QCoro::Task<> open(QWidget *context)
@@ -380,6 +344,9 @@ QCoro::Task<> EmailAccountsScreen::openRules(EmailAccountRecord row)
 
 QCoro::Task<> EmailAccountsScreen::openInbox()
 {
-    const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * { return new EmailScreen(parent); };
+    // Through the page map: the inbox opens this page too.
+    const responsive::ContentBuilder build = [](QWidget *parent) {
+        return app_nav::buildPage(QStringLiteral("email-inbox"), std::nullopt, parent);
+    };
     co_await responsive::pushPage(this, build);
 }

@@ -22,11 +22,6 @@ struct PillInfo;
 
 namespace email_accounts_screen {
 
-// The report of a connection test: none when IMAP, SMTP and the sender check
-// (when the server made it) all passed; else one line per leg.
-std::optional<QString> emailTestFailureText(const EmailConnectionTest &test);
-// The report of a test in an alert: a warning, or a success when all passed.
-QCoro::Task<> showTestReport(QWidget *context, EmailConnectionTest test);
 // The status of an account row, and the server's reason when it failed.
 PillInfo statusPill(const EmailAccountRecord &row);
 std::optional<QString> statusTip(const EmailAccountRecord &row);

@@ -1,7 +1,6 @@
 #include "screens/email/email_screen.h"
 
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/email/compose_sheet.h"
 #include "screens/email/email_accounts_screen.h"
 #include "screens/email/thread_tile.h"
@@ -436,10 +435,4 @@ void EmailScreen::presentLayout()
     detail_->setVisible(wide);
     presentThreads();
     presentDetail();
-}
-
-void registerEmailScreens()
-{
-    app_nav::registerPage(QStringLiteral("email-inbox"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new EmailScreen(parent); });
 }

@@ -93,6 +93,3 @@ private:
     QVBoxLayout *tiles_ = nullptr;
     bool searchHadFocus_ = false;
 };
-
-// Registers "email-inbox" with the page map.
-void registerEmailScreens();

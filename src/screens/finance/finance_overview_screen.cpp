@@ -3,13 +3,7 @@
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_overview_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/finance/money_account_sheet.h"
-#include "screens/finance/finance_employees_screen.h"
-#include "screens/finance/finance_recurring_screen.h"
-#include "screens/finance/finance_salaries_screen.h"
-#include "screens/finance/finance_taxes_screen.h"
-#include "screens/finance/finance_transactions_screen.h"
 #include "screens/finance/finance_ui.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -446,19 +440,4 @@ QCoro::Task<> FinanceOverviewScreen::deleteAccount(qint64 id)
     // Asked only while the page (and so its area) is there.
     const app_dialog::Delete remove = [area = area_, id] { return area->deleteAccount(id); };
     co_await app_dialog::confirmedDelete(this, i18n::tr("fin.deleteAccountConfirm"), remove);
-}
-
-void registerFinanceScreens()
-{
-    app_nav::registerPage(QStringLiteral("finance"), [](const auto &, QWidget *parent) -> QWidget * { return new FinanceOverviewScreen(parent); });
-    app_nav::registerPage(QStringLiteral("finance-transactions"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceTransactionsScreen(parent); });
-    app_nav::registerPage(QStringLiteral("finance-recurring"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceRecurringScreen(parent); });
-    app_nav::registerPage(QStringLiteral("finance-taxes"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceTaxesScreen(parent); });
-    app_nav::registerPage(QStringLiteral("finance-salaries"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceSalariesScreen(parent); });
-    app_nav::registerPage(QStringLiteral("finance-employees"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceEmployeesScreen(parent); });
 }

@@ -55,7 +55,3 @@ private:
     SeriesChartView *bars_ = nullptr;
     PieChartView *donut_ = nullptr;
 };
-
-// Registers the finance pages ("finance", "finance-transactions", "finance-recurring",
-// "finance-taxes", "finance-salaries", "finance-employees") with the page map.
-void registerFinanceScreens();

@@ -4,7 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/campaign.h"
 #include "models/readers.h"
-#include "screens/marketing/campaigns_screen.h"
+#include "screens/marketing/campaign_codes.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/code_choice.h"

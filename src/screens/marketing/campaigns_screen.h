@@ -4,12 +4,10 @@
 // create and edit dialog and the delete confirmation.
 
 #include "models/campaign.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -19,25 +17,9 @@ class QButtonGroup;
 class QLineEdit;
 class ResponsiveTable;
 class StatusView;
-namespace marketing_screens {
-struct AiTileDef;
-}
 class QComboBox;
 class QLayout;
 class QVBoxLayout;
-
-namespace campaigns_screen {
-
-const QStringList &campaignTypes();
-const QStringList &campaignStatuses();
-QString typeLabel(const QString &type);
-QString statusLabel(const QString &status);
-// A goal value: whole numbers without decimals, others with two, "," between thousands.
-QString fmtNum(const Json &value);
-// The campaign categories the AI can create a campaign for, in display order.
-const QList<marketing_screens::AiTileDef> &aiCategories();
-
-} // namespace campaigns_screen
 
 class CampaignsScreen final : public QWidget
 {

@@ -4,7 +4,6 @@
 #include "screens/marketing/post_rows.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -167,7 +166,7 @@ private:
         auto *line = new QHBoxLayout(bar);
         line->setContentsMargins(20, 14, 12, 14);
         line->addWidget(plainLabel(i18n::tr("mkt2.detailTitle"), 19, QFont::Bold), 1);
-        line->addWidget(routeCloseButton(QStringLiteral("postSheetClose"), 20, this));
+        line->addWidget(responsive::routeCloseButton(QStringLiteral("postSheetClose"), 20, this));
         return bar;
     }
 

@@ -3,13 +3,11 @@
 #include "api/api_exception.h"
 #include "areas/notifications/notifications_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/boxes.h"
 #include "ui/clear_layout.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -64,7 +62,6 @@ constexpr int kDetailMaxWidth = 460;
 constexpr int kDragStart = 8;                 // px of leftward drag before a row follows the pointer
 constexpr double kDismissFraction = 0.4;      // of the row's width, to delete on release
 constexpr int kSlideOutMs = 160;
-
 
 // ---- Channel and status tables -------------------------------------------------
 
@@ -137,7 +134,6 @@ void requestPage(const QString &pageId)
 }
 
 // ---- Small widgets ---------------------------------------------------------------
-
 
 // A rounded square (or a circle) in the colour at 12 %, holding the icon in the
 // colour; optionally an accent dot on its top end corner.
@@ -412,7 +408,7 @@ private:
         title->setObjectName(QStringLiteral("notifDetailTitle"));
         title->setWordWrap(true);
         line->addWidget(title, 1);
-        line->addWidget(routeCloseButton(QStringLiteral("notifDetailClose"), 18, this), 0, Qt::AlignTop);
+        line->addWidget(responsive::routeCloseButton(QStringLiteral("notifDetailClose"), 18, this), 0, Qt::AlignTop);
         return line;
     }
 
@@ -820,9 +816,4 @@ QWidget *NotificationsScreen::card(const NotificationRow &row, bool todayGroup)
     card->setObjectName(rowObjectName(row));
     card->setAccessibleName(shownTitle(row));
     return card;
-}
-
-void registerNotificationsScreens()
-{
-    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
 }

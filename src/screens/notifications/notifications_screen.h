@@ -53,6 +53,3 @@ private:
     QScrollArea *listView_;
     QVBoxLayout *listRows_;
 };
-
-// Registers "notifications" with the page map.
-void registerNotificationsScreens();

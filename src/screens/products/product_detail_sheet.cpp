@@ -6,7 +6,6 @@
 #include "services/product_field_visibility.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -118,7 +117,7 @@ QWidget *ProductDetailSheet::buildHeader()
     QLabel *title = plainLabel(i18n::tr("prod.detailsTitle"), 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("productDetailTitle"));
     row->addWidget(title, 1);
-    row->addWidget(routeCloseButton(QStringLiteral("productDetailX"), 20, this));
+    row->addWidget(responsive::routeCloseButton(QStringLiteral("productDetailX"), 20, this));
     return header;
 }
 

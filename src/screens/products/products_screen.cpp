@@ -4,7 +4,6 @@
 #include "areas/products/product_area.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/products/online_import_dialog.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/product_form_screen.h"
@@ -766,11 +765,4 @@ QCoro::Task<> ProductsScreen::exportCsv()
         co_return;
     exportButton_->setBusy(false);
     exportButton_->setLabel(i18n::tr("common.export"));
-}
-
-void registerProductsScreens()
-{
-    app_nav::registerPage(QStringLiteral("products-all"), [](const std::optional<QString> &, QWidget *parent) {
-        return new ProductsScreen(parent);
-    });
 }

@@ -121,6 +121,3 @@ private:
     BusyButton *loadMore_ = nullptr;
     ProgressSpinner *moreSpinner_ = nullptr;
 };
-
-// Registers "products-all" with the page map.
-void registerProductsScreens();

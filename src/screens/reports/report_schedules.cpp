@@ -6,7 +6,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/clear_layout.h"
-#include "ui/close_button.h"
+#include "ui/responsive.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/icon_button.h"
@@ -59,7 +59,7 @@ ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent)
     auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 0);
     auto *head = new QHBoxLayout;
     head->addWidget(plainLabel(i18n::tr("a2.schedules"), 16, QFont::Bold), 1);
-    head->addWidget(routeCloseButton(QStringLiteral("schedClose"), 19, this));
+    head->addWidget(responsive::routeCloseButton(QStringLiteral("schedClose"), 19, this));
     column->addLayout(head);
     column->addSpacing(8);
     auto *listBox = new QWidget;

@@ -3,13 +3,11 @@
 #include "api/api_exception.h"
 #include "areas/reports/reports_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/reports/report_blocks.h"
 #include "screens/reports/report_schedules.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -302,7 +300,7 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     head->addWidget(runButton_);
     for (QToolButton *button : reportActions_)
         head->addWidget(button);
-    head->addWidget(routeCloseButton(QStringLiteral("reportClose"), 20, this));
+    head->addWidget(responsive::routeCloseButton(QStringLiteral("reportClose"), 20, this));
     column->addLayout(head);
 
     runInfo_ = mutedLabel(QString(), 12);
@@ -423,11 +421,4 @@ QCoro::Task<> ReportDetailSheet::openSchedules()
     };
     const responsive::AppModalOptions options = sheetOptions(false);
     co_await responsive::showAppModal<bool>(this, build, options);
-}
-
-void registerReportsScreens()
-{
-    app_nav::registerPage(QStringLiteral("reports"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-        return new ReportsScreen(parent);
-    });
 }

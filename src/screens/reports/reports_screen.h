@@ -89,5 +89,3 @@ private:
     QVBoxLayout *blocksColumn_ = nullptr;
     QWidget *blocksView_ = nullptr;
 };
-
-void registerReportsScreens();

@@ -2,7 +2,6 @@
 
 #include "areas/send_jobs/send_job_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/send_jobs/job_actions.h"
 #include "screens/send_jobs/job_detail_sheet.h"
 #include "screens/send_jobs/job_kind.h"
@@ -212,14 +211,4 @@ void CampaignJobsScreen::presentCounters()
         {i18n::tr("rec.completed"), value(3), QStringLiteral("check_circle"), palette::green},
         {i18n::tr("rec.failed"), value(4), QStringLiteral("error_outline"), palette::red}};
     statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("jobsStats"));
-}
-
-void registerSendJobsScreens()
-{
-    app_nav::registerPage(QString::fromLatin1(send_jobs::infoOf(JobKind::email).pageId),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new EmailCampaignsScreen(parent); });
-    app_nav::registerPage(QString::fromLatin1(send_jobs::infoOf(JobKind::sms).pageId),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new SmsCampaignsScreen(parent); });
-    app_nav::registerPage(QString::fromLatin1(send_jobs::infoOf(JobKind::viber).pageId),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new ViberCampaignsScreen(parent); });
 }

@@ -86,6 +86,3 @@ class ViberCampaignsScreen final : public CampaignJobsScreen
 public:
     explicit ViberCampaignsScreen(QWidget *parent = nullptr) : CampaignJobsScreen(JobKind::viber, parent) {}
 };
-
-// Registers the three pages with the page map.
-void registerSendJobsScreens();

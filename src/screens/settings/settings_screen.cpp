@@ -4,7 +4,6 @@
 #include "areas/settings/settings_area.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "models/bootstrap.h"
 #include "services/desktop_events.h"
 #include "state/app_state.h"
@@ -46,7 +45,6 @@ namespace {
 const QColor kConnected(0x22C55E);
 // The service's web domain, shown under the server origin.
 const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
-
 
 void setGlyph(QLabel *label, const QString &name, int size, const QColor &color)
 {
@@ -595,9 +593,4 @@ QCoro::Task<> SettingsScreen::editCompany()
             editing_ = false;
         qWarning("company profile: %s", qUtf8Printable(api::failureText(e)));
     }
-}
-
-void registerSettingsScreens()
-{
-    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
 }

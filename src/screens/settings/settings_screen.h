@@ -81,6 +81,3 @@ private:
     QPushButton *signOut_;
     QLabel *version_;
 };
-
-// Registers "settings" with the page map.
-void registerSettingsScreens();

@@ -8,7 +8,6 @@
 #include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/busy_button.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/focus_ring.h"
@@ -426,7 +425,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     remembered->addStretch();
     column->addLayout(remembered);
 
-    header->addWidget(routeCloseButton(QStringLiteral("resetClose"), 20, this), 0, Qt::AlignTop);
+    header->addWidget(responsive::routeCloseButton(QStringLiteral("resetClose"), 20, this), 0, Qt::AlignTop);
 }
 
 QCoro::Task<> ResetForm::submit()

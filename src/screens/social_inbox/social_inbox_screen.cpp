@@ -2,7 +2,6 @@
 
 #include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "ui/boxes.h"
 #include "widgets/chat_lists.h"
 #include "widgets/emoji_palette.h"
@@ -1078,12 +1077,4 @@ QWidget *SocialMessagesScreen::buildContactStrip(const SocialConversation &conve
     connect(unlink, &QPushButton::clicked, this, [this] { run(unlinkContact(), "social unlink"); });
     flow->addWidget(unlink);
     return strip;
-}
-
-void registerSocialInboxScreens()
-{
-    app_nav::registerPage(QStringLiteral("social-messages"),
-                          [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-                              return new SocialMessagesScreen(parent);
-                          });
 }

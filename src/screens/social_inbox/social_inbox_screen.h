@@ -142,6 +142,3 @@ private:
     std::optional<SocialConversation> headerShown_;   // what chatHeader_ shows
     QPointer<BusyButton> send_;
 };
-
-// Registers "social-messages" with the page map.
-void registerSocialInboxScreens();

@@ -1,7 +1,6 @@
 #include "screens/tasks/tasks_screen.h"
 
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/tasks/task_form.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/task_view_sheet.h"
@@ -287,18 +286,4 @@ void TasksScreen::presentStats()
         {i18n::tr("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
         {i18n::tr("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
     statsRow_ = StatCardsRow::replace(statsRow_, statsSlot_, cards, QStringLiteral("tasksStats"));
-}
-
-void registerTasksScreens()
-{
-    const QList<std::pair<QString, TaskView>> pages = {{QStringLiteral("tasks"), TaskView::all},
-                                                       {QStringLiteral("tasks-my"), TaskView::my},
-                                                       {QStringLiteral("tasks-overdue"), TaskView::overdue},
-                                                       {QStringLiteral("tasks-completed"), TaskView::completed}};
-    for (const auto &page : pages) {
-        const TaskView view = page.second;
-        app_nav::registerPage(page.first, [view](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-            return new TasksScreen(view, parent);
-        });
-    }
 }

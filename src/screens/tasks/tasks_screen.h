@@ -72,6 +72,3 @@ private:
     ScheduleCalendar *calendar_ = nullptr;
     TaskList *list_ = nullptr;
 };
-
-// Registers "tasks", "tasks-my", "tasks-overdue" and "tasks-completed" with the page map.
-void registerTasksScreens();

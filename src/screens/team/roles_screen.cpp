@@ -63,7 +63,7 @@ QWidget *modalHeader(const QString &title, const QString &prefix, QWidget *page)
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(plainLabel(title, 18, QFont::DemiBold), 1);
-    row->addWidget(routeCloseButton(prefix + QStringLiteral("Close"), 20, page));
+    row->addWidget(responsive::routeCloseButton(prefix + QStringLiteral("Close"), 20, page));
     return head;
 }
 

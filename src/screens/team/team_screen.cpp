@@ -3,8 +3,6 @@
 #include "areas/team/team_area.h"
 #include "areas/team/user_form_area.h"
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
-#include "screens/team/roles_screen.h"
 #include "screens/team/team_pieces.h"
 #include "screens/team/user_sheets.h"
 #include "screens/team/user_teams_tab.h"
@@ -33,7 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
@@ -303,11 +300,4 @@ void TeamScreen::presentHeader()
     const qsizetype count = area_->teams().size();
     tabs_->setTabText(1, count > 0 ? QString(i18n::tr("pages.users.tab_teams") + QStringLiteral("  ") + QString::number(count))
                                    : i18n::tr("pages.users.tab_teams"));
-}
-
-void registerTeamScreens()
-{
-    app_nav::registerPage(QStringLiteral("users"), [](const auto &, QWidget *parent) -> QWidget * { return new TeamScreen(parent); });
-    app_nav::registerPage(QStringLiteral("roles-management"),
-                          [](const auto &, QWidget *parent) -> QWidget * { return new RolesScreen(parent); });
 }

@@ -64,5 +64,3 @@ private:
     QPushButton *addTeam_ = nullptr;
     QToolButton *refresh_ = nullptr;
 };
-
-void registerTeamScreens();

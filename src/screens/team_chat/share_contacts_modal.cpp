@@ -6,7 +6,6 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
-#include "ui/close_button.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
 #include "ui/modal_route.h"
@@ -45,7 +44,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     QLabel *title = plainLabel(i18n::tr("chat.shareContacts"), 16, QFont::Bold);
     head->addWidget(title, 1);
     setRouteTitle(this, title->text());
-    head->addWidget(routeCloseButton(QStringLiteral("shareContactsClose"), 18, this));
+    head->addWidget(responsive::routeCloseButton(QStringLiteral("shareContactsClose"), 18, this));
     column->addLayout(head);
 
     auto *chips = new ChipGroup({{QStringLiteral("0"), i18n::tr("common.all")},

@@ -1,7 +1,6 @@
 #include "screens/team_chat/team_chat_screen.h"
 
 #include "i18n/i18n.h"
-#include "nav/app_nav.h"
 #include "screens/team_chat/chat_dialogs.h"
 #include "ui/boxes.h"
 #include "widgets/chat_lists.h"
@@ -527,11 +526,4 @@ void TeamChatScreen::presentPane()
     state.sharedContacts = sharedContacts_;
     state.typingText = area_->typingText();
     pane_->present(state);
-}
-
-void registerCommsScreens()
-{
-    app_nav::registerPage(QStringLiteral("team-chat"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-        return new TeamChatScreen(parent);
-    });
 }

@@ -97,6 +97,3 @@ private:
     PeopleList *peopleList_ = nullptr;
     ChatPane *pane_ = nullptr;
 };
-
-// Registers "team-chat" with the page map.
-void registerCommsScreens();

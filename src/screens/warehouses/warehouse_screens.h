@@ -104,6 +104,3 @@ protected:
     // Puts the title, the fields and the two buttons in place.
     void setForm(const QString &title, QWidget *fields, QWidget *first);
 };
-
-// Registers the pages of the warehouse area with the navigation.
-void registerWarehouseScreens();

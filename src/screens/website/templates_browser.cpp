@@ -7,7 +7,6 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"
-#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
@@ -206,7 +205,7 @@ TemplatesBrowserScreen::TemplatesBrowserScreen(QWidget *parent) : QWidget(parent
     auto *header = ui::paddedRow(nullptr, {20, 12, 12, 12}, 10);
     header->addWidget(iconLabel(QStringLiteral("layers"), kAmber, 24));
     header->addWidget(plainLabel(i18n::tr("wp.templatesTitle"), 18, QFont::Bold), 1);
-    header->addWidget(routeCloseButton(QStringLiteral("templatesClose"), 20, this));
+    header->addWidget(responsive::routeCloseButton(QStringLiteral("templatesClose"), 20, this));
     column->addLayout(header);
     column->addWidget(makeDivider());
 

@@ -3,7 +3,6 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/close_button.h"
 #include "ui/glyph.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -53,7 +52,7 @@ ExecProgress::ExecProgress(QList<ChangeBatchItem> items, QWidget *parent) : QWid
     auto *column = ui::bareColumn(this);
 
     column->addWidget(titleRow(new Glyph(QStringLiteral("play_arrow"), 20, &T::accent), i18n::tr("ai.execTitle"),
-                               routeCloseButton(QStringLiteral("aiExecClose"), 18, this), QMargins(16, 12, 10, 12)));
+                               responsive::routeCloseButton(QStringLiteral("aiExecClose"), 18, this), QMargins(16, 12, 10, 12)));
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;

@@ -4,7 +4,6 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
-#include "ui/close_button.h"
 #include "ui/glyph.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -45,7 +44,7 @@ ReportDialog::ReportDialog(QWidget *parent) : QWidget(parent)
     setRouteTitle(this, i18n::tr("ai.reportTitle"));
     auto *column = ui::bareColumn(this);
 
-    QToolButton *close = routeCloseButton(QStringLiteral("aiReportClose"), 16, this);
+    QToolButton *close = responsive::routeCloseButton(QStringLiteral("aiReportClose"), 16, this);
     close->setFixedSize(32, 32);
     close->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
     column->addWidget(titleRow(new Glyph(QStringLiteral("outlined_flag"), 20, palette::amber), i18n::tr("ai.reportTitle"),

@@ -1,4 +1,4 @@
-#include "screens/company/company_screens.h"
+#include "screens/company/company_pages.h"
 
 #include "nav/app_nav.h"
 #include "screens/company/change_batches_screen.h"

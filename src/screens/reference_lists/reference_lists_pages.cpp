@@ -1,4 +1,4 @@
-#include "screens/reference_lists/catalog_lists.h"
+#include "screens/reference_lists/reference_lists_pages.h"
 
 #include "nav/app_nav.h"
 #include "screens/reference_lists/contact_lists.h"

@@ -1,4 +1,4 @@
-#include "screens/business_cards/business_cards_screens.h"
+#include "screens/business_cards/business_cards_pages.h"
 
 #include "nav/app_nav.h"
 #include "screens/business_cards/employee_cards_screen.h"

@@ -1,4 +1,4 @@
-#include "screens/suppliers/suppliers_screens.h"
+#include "screens/suppliers/suppliers_pages.h"
 
 #include "screens/suppliers/supplier_import_screen.h"
 #include "screens/suppliers/supplier_price_compare_screen.h"

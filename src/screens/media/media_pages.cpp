@@ -1,4 +1,4 @@
-#include "screens/media/media_screens.h"
+#include "screens/media/media_pages.h"
 
 #include "models/media.h"
 #include "nav/app_nav.h"

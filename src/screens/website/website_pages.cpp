@@ -1,4 +1,4 @@
-#include "screens/website/website_screens.h"
+#include "screens/website/website_pages.h"
 
 #include "nav/app_nav.h"
 #include "screens/website/dynamic_website_screen.h"

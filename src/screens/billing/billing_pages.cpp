@@ -1,4 +1,4 @@
-#include "screens/billing/billing_screens.h"
+#include "screens/billing/billing_pages.h"
 
 #include "nav/app_nav.h"
 #include "screens/billing/billing_screen.h"

@@ -1,4 +1,4 @@
-#include "screens/estimates/estimates_screens.h"
+#include "screens/estimates/estimates_pages.h"
 
 #include "screens/estimates/sales_estimates_screen.h"
 

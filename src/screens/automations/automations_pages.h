@@ -1,0 +1,4 @@
+#pragma once
+
+// The pages of this folder, by their page ids.
+void registerAutomationScreens();
