@@ -216,7 +216,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opened");
         QTest::newRow("https") << u"https://pay.example.am/bind?id=7"_s << true;
-        QTest::newRow("http in capitals") << u"HTTP://pay.example.am/x"_s << true;
+        QTest::newRow("https in capitals") << u"HTTPS://pay.example.am/x"_s << true;
+        QTest::newRow("plain http elsewhere") << u"http://pay.example.am/x"_s << false;
+        QTest::newRow("plain http to a look-alike") << u"http://127.0.0.1.pay.example.am/x"_s << false;
+        QTest::newRow("plain http to a private address") << u"http://192.168.1.10/x"_s << false;
+        QTest::newRow("http on loopback") << u"HTTP://127.0.0.1:8080/pay/x"_s << true;
+        QTest::newRow("http on localhost") << u"http://localhost:8080/pay/x"_s << true;
+        QTest::newRow("http on another loopback address") << u"http://127.8.9.10/pay/x"_s << true;
+        QTest::newRow("http on IPv6 loopback") << u"http://[::1]:8080/pay/x"_s << true;
         QTest::newRow("a local file") << u"file:///etc/passwd"_s << false;
         QTest::newRow("a bare path") << u"/home/user/doc.pdf"_s << false;
         QTest::newRow("relative") << u"pay/bind"_s << false;

@@ -280,22 +280,30 @@ private Q_SLOTS:
         QCOMPARE(asked(POST, kStartBinding), 1);
     }
 
-    // A redirect that is no web address never reaches the system.
+    // A redirect that is no web address, or plain http off this machine, never reaches the system.
     void badRedirectIsRefused_data()
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("binding") << kStartBinding << u"billingAddCard"_s << text("billing.addCardError");
-        QTest::newRow("purchase") << kPurchase << u"crBuy"_s << text("billing.cr_purchase_failed");
+        QTest::addColumn<QString>("address");
+        const QString file = u"file:///home/user/run.desktop"_s;
+        const QString plain = u"http://pay.example.am/p/1"_s;
+        QTest::newRow("binding to a file") << kStartBinding << u"billingAddCard"_s << text("billing.addCardError") << file;
+        QTest::newRow("purchase to a file") << kPurchase << u"crBuy"_s << text("billing.cr_purchase_failed") << file;
+        QTest::newRow("binding over plain http") << kStartBinding << u"billingAddCard"_s << text("billing.addCardError") << plain;
+        QTest::newRow("purchase over plain http") << kPurchase << u"crBuy"_s << text("billing.cr_purchase_failed") << plain;
     }
     void badRedirectIsRefused()
     {
         QFETCH(QString, route);
         QFETCH(QString, button);
         QFETCH(QString, message);
+        QFETCH(QString, address);
         serveBilling();
-        server->onJson(POST, route, quoted("{'success': true, 'redirect_url': 'file:///home/user/run.desktop'}"));
+        Json reply = quoted("{'success': true}");
+        reply["redirect_url"] = address;
+        server->onJson(POST, route, reply);
         openBilling();
         QVERIFY(press(button));
         QTRY_VERIFY(dialog());

@@ -119,6 +119,24 @@ QString fmtInt(const Json &value)
     return (n < 0 ? QStringLiteral("-") : QString()) + groupDigits(digits);
 }
 
+namespace {
+
+// localhost, 127.0.0.0/8 or ::1 (the address reader writes IPv4 as four numbers).
+bool isLoopbackHost(const QString &host)
+{
+    if (host == u"localhost" || host == u"::1")
+        return true;
+    const QStringList parts = host.split(u'.');
+    return parts.size() == 4 && parts.first() == u"127"
+           && std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+                  bool ok = false;
+                  return part.size() <= 3 && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); })
+                         && part.toInt(&ok) <= 255 && ok;
+              });
+}
+
+} // namespace
+
 bool isPaymentAddress(const QString &address)
 {
     if (address.isEmpty() || address.size() > kMaxAddress)
@@ -127,7 +145,12 @@ bool isPaymentAddress(const QString &address)
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QStringLiteral("https") || scheme == QStringLiteral("http");
+    if (scheme == u"https")
+        return true;
+    // Plain http would show the card form to anyone on the path: only the demo on this machine.
+    if (scheme != u"http")
+        return false;
+    return isLoopbackHost(url.host().toLower());
 }
 
 QString paymentConfirmPath(const QString &paymentId)

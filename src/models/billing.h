@@ -27,7 +27,8 @@ QString fmtInt(const Json &value);
 // Digits of a whole number with commas between groups of three.
 QString groupDigits(const QString &digits);
 
-// Only an absolute http(s) address with a host is handed to the browser.
+// Only an absolute https address with a host is handed to the browser, or
+// plain http on a loopback host (the demo server).
 bool isPaymentAddress(const QString &address);
 // "/billing/payments/<id>/confirm", the id one encoded path segment.
 QString paymentConfirmPath(const QString &paymentId);

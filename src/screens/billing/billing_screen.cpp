@@ -3,6 +3,7 @@
 #include "areas/billing/billing_area.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
+#include "models/billing.h"
 #include "models/readers.h"
 #include "screens/billing/billing_ui.h"
 #include "screens/billing/cancel_dialog.h"
@@ -640,7 +641,8 @@ QCoro::Task<> BillingScreen::removeCard(qint64 id)
 
 QCoro::Task<> BillingScreen::openProviderPage(QString address, QString title, QString hint)
 {
-    if (!web_preview::openExternalUrl(address))
+    // The area vets the address; checked again where the browser is asked to open it.
+    if (!billing::isPaymentAddress(address) || !web_preview::openExternalUrl(address))
         billing_ui::toast(this, i18n::tr("web.openFailed"));
     app_dialog::AlertOptions options;
     options.okText = i18n::tr("common.refresh");
