@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextDocument>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -232,6 +233,32 @@ private Q_SLOTS:
                                      " 'lang': 'en', 'value': 'Chairs'}]}")));
         QTRY_COMPARE(snack(), i18n::tr(u"cset.saved"_s));
         QTRY_COMPARE(asked(GET, kTerms), 1);
+    }
+
+    // A term's source is the server's text: its tooltip shows it as written,
+    // markup and all, and so does the hint of its empty cells.
+    void aTermsMarkupStaysText()
+    {
+        open(quoted("{'product_autotranslate_enabled': true}"));
+        QVERIFY(taken->waitForIdle());
+        const QString source = u"<b>Chairs</b> <img src=\"/dev/zero\">"_s;
+        Json list = termsList();
+        list["data"]["items"][1]["source"] = source;
+        server->onJson(GET, kTermsList, list);
+        QVERIFY(press(u"csetAtEdit"_s));
+        QTRY_VERIFY(editorTable() && editorTable()->model()->rowCount() > 0);
+        QTableView *table = editorTable();
+        const QModelIndex cell = table->model()->index(3, 2);
+        QCOMPARE(table->model()->index(3, 0).data().toString(), source);
+        const QString tip = cell.data(Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, source);
+        table->setCurrentIndex(cell);
+        table->edit(cell);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = inRoute<QLineEdit>(u"termsCell"_s)));
+        QCOMPARE(editor->placeholderText(), source);
     }
 
     void aRefusedEditorSaveKeepsItOpen()

@@ -2,6 +2,8 @@
 // ("contacts.email") or a stored code ("bank_transfer"). The server's free
 // texts (names, subjects, notes) are chosen so that none looks like either,
 // while its codes are the real ones the screens must turn into labels.
+// With markup put into every free text of the server, no label or tooltip
+// reads it as rich text.
 #include "await.h"
 #include "demo_areas.h"
 #include "demo_server.h"
@@ -22,6 +24,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/plain_tooltip.h"
 #include "widgets/clamp_text.h"
 #include "widgets/pill.h"
 
@@ -35,8 +38,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrlQuery>
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -194,13 +199,127 @@ std::optional<Json> objectFor(const QString &path)
     return std::nullopt;
 }
 
-test::ScriptedReply answer(const test::RecordedRequest &request)
+Json answerBody(const test::RecordedRequest &request)
 {
     if (request.method != GET)
-        return test::ScriptedReply::json(test::envelope(Json::object()));
+        return test::envelope(Json::object());
     if (const std::optional<Json> object = objectFor(request.path))
-        return test::ScriptedReply::json(test::envelope(*object));
-    return test::ScriptedReply::json(test::pageOf(rowsFor(request.path), request));
+        return test::envelope(*object);
+    return test::pageOf(rowsFor(request.path), request);
+}
+
+test::ScriptedReply answer(const test::RecordedRequest &request)
+{
+    return test::ScriptedReply::json(answerBody(request));
+}
+
+// ---- Markup in the server's texts ----------------------------------------------
+
+QString describe(const QWidget *w);
+
+// Put after every free text of a reply: read as rich text it turns bold and
+// asks for a picture from the disk.
+const QString kMarkup = u"<b>x</b><img src=\"seeded.png\">"_s;
+
+// A name, title or sentence, not a code, date, colour, address or number: the
+// texts a server fills in from what people typed.
+bool isFreeText(const QString &text)
+{
+    if (text.isEmpty() || text.contains(u"://"_s) || u"0123456789#[{/+-"_s.contains(text.front()))
+        return false;
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.isSpace() || c.isUpper() || c.unicode() > 127; });
+}
+
+void addMarkup(Json &value)
+{
+    if (value.is_string()) {
+        const QString text = value.get<QString>();
+        if (isFreeText(text))
+            value = QString(text + kMarkup);
+    } else if (value.is_structured()) {
+        for (Json &item : value)
+            addMarkup(item);
+    }
+}
+
+test::ScriptedReply answerWithMarkup(const test::RecordedRequest &request)
+{
+    Json body = answerBody(request);
+    addMarkup(body);
+    return test::ScriptedReply::json(body);
+}
+
+// The demo's answer to what the client asked the fake server, with markup in its texts.
+test::ScriptedReply demoWithMarkup(DemoServer &demo, const test::RecordedRequest &recorded)
+{
+    DemoRequest request;
+    request.method = recorded.method;
+    request.path = recorded.path;
+    request.query = recorded.query;
+    request.body = recorded.json.value_or(Json());
+    request.token = recorded.header(u"authorization"_s).section(u' ', 1);
+    request.language = recorded.header(u"x-language"_s);
+    DemoReply reply = demo.answer(request);
+    if (!reply.contentType.isEmpty())
+        return test::ScriptedReply::raw(reply.bytes, reply.status, reply.contentType);
+    addMarkup(reply.body);
+    return test::ScriptedReply::json(reply.body, reply.status);
+}
+
+// Whether `text` holds the markup as it was sent and would be shown as rich text.
+bool readsMarkup(const QString &text, bool rich)
+{
+    return rich && text.contains(kMarkup);
+}
+
+bool richLabel(const QLabel *label)
+{
+    return label->textFormat() == Qt::RichText
+           || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The tooltips of a widget, its actions, tabs and model; a tooltip guesses rich text.
+QStringList toolTipsOf(QWidget *w)
+{
+    QStringList tips{w->toolTip()};
+    for (const QAction *action : w->actions())
+        tips << action->toolTip();
+    if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            tips << tabs->tabToolTip(i);
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                tips << model->index(r, c).data(Qt::ToolTipRole).toString();
+        }
+    }
+    return tips;
+}
+
+// The labels and tooltips under `root` that would read the server's markup.
+QStringList markupShown(QWidget *root)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        QStringList found;
+        if (auto *label = qobject_cast<QLabel *>(w); label && readsMarkup(label->text(), richLabel(label)))
+            found << u"label \""_s + label->text().left(80) + u'"';
+        for (const QString &tip : toolTipsOf(w)) {
+            if (readsMarkup(tip, Qt::mightBeRichText(tip)))
+                found << u"tooltip \""_s + tip.left(80) + u'"';
+        }
+        for (const QString &what : found) {
+            const QString fault = describe(w) + u": " + what;
+            if (!faults.contains(fault))
+                faults.append(fault);
+        }
+    }
+    return faults;
 }
 
 // ---- What looks like a key -----------------------------------------------------
@@ -459,6 +578,30 @@ private Q_SLOTS:
         demoData_.reset();
     }
 
+    // The demo, seeded and listening once for the whole run: the walks only read.
+    bool startDemo()
+    {
+        if (demo_)
+            return true;
+        demoData_ = std::make_unique<DemoData>();
+        demo_ = std::make_unique<DemoServer>(*demoData_);
+        registerDemoAreas(*demo_);
+        const quint16 port = demo_->listen(0);
+        demoOrigin_ = u"http://127.0.0.1:"_s + QString::number(port);
+        demoNames_ = demoNames(*demo_, demoData_->issueTokens(demoData_->users.first().id).first);
+        return port != 0;
+    }
+
+    // Signed in as the demo's first user, whose bootstrap the client reads
+    // from wherever it is pointed.
+    bool signInToDemo()
+    {
+        test::storeToken(demoData_->issueTokens(demoData_->users.first().id).first);
+        state = std::make_unique<AppState>(&services);
+        const auto started = test::await(state->init());
+        return started.ok() && state->status() == AuthStatus::signedIn;
+    }
+
     void everyScreenInEveryLanguage_data()
     {
         QTest::addColumn<QString>("lang");
@@ -501,28 +644,91 @@ private Q_SLOTS:
     {
         QFETCH(QString, lang);
         QFETCH(QString, pageId);
-        if (!demo_) {
-            demoData_ = std::make_unique<DemoData>();
-            demo_ = std::make_unique<DemoServer>(*demoData_);
-            registerDemoAreas(*demo_);
-            const quint16 port = demo_->listen(0);
-            QVERIFY(port);
-            demoOrigin_ = u"http://127.0.0.1:"_s + QString::number(port);
-            demoNames_ = demoNames(*demo_, demoData_->issueTokens(demoData_->users.first().id).first);
-        }
+        QVERIFY(startDemo());
         L10n::instance()->setLanguage(lang);
         ApiClient::instance().setBaseUrl(demoOrigin_);
         qputenv("KELO_API_URL", demoOrigin_.toUtf8());
-        test::storeToken(demoData_->issueTokens(demoData_->users.first().id).first);
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY(started.ok() && state->status() == AuthStatus::signedIn);
+        QVERIFY(signInToDemo());
         QVERIFY(showWindow(QSize(1440, 900)));
         AppShell *shell = place(new AppShell);
         shell->openPage(pageId);
         QVERIFY(taken->waitForIdle());
         const QStringList faults = codeLikeTexts(shell->page(), demoNames_);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Markup in every free text of the server, from the demo's pages (in the
+    // shell, whose bar shows the company and the user) and from the screens
+    // of the walk above: no label or tooltip reads it as rich text.
+    void serverMarkupStaysText_data()
+    {
+        QTest::addColumn<QString>("pageId");   // empty: a screen of the walk above
+        QTest::addColumn<int>("screen");
+        for (const QString &id : app_nav::pageIds())
+            QTest::newRow(qPrintable(u"demo "_s + id)) << id << -1;
+        const auto all = screens();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(qPrintable(all.at(i).first)) << QString() << i;
+    }
+
+    void serverMarkupStaysText()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(int, screen);
+        L10n::instance()->setLanguage(u"en"_s);
+        QWidget *shown = nullptr;
+        if (screen < 0) {
+            QVERIFY(startDemo());
+            server->setFallback([this](const test::RecordedRequest &request) {
+                return demoWithMarkup(*demo_, request);
+            });
+            QVERIFY(signInToDemo());
+            QVERIFY(showWindow(QSize(1440, 900)));
+            AppShell *shell = place(new AppShell);
+            shell->openPage(pageId);
+            QCOMPARE(shell->currentPage(), pageId);
+            shown = shell;
+        } else {
+            server->setFallback(&answerWithMarkup);
+            QVERIFY(signIn(u"author"_s));
+            QVERIFY(showWindow(QSize(1440, 900)));
+            shown = place(screens().at(screen).second(window.get()));
+        }
+        QVERIFY(taken->waitForIdle());
+        const QStringList faults = markupShown(shown);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // What is seeded and what is caught.
+    void markupRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("seeded");
+        QTest::newRow("a name") << u"Ani"_s << true;
+        QTest::newRow("a sentence") << u"calls back after six"_s << true;
+        QTest::newRow("Armenian") << u"Էլ. փոստ"_s << true;
+        QTest::newRow("a code") << u"in_review"_s << false;
+        QTest::newRow("a date") << u"2026-12-01T09:30:00Z"_s << false;
+        QTest::newRow("a colour") << u"#2196F3"_s << false;
+        QTest::newRow("an address") << u"https://Example.am/a b"_s << false;
+        QTest::newRow("a phone") << u"+374 91 123456"_s << false;
+        QTest::newRow("text holding JSON") << u"[\"VIP\"]"_s << false;
+    }
+
+    void markupRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, seeded);
+        QCOMPARE(isFreeText(text), seeded);
+        const QString sent = text + kMarkup;
+        auto *label = new QLabel(sent);
+        std::unique_ptr<QLabel> owner(label);
+        QVERIFY(readsMarkup(label->text(), richLabel(label)));
+        label->setTextFormat(Qt::PlainText);
+        QVERIFY(!readsMarkup(label->text(), richLabel(label)));
+        QVERIFY(readsMarkup(sent, Qt::mightBeRichText(sent)));
+        const QString tip = ui::plainToolTip(sent);
+        QVERIFY(!readsMarkup(tip, Qt::mightBeRichText(tip)));
     }
 
     // The rule itself: keys and codes are caught, data and prose are not.

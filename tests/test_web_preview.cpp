@@ -7,6 +7,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 #include "widgets/web_preview.h"
 
@@ -53,6 +54,16 @@ QString readFile(const QString &path)
 }
 
 QByteArray htmlPage(const QByteArray &body) { return "<html><body>" + body + "</body></html>"; }
+
+// The policy a page opened in the browser starts with.
+QString policyTag(bool remote)
+{
+    const QString web = remote ? u" http: https:"_s : QString();
+    return u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
+           "style-src 'unsafe-inline' data:"_s
+           + web + u"; img-src data:"_s + web + u"; font-src data:"_s + web + u"; media-src data:"_s + web
+           + u"; form-action 'none'\">"_s;
+}
 
 } // namespace
 
@@ -264,9 +275,10 @@ private Q_SLOTS:
         QCOMPARE(pageText(*preview).trimmed(), expected);
     }
 
-    // A page that opens a pop-up and clicks a link away: no window appears, the
-    // page stays, and the link goes to the default browser once.
-    void staysOnItsPageAndSendsLinksToTheBrowser()
+    // A page whose script opens a pop-up and clicks a link away: no window
+    // appears, the page stays, and no browser tab opens (only the user's own
+    // click sends a link there).
+    void staysOnItsPageAndItsScriptsOpenNothing()
     {
         const QByteArray origin = server->origin().toUtf8();
         const QString html = QString::fromUtf8(htmlPage(
@@ -278,11 +290,11 @@ private Q_SLOTS:
         if (!started(*preview))
             return verifyFallback(*preview);
         QVERIFY(loaded(loads));
-        QTRY_COMPARE(opened.size(), 1);
         // A round trip through the page: what its script asked for before has reached us.
         const QString text = pageText(*preview);
-        QCOMPARE(opened, QList<QUrl>{QUrl(server->origin() + u"/elsewhere"_s)});
         QVERIFY(text.contains(u"Stay here"_s));
+        QCoreApplication::processEvents();   // an opening is handed on a turn later
+        QCOMPARE(opened, QList<QUrl>{});
         QVERIFY(server->requestsTo(u"GET"_s, u"/elsewhere"_s).isEmpty());
         QVERIFY(server->requestsTo(u"GET"_s, u"/popup"_s).isEmpty());
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows + 1);   // the preview itself
@@ -381,7 +393,7 @@ private Q_SLOTS:
         for (const QUrl &file : opened) {
             QCOMPARE(QFileInfo(file.toLocalFile()).fileName(), u"preview.html"_s);
             QVERIFY(QFileInfo(file.toLocalFile()).dir().dirName().startsWith(u"kelo_preview"_s));
-            QCOMPARE(readFile(file.toLocalFile()), QString::fromUtf8(kBom) + html);
+            QCOMPARE(readFile(file.toLocalFile()), QString::fromUtf8(kBom) + web_preview::withContentPolicy(html, true));
         }
         preview.reset();
         for (const QUrl &file : opened)
@@ -412,8 +424,47 @@ private Q_SLOTS:
         preview->findChild<QPushButton *>(u"webPreviewOpen"_s)->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(readFile(opened.first().toLocalFile()),
-                 QString::fromUtf8(kBom) + u"<!DOCTYPE html><html><head><base href=\"http://127.0.0.1:8080\"><meta charset=\"UTF-8\">"
-                                           "</head><body><img src=\"/a.png\"></body></html>"_s);
+                 QString::fromUtf8(kBom) + u"<!DOCTYPE html>"_s + policyTag(true)
+                     + u"<html><head><base href=\"http://127.0.0.1:8080\"><meta charset=\"UTF-8\">"
+                       "</head><body><img src=\"/a.png\"></body></html>"_s);
+    }
+
+    // The file of a preview that holds remote content back keeps it held back
+    // in the browser until the user chose "Show images"; no script runs there.
+    void theFallbacksFileKeepsTheBlock()
+    {
+        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);
+        const QString html = u"<p>Mail</p><img src=\"https://tracker.example/pixel.gif\"><script>x()</script>"_s;
+        auto preview = shown({.html = html, .remoteOnRequest = true});
+        QTRY_COMPARE(preview->status(), WebPreview::Status::failed);
+        preview->findChild<QPushButton *>(u"webPreviewOpen"_s)->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(readFile(opened.first().toLocalFile()), QString::fromUtf8(kBom) + policyTag(false) + html);
+    }
+
+    // Where the policy goes and what it lets through: nothing from outside the
+    // file, or the web's pictures, styles, fonts and media when asked; never a
+    // script, a form or a local file.
+    void contentPolicy_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("before everything") << u"<html><head><title>x</title></head>"_s << false
+                                           << policyTag(false) + u"<html><head><title>x</title></head>"_s;
+        QTest::newRow("after the doctype") << u" <!doctype html><p>x"_s << true
+                                           << u" <!doctype html>"_s + policyTag(true) + u"<p>x"_s;
+        QTest::newRow("a head in a comment hides nothing") << u"<!--<head>--><script>x()</script>"_s << false
+                                                           << policyTag(false) + u"<!--<head>--><script>x()</script>"_s;
+        QTest::newRow("a doctype later is text") << u"<p>a</p><!DOCTYPE html>"_s << false
+                                                 << policyTag(false) + u"<p>a</p><!DOCTYPE html>"_s;
+    }
+    void contentPolicy()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, remote);
+        QFETCH(QString, result);
+        QCOMPARE(web_preview::withContentPolicy(html, remote), result);
     }
 
     void whereTheBaseGoes_data()
@@ -466,28 +517,36 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mainFrame");
         QTest::addColumn<bool>("ownLoadPending");
         QTest::addColumn<NavigationVerdict>("verdict");
+        QTest::addColumn<bool>("userPressed");
         const QString away = u"https://elsewhere.example/x"_s;
         QTest::newRow("own load") << u"data:text/html,x"_s << NavigationKind::typed << true << true
-                                  << NavigationVerdict::allow;
+                                  << NavigationVerdict::allow << true;
         QTest::newRow("redirect of own load") << away << NavigationKind::redirect << true << true
-                                              << NavigationVerdict::allow;
+                                              << NavigationVerdict::allow << true;
         QTest::newRow("redirect once shown") << away << NavigationKind::redirect << true << false
-                                             << NavigationVerdict::refuse;
+                                             << NavigationVerdict::refuse << true;
         QTest::newRow("clicked link") << away << NavigationKind::linkClicked << true << false
-                                      << NavigationVerdict::openInBrowser;
+                                      << NavigationVerdict::openInBrowser << true;
         QTest::newRow("clicked link in a frame") << away << NavigationKind::linkClicked << false << false
-                                                 << NavigationVerdict::openInBrowser;
+                                                 << NavigationVerdict::openInBrowser << true;
         QTest::newRow("clicked link to a file") << u"file:///etc/passwd"_s << NavigationKind::linkClicked << true
-                                                << false << NavigationVerdict::refuse;
+                                                << false << NavigationVerdict::refuse << true;
         QTest::newRow("clicked javascript link") << u"javascript:alert(1)"_s << NavigationKind::linkClicked << true
-                                                 << false << NavigationVerdict::refuse;
+                                                 << false << NavigationVerdict::refuse << true;
         QTest::newRow("form sent") << away << NavigationKind::formSubmitted << true << false
-                                   << NavigationVerdict::refuse;
+                                   << NavigationVerdict::refuse << true;
         QTest::newRow("page moves itself") << away << NavigationKind::other << true << true
-                                           << NavigationVerdict::refuse;
-        QTest::newRow("back") << away << NavigationKind::backForward << true << false << NavigationVerdict::refuse;
+                                           << NavigationVerdict::refuse << true;
+        QTest::newRow("back") << away << NavigationKind::backForward << true << false << NavigationVerdict::refuse << true;
         QTest::newRow("frame fills itself") << away << NavigationKind::other << false << false
-                                            << NavigationVerdict::allow;
+                                            << NavigationVerdict::allow << true;
+        // The rows above come right after a press of the user's; these without one.
+        QTest::newRow("link clicked by a script") << away << NavigationKind::linkClicked << true << false
+                                                  << NavigationVerdict::refuse << false;
+        QTest::newRow("link clicked by a script in a frame") << away << NavigationKind::linkClicked << false << false
+                                                             << NavigationVerdict::refuse << false;
+        QTest::newRow("own load, no press needed") << u"data:text/html,x"_s << NavigationKind::typed << true << true
+                                                   << NavigationVerdict::allow << false;
     }
     void navigationVerdicts()
     {
@@ -496,7 +555,8 @@ private Q_SLOTS:
         QFETCH(bool, mainFrame);
         QFETCH(bool, ownLoadPending);
         QFETCH(NavigationVerdict, verdict);
-        QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
+        QFETCH(bool, userPressed);
+        QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending, userPressed), verdict);
     }
 
     // Without a GPU context the engine is told to draw in software; flags
@@ -548,32 +608,77 @@ private Q_SLOTS:
     void openExternalUrl_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("web address") << u"https://kelo.example/card/7"_s << true;
-        QTest::newRow("plain http") << u"http://kelo.example"_s << true;
-        QTest::newRow("mail address") << u"mailto:info@kelo.example"_s << true;
-        QTest::newRow("phone number") << u"tel:+37410555010"_s << true;
-        QTest::newRow("empty mail address") << u"mailto:"_s << false;
-        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
-        QTest::newRow("file address") << u"file:///etc/passwd"_s << false;
-        QTest::newRow("missing file") << QDir::tempPath() + u"/no_such_file.html"_s << false;
-        QTest::newRow("program") << u"/bin/sh"_s << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::addColumn<QString>("sent");   // empty: refused
+        QTest::newRow("web address") << u"https://kelo.example/card/7"_s << u"https://kelo.example/card/7"_s;
+        QTest::newRow("plain http") << u"http://kelo.example"_s << u"http://kelo.example"_s;
+        QTest::newRow("mail address") << u"mailto:info@kelo.example"_s << u"mailto:info@kelo.example"_s;
+        QTest::newRow("phone number") << u"tel:+37410555010"_s << u"tel:+37410555010"_s;
+        QTest::newRow("a mail that attaches a file") << u"mailto:info@kelo.example?attach=/etc/passwd&body=x"_s
+                                                     << u"mailto:info@kelo.example"_s;
+        QTest::newRow("an encoded query") << u"mailto:info@kelo.example%3Fattach=/etc/passwd"_s
+                                          << u"mailto:info@kelo.example"_s;
+        QTest::newRow("a number with a query") << u"tel:+37410555010?call=now#x"_s << u"tel:+37410555010"_s;
+        QTest::newRow("a query and no address") << u"mailto:?to=a@kelo.example"_s << QString();
+        QTest::newRow("empty mail address") << u"mailto:"_s << QString();
+        QTest::newRow("script") << u"javascript:alert(1)"_s << QString();
+        QTest::newRow("file address") << u"file:///etc/passwd"_s << QString();
+        QTest::newRow("missing file") << QDir::tempPath() + u"/no_such_file.html"_s << QString();
+        QTest::newRow("a document of the system") << u"/etc/hostname"_s << QString();
+        QTest::newRow("program") << u"/bin/sh"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
     }
     void openExternalUrl()
     {
         QFETCH(QString, target);
-        QFETCH(bool, accepted);
-        QCOMPARE(web_preview::openExternalUrl(target), accepted);
-        QCOMPARE(opened, accepted ? QList<QUrl>{QUrl(target)} : QList<QUrl>{});
+        QFETCH(QString, sent);
+        QCOMPARE(web_preview::openExternalUrl(target), !sent.isEmpty());
+        QCOMPARE(opened, sent.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(sent)});
     }
 
-    void opensDocumentsByPath()
+    // Local files open only when the client wrote them or the user chose them.
+    void opensOnlyItsOwnFiles()
     {
         auto folder = PreviewFolder::write(u"<p>doc</p>"_s);
         QVERIFY(folder);
+        const QString saved = folder->path() + u"/saved.pdf"_s;
+        QVERIFY(file_dialogs::writeAll(saved, "%PDF"));
+        const QString picked = folder->path() + u"/picked.pdf"_s;
+        const QString stranger = folder->path() + u"/named_by_the_server.pdf"_s;
+        for (const QString &path : {picked, stranger}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF") == 4);
+        }
+        file_dialogs::setOpenDialog([picked](QWidget *, const QString &, const QString &) { return picked; });
+        const auto chosen = test::await(file_dialogs::askOpenPath(nullptr, u"Open"_s));
+        file_dialogs::setOpenDialog({});
+        QVERIFY(chosen.ok());
+
         QVERIFY(web_preview::openExternalUrl(folder->filePath()));
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder->filePath())});
+        QVERIFY(web_preview::openExternalUrl(saved));
+        QVERIFY(web_preview::openExternalUrl(picked));
+        QVERIFY(!web_preview::openExternalUrl(stranger));
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(folder->filePath()), QUrl::fromLocalFile(saved),
+                                      QUrl::fromLocalFile(picked)}));
+    }
+
+    // A press of the user's on the view, or on what the engine put inside it
+    // later, lets one link out; typing or nothing lets none.
+    void userPressesCountOnce()
+    {
+        QWidget view;
+        web_preview::UserGestures gestures(&view);
+        QVERIFY(!gestures.take());
+        auto *input = new QWidget(&view);   // as the engine adds the widget that takes the input
+        auto *inner = new QWidget(input);
+        QTest::mouseClick(inner, Qt::LeftButton);
+        QVERIFY(gestures.take());
+        QVERIFY(!gestures.take());
+        QTest::keyClick(input, Qt::Key_A);
+        QVERIFY(!gestures.take());
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(gestures.take());
+        QTest::mouseClick(&view, Qt::LeftButton);
+        QVERIFY(gestures.take());
     }
 
     // Folders held by a running client survive the start-up sweep; those of
@@ -615,7 +720,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(crashed.path()));
         QVERIFY(!QFileInfo::exists(unlocked.path()));
         QVERIFY(QFileInfo::exists(live + u"/preview.html"_s));
-        QCOMPARE(readFile(live + u"/preview.html"_s), QString::fromUtf8(kBom) + u"<p>one</p>"_s);
+        QCOMPARE(readFile(live + u"/preview.html"_s), QString::fromUtf8(kBom) + policyTag(false) + u"<p>one</p>"_s);
     }
 };
 

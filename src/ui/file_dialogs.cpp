@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 #include <QCoroSignal>
 #include <stdexcept>
@@ -28,6 +29,24 @@ file_dialogs::OpenFilesDialog &openFilesHook()
 {
     static file_dialogs::OpenFilesDialog hook;
     return hook;
+}
+
+QSet<QString> &ownFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString ownFileKey(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+// The user's choice, which the client may open later.
+QStringList owned(QStringList paths)
+{
+    for (const QString &path : std::as_const(paths)) {
+        if (!path.isEmpty())
+            ownFiles().insert(ownFileKey(path));
+    }
+    return paths;
 }
 
 // One platform dialog, opened with open() and awaited: the chosen paths, none when cancelled.
@@ -74,33 +93,46 @@ QString baseFileName(const QString &proposed)
 QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter)
 {
     const QString name = baseFileName(proposedName);
-    if (saveHook())
-        co_return saveHook()(parent, title, name, filter);
+    if (saveHook()) {
+        const QStringList chosen{saveHook()(parent, title, name, filter)};
+        co_return owned(chosen).value(0);
+    }
     const QStringList paths = co_await runDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile, title, name, filter);
-    co_return paths.value(0);
+    co_return owned(paths).value(0);
 }
 
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter)
 {
-    if (openHook())
-        co_return openHook()(parent, title, filter);
+    if (openHook()) {
+        const QStringList chosen{openHook()(parent, title, filter)};
+        co_return owned(chosen).value(0);
+    }
     const QStringList paths =
         co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, title, QString(), filter);
-    co_return paths.value(0);
+    co_return owned(paths).value(0);
 }
 
 QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter)
 {
-    if (openFilesHook())
-        co_return openFilesHook()(parent, title, filter);
-    co_return co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, title, QString(), filter);
+    if (openFilesHook()) {
+        const QStringList chosen = openFilesHook()(parent, title, filter);
+        co_return owned(chosen);
+    }
+    const QStringList paths =
+        co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, title, QString(), filter);
+    co_return owned(paths);
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    ownFiles().insert(ownFileKey(path));
+    return true;
 }
+
+bool isOwnFile(const QString &path) { return !path.isEmpty() && ownFiles().contains(ownFileKey(path)); }
 
 QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes, QString filter)
 {

@@ -38,6 +38,11 @@ QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString fi
 // Writes the whole file or nothing; false when it could not be written.
 bool writeAll(const QString &path, const QByteArray &bytes);
 
+// Whether the client wrote the file itself (writeAll) or the user chose it in
+// one of these dialogs during this run: the only local files it hands to the
+// system's handlers, never a path a server named.
+bool isOwnFile(const QString &path);
+
 // Asks where to save and writes the bytes there at once (all or nothing).
 // False when cancelled; a file that cannot be written throws std::runtime_error.
 QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes,

@@ -303,7 +303,7 @@ public:
             return font;
         }
         case Qt::ToolTipRole:
-            return c.detail.isEmpty() ? QVariant() : QVariant(c.detail);
+            return c.detail.isEmpty() ? QVariant() : QVariant(ui::plainToolTip(c.detail));
         default:
             return {};
         }

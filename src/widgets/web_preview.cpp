@@ -5,6 +5,7 @@
 #include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
@@ -22,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStackedLayout>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -52,6 +53,8 @@ const QString kLockName = QStringLiteral("owner.lock");
 constexpr qsizetype kMaxPageAddress = 2 * 1024 * 1024;
 // A page that clicks its own links (scripts can) opens at most one browser tab per second.
 constexpr qint64 kLinkIntervalMs = 1000;
+// How long a press of the user's lets the page it went to leave the preview.
+constexpr qint64 kGestureMs = 1000;
 
 bool isWebAddress(const QUrl &url)
 {
@@ -129,10 +132,11 @@ QString enginePath()
                : engineModule();
 }
 
-// A preview folder holding `html`, once its file was handed to the browser.
-std::unique_ptr<PreviewFolder> openInFolder(const QString &html)
+// A preview folder holding `html`, once its file was handed to the browser;
+// the file runs no script and loads from the network only when `remote`.
+std::unique_ptr<PreviewFolder> openInFolder(const QString &html, bool remote)
 {
-    auto folder = PreviewFolder::write(html);
+    auto folder = PreviewFolder::write(web_preview::withContentPolicy(html, remote));
     if (!folder || !web_preview::openExternalUrl(folder->filePath()))
         return nullptr;
     return folder;
@@ -233,11 +237,9 @@ std::unique_ptr<PreviewFolder> PreviewFolder::write(const QString &html)
     std::unique_ptr<PreviewFolder> folder = create(kFolderPrefix);
     if (!folder)
         return nullptr;
-    QSaveFile file(folder->filePath());
     // The byte-order mark makes every browser read the file as UTF-8, whatever the HTML declares.
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("\xEF\xBB\xBF") + html.toUtf8()) < 0
-        || !file.commit()) {
-        qCWarning(lcWeb) << "could not write a preview file:" << file.errorString();
+    if (!file_dialogs::writeAll(folder->filePath(), QByteArray("\xEF\xBB\xBF") + html.toUtf8())) {
+        qCWarning(lcWeb) << "could not write a preview file";
         return nullptr;
     }
     return folder;
@@ -250,10 +252,19 @@ namespace web_preview {
 bool openExternalUrl(const QString &target)
 {
     QUrl url(target.trimmed(), QUrl::StrictMode);
-    if (!isWebAddress(url) && !isContactAddress(url)) {
+    if (isContactAddress(url)) {
+        // The address alone: a query could attach files to the mail or fill it in.
+        const QString scheme = url.scheme();
+        const QString address = url.path(QUrl::FullyDecoded).section(QLatin1Char('?'), 0, 0);
+        url = QUrl();
+        url.setScheme(scheme);
+        url.setPath(address);
+        if (!isContactAddress(url))
+            return false;
+    } else if (!isWebAddress(url)) {
         const QFileInfo file(target);
-        if (!file.isAbsolute() || !file.isFile() || file.isExecutable()) {
-            qCWarning(lcWeb) << "refused to open a target that is neither a web address nor a document";
+        if (!file.isAbsolute() || !file.isFile() || file.isExecutable() || !file_dialogs::isOwnFile(target)) {
+            qCWarning(lcWeb) << "refused to open a target that is neither a web address nor a document of ours";
             return false;
         }
         url = QUrl::fromLocalFile(file.absoluteFilePath());
@@ -271,7 +282,7 @@ bool isExternalAddress(const QString &target)
 bool openHtmlExternally(const QString &html)
 {
     static std::vector<std::unique_ptr<PreviewFolder>> kept;   // removed when the client ends
-    auto folder = openInFolder(html);
+    auto folder = openInFolder(html, false);
     if (!folder)
         return false;
     kept.push_back(std::move(folder));
@@ -346,14 +357,15 @@ web_engine::Engine *engine()
     return loaded;
 }
 
-NavigationVerdict judgeNavigation(const QUrl &url, NavigationKind kind, bool mainFrame, bool ownLoadPending)
+NavigationVerdict judgeNavigation(const QUrl &url, NavigationKind kind, bool mainFrame, bool ownLoadPending,
+                                  bool userPressed)
 {
     switch (kind) {
     case NavigationKind::typed:    // only the preview itself loads pages this way
     case NavigationKind::reload:
         return NavigationVerdict::allow;
     case NavigationKind::linkClicked:
-        return isWebAddress(url) ? NavigationVerdict::openInBrowser : NavigationVerdict::refuse;
+        return isWebAddress(url) && userPressed ? NavigationVerdict::openInBrowser : NavigationVerdict::refuse;
     case NavigationKind::formSubmitted:
         return NavigationVerdict::refuse;
     case NavigationKind::redirect:
@@ -383,6 +395,25 @@ bool fitsInPage(const QString &html)
     return prefix + html.toUtf8().toPercentEncoding().size() <= kMaxPageAddress;
 }
 
+QString withContentPolicy(const QString &html, bool remote)
+{
+    // http and https by name: "*" would also match the file: scheme of the written file.
+    const QString sources = remote ? QStringLiteral(" http: https:") : QString();
+    const QString policy = QStringLiteral("default-src 'none'; script-src 'none'; style-src 'unsafe-inline' data:")
+                           + sources + QStringLiteral("; img-src data:") + sources + QStringLiteral("; font-src data:")
+                           + sources + QStringLiteral("; media-src data:") + sources
+                           + QStringLiteral("; form-action 'none'");
+    const QString meta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"") + policy
+                         + QStringLiteral("\">");
+    // Before anything the parser could read as markup (a <head> inside a
+    // comment would hide a tag put after it): the parser makes the head for
+    // it, so it stands first there. Only a leading doctype stays in front.
+    static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = doctype.match(html);
+    return QString(html).insert(found.hasMatch() ? found.capturedEnd() : 0, meta);
+}
+
 QString withBase(const QString &html, const QString &baseUrl)
 {
     if (baseUrl.isEmpty())
@@ -393,6 +424,50 @@ QString withBase(const QString &html, const QString &baseUrl)
     if (!found.hasMatch())
         return base + html;
     return QString(html).insert(found.capturedEnd(), base);
+}
+
+// Not a child of the watched widget: the preview owns it and ends it before the view.
+UserGestures::UserGestures(QWidget *watched) { watch(watched); }
+
+bool UserGestures::take()
+{
+    const bool fresh = pressed_.isValid() && pressed_.elapsed() < kGestureMs;
+    pressed_.invalidate();
+    return fresh;
+}
+
+void UserGestures::watch(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        watch(child);
+}
+
+bool UserGestures::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // The engine puts the widget that takes the input in later.
+        watch(static_cast<QChildEvent *>(event)->child());
+        break;
+    case QEvent::MouseButtonPress:
+        pressed_.start();
+        break;
+    case QEvent::KeyPress:
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            pressed_.start();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 } // namespace web_preview
@@ -419,6 +494,7 @@ WebPreview::WebPreview(WebPreviewParams params, QWidget *parent) : QWidget(paren
 
 WebPreview::~WebPreview()
 {
+    gestures_.reset();
     view_.reset();   // before anything its hooks reach goes
 }
 
@@ -457,6 +533,7 @@ void WebPreview::start()
         return fail();
     QWidget *page = view_->widget();
     page->setObjectName(QStringLiteral("webPreviewView"));
+    gestures_ = std::make_unique<web_preview::UserGestures>(page);
     page->setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
     stack_->addWidget(page);
     if (params_.zoom)
@@ -551,6 +628,7 @@ void WebPreview::showRemoteContent()
 void WebPreview::fail()
 {
     remoteBar_->hide();
+    gestures_.reset();
     view_.reset();
     rebuildFallback();
     setStatus(Status::failed);
@@ -566,7 +644,11 @@ void WebPreview::setStatus(Status status)
 
 bool WebPreview::acceptNavigation(const QUrl &url, NavigationKind kind, bool mainFrame)
 {
-    const NavigationVerdict verdict = web_preview::judgeNavigation(url, kind, mainFrame, ownLoadPending_);
+    // Without scripts only the user clicks a link; with them, a click counts
+    // only right after a press of the user's.
+    const bool userPressed = kind != NavigationKind::linkClicked || !params_.javaScript || (gestures_ && gestures_->take());
+    const NavigationVerdict verdict =
+        web_preview::judgeNavigation(url, kind, mainFrame, ownLoadPending_, userPressed);
     if (verdict == NavigationVerdict::openInBrowser
         && (!lastLinkOpened_.isValid() || lastLinkOpened_.elapsed() >= kLinkIntervalMs)) {
         lastLinkOpened_.start();
@@ -625,7 +707,8 @@ void WebPreview::openInBrowser()
     bool opened = false;
     if (!params_.url.isEmpty()) {
         opened = web_preview::openExternalUrl(params_.url);
-    } else if (auto folder = openInFolder(web_preview::withBase(params_.html, params_.baseUrl))) {
+    } else if (auto folder = openInFolder(web_preview::withBase(params_.html, params_.baseUrl),
+                                          !params_.remoteOnRequest || remoteAllowed_)) {
         openedFolders_.push_back(std::move(folder));
         opened = true;
     }

@@ -23,6 +23,29 @@
 
 class QStackedLayout;
 
+namespace web_preview {
+
+// The user's own presses (a mouse button; Enter or Space) on a widget and on
+// everything put inside it later: what lets a page that runs scripts leave
+// the preview, which its scripts clicking its links do not.
+class UserGestures final : public QObject
+{
+public:
+    explicit UserGestures(QWidget *watched);
+    // Whether the user pressed within the last second; each press counts once.
+    bool take();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch(QObject *object);
+
+    QElapsedTimer pressed_;
+};
+
+} // namespace web_preview
+
 // A new folder "kelo_preview…" in the system's temporary directory holding
 // "preview.html" (or, made by create(), an empty one of another prefix). It is
 // removed with this object; while it lives, a lock file tells other instances
@@ -112,14 +135,17 @@ private:
     QStackedLayout *stack_ = nullptr;
     QWidget *fallback_ = nullptr;
     std::unique_ptr<web_engine::PageView> view_;
+    std::unique_ptr<web_preview::UserGestures> gestures_;   // on the view, while it runs
     std::vector<std::unique_ptr<PreviewFolder>> openedFolders_;   // opened in the browser from the fallback
 };
 
 namespace web_preview {
 
-// Hands an http(s), mailto: or tel: address, or the path of a local file that is not a program,
-// to the system's default handler (never a shell command line). False when
-// the target is refused or no handler took it.
+// Hands an http(s) address, a mailto: or tel: address (the address alone,
+// without query), or the path of a local file that is not a program and that
+// the client saved or the user chose (file_dialogs::isOwnFile), to the
+// system's default handler (never a shell command line). False when the
+// target is refused or no handler took it.
 bool openExternalUrl(const QString &target);
 // An http(s), mailto: or tel: address (a local path is none).
 bool isExternalAddress(const QString &target);
@@ -151,9 +177,10 @@ QByteArray withoutGpu(const QByteArray &chromiumFlags);
 
 enum class NavigationVerdict { allow, openInBrowser, refuse };
 // A page may move only through the loads it was given (with their redirects)
-// and inside its frames; a clicked link goes to the browser instead.
+// and inside its frames; a link clicked by the user (`userPressed`) goes to
+// the browser instead, one clicked by a script nowhere.
 NavigationVerdict judgeNavigation(const QUrl &url, web_engine::NavigationKind kind, bool mainFrame,
-                                  bool ownLoadPending);
+                                  bool ownLoadPending, bool userPressed);
 // No resource of a preview comes from local files or the client's resources.
 bool allowsRequest(const QUrl &url);
 // A resource from the network, which a preview of server HTML holds back
@@ -161,6 +188,10 @@ bool allowsRequest(const QUrl &url);
 bool isRemoteResource(const QUrl &url);
 // Whether the engine can show this HTML as a page (it has a size limit).
 bool fitsInPage(const QString &html);
+// The HTML with a content-security-policy first in its head that lets no
+// script run and nothing load from outside the file, but pictures, styles,
+// fonts and media from the web when `remote`: what a browser is given.
+QString withContentPolicy(const QString &html, bool remote);
 // The HTML with a <base> of `baseUrl` first in its head (first of all
 // without one), so that a browser resolves its relative addresses as the
 // preview did; unchanged when `baseUrl` is empty.

@@ -10,6 +10,7 @@
 #include "ui/close_button.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kTermColumnWidth = 200;
 constexpr int kMaxCellLength = 500;
+// The term's source text of a language cell, as it is (its tooltip is marked up).
+constexpr int kSourceRole = Qt::UserRole;
 
 QString editorText(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
@@ -54,7 +57,7 @@ public:
         edit->setObjectName(QStringLiteral("termsCell"));
         edit->setMaxLength(kMaxCellLength);
         edit->setFrame(false);
-        edit->setPlaceholderText(index.data(Qt::ToolTipRole).toString());
+        edit->setPlaceholderText(index.data(kSourceRole).toString());
         edit->setAccessibleName(index.data(Qt::AccessibleTextRole).toString());
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { Q_EMIT const_cast<TermCellDelegate *>(this)->commitData(edit); });
         return edit;
@@ -146,6 +149,8 @@ public:
         case Qt::EditRole:
             return area_->current(cell);
         case Qt::ToolTipRole:
+            return ui::plainToolTip(term.source);
+        case kSourceRole:
             return term.source;
         case Qt::AccessibleTextRole:
             return QString(term.source + QStringLiteral(", ") + autotranslate::languageName(cell.lang));

@@ -6,6 +6,7 @@
 #include "ui/boxes.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/width_grid.h"
 #include "utils/detached.h"
@@ -255,7 +256,7 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     for (const CataloguePermission &p : visible) {
         auto *tile = new QCheckBox(p.label());
         tile->setObjectName(QStringLiteral("permTile"));
-        tile->setToolTip(p.label());
+        ui::setPlainToolTip(tile, p.label());
         tile->setChecked(area_->isSelected(p.id));
         const qint64 id = p.id;
         connect(tile, &QCheckBox::clicked, this, [this, id] { area_->toggle(id); });

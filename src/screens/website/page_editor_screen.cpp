@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
@@ -565,7 +566,7 @@ void PageEditorScreen::present()
     const std::optional<QString> &version = area_->versionLabel();
     restoreButton_->setVisible(ready && edit && version);
     if (version)
-        restoreButton_->setToolTip(i18n::tr("wp.restore") + QStringLiteral(" · ") + *version);
+        ui::setPlainToolTip(restoreButton_, i18n::tr("wp.restore") + QStringLiteral(" · ") + *version);
     openInTab_->setVisible(area_->pageId().has_value());
     generateButton_->setBusy(area_->isGenerating());
     generateButton_->setEnabled(edit && !area_->isGenerating() && !area_->isCreating());
