@@ -505,6 +505,43 @@ private Q_SLOTS:
         QCOMPARE(asked(GET, kTickets), 0);
     }
 
+    // A thread load overtaken by a tap on another ticket shows nothing: the
+    // newer tap shows its thread, or its failure, once.
+    void anOvertakenThreadLoadShowsNothing_data()
+    {
+        QTest::addColumn<bool>("newerFails");
+        QTest::newRow("the newer thread opens") << false;
+        QTest::newRow("the newer thread fails") << true;
+    }
+    void anOvertakenThreadLoadShowsNothing()
+    {
+        QFETCH(bool, newerFails);
+        openSupport();
+        server->on(GET, ticketPath(5), ScriptedReply::json(threadReply()).held());
+        if (newerFails)
+            server->on(GET, ticketPath(6), ScriptedReply::json(test::failure("Ticket not found"), 404));
+        else
+            server->onJson(GET, ticketPath(6), threadReply("resolved"));
+        QTableView *tickets = tableOf(u"supportTickets"_s);
+        const auto tapRow = [tickets](int row) {
+            QTest::mouseClick(tickets->viewport(), Qt::LeftButton, {}, tickets->visualRect(tickets->model()->index(row, 1)).center());
+        };
+        tapRow(0);
+        QVERIFY(server->waitForHeld(1));
+        tapRow(1);
+        server->releaseAll();
+        QVERIFY(taken->waitFor(GET, ticketPath(6), 1));
+        if (newerFails) {
+            QTRY_VERIFY(dialog());
+            QCOMPARE(dialog()->message, u"Ticket not found"_s);
+        } else {
+            QTRY_VERIFY(inRoute<QLineEdit>(u"threadReply"_s));
+            QCOMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"RESOLVED"_s);
+        }
+        QVERIFY(idle());
+        QCOMPARE(test::shownChildren<QWidget>(window.get(), u"appDialog"_s).size(), newerFails ? 1 : 0);
+    }
+
     // A reply is sent once, then the thread is fetched again and shown in place.
     void replyThenThreadAgain()
     {

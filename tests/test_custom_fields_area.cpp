@@ -135,7 +135,7 @@ private Q_SLOTS:
             QVERIFY2(!labels.contains(u"Old"_s), "the superseded reply was shown");
     }
 
-    void activationIsShownAtOnceAndUndoneWhenRefused_data()
+    void activationShowsTheServersValueOnceReadAgain_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("activeAfter");
@@ -144,17 +144,20 @@ private Q_SLOTS:
         QTest::newRow("refused") << 423 << true << std::optional<QString>(u"Field is locked"_s);
     }
 
-    void activationIsShownAtOnceAndUndoneWhenRefused()
+    // The row keeps its value while the change is on its way; once taken, the
+    // list is read again and shows what the server holds.
+    void activationShowsTheServersValueOnceReadAgain()
     {
         QFETCH(int, status);
         QFETCH(bool, activeAfter);
         QFETCH(std::optional<QString>, refusal);
         loadFields({field(11, "Birth")});
+        server->onJson(GET, kAll, test::envelope(test::arrayOf({field(11, "Birth", "text", false)})));
         const Json reply = status == 200 ? test::envelope(nullptr) : test::failure("Field is locked");
         server->on(PUT, u"/api/v1/custom-fields/11"_s, test::ScriptedReply::json(reply, status).held());
         auto change = fields_->setActive(11, false);
         QVERIFY(server->waitForHeld(1));
-        QVERIFY(!fields_->fields().first().isActive);   // shown before the reply
+        QVERIFY(fields_->fields().first().isActive);   // not before the server's word
         QVERIFY(fields_->isToggling(11));
         QVERIFY(server->release(PUT, u"/api/v1/custom-fields/11"_s));
         const test::Outcome<std::optional<QString>> outcome = test::await(std::move(change));
@@ -164,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(models::asBool(models::member(fields_->fields().first().raw, "is_active")), activeAfter);
         QVERIFY(!fields_->isToggling(11));
         QCOMPARE(test::dumped(*requests(PUT, u"/api/v1/custom-fields/11"_s).first().json), uR"({"is_active":false})"_s);
-        QCOMPARE(requests(GET, kAll).size(), 1);   // never reloaded
+        QCOMPARE(requests(GET, kAll).size(), refusal ? 1 : 2);
     }
 
     void aMoveSendsTheWholeOrderOrNothing_data()

@@ -342,32 +342,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
     }
 
-    void activationChangesTheRowInPlace()
+    // The box keeps its value, locked, while the change is on its way; once
+    // taken, the list is read again and the box shows the server's value.
+    void activationShowsTheRowOnceReadAgain()
     {
         const int before = cacheLoadsAfterChange();
-        server->onJson(PUT, u"/api/v1/custom-fields/11"_s, test::envelope(nullptr));
+        Json after = test::j(kRows);
+        after[0]["is_active"] = false;
+        server->onJson(GET, kAll, test::envelope(after));
+        server->on(PUT, u"/api/v1/custom-fields/11"_s, test::ScriptedReply::json(test::envelope(nullptr)).held());
         server->on(PUT, u"/api/v1/custom-fields/12"_s,
                    test::ScriptedReply::json(test::failure("Field is locked"), 423).held());
         open();
         loaded();
         click(shown(u"cfxActive_11"_s));
-        QTRY_COMPARE(server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).size(), 1);
+        QVERIFY(server->waitForHeld(1));
         QCOMPARE(dumped(*server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).first().json),
                  uR"({"is_active":false})"_s);
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s) && !shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QVERIFY(shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
+        QVERIFY(server->release(PUT, u"/api/v1/custom-fields/11"_s));
+        loaded(2);
         QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s) && shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
         QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
         QCOMPARE(cacheLoadsAfterChange(), before + 1);
 
-        // A failed activation turns the box back and tells why.
+        // A refused activation keeps the box as it was and tells why.
         click(shown(u"cfxActive_12"_s));
         QVERIFY(server->waitForHeld(1));
-        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s));
-        QVERIFY(shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && !shown<QCheckBox>(u"cfxActive_12"_s)->isEnabled());
+        QVERIFY(!shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
         QVERIFY(server->release(PUT, u"/api/v1/custom-fields/12"_s));
         QTRY_COMPARE(snack(), u"Field is locked"_s);
-        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && !shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
-        QCOMPARE(asked(GET, kAll), 1);
-        QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // never reloaded
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && shown<QCheckBox>(u"cfxActive_12"_s)->isEnabled());
+        QVERIFY(!shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QVERIFY(idle());
+        QCOMPARE(server->requestsTo(GET, kAll).size(), 2);   // a refusal reads nothing again
     }
 
     void movingSendsTheWholeNewOrder()

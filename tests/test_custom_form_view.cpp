@@ -25,7 +25,9 @@
 #include "widgets/responsive_table.h"
 #include "widgets/web_preview.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -190,6 +192,46 @@ private Q_SLOTS:
         test::waitPast(CustomFormViewScreen::kSearchPause);
         QVERIFY(taken->waitForIdle());
         QCOMPARE(listRequests(), 2);
+    }
+
+    // A typed change that empties the box waits for the pause as any other;
+    // only the clear button searches at once, and once.
+    void onlyTheClearButtonSearchesAtOnce()
+    {
+        CustomFormViewScreen *screen = openProperties();
+        QVERIFY(screen);
+        QVERIFY(taken->waitForIdle());
+        forgetRequests();
+        auto *search = shown<QLineEdit>(u"cfRecordSearch"_s);
+        QTest::keyClicks(search, u"abc"_s);
+        QTRY_COMPARE(screen->area()->search(), u"abc"_s);
+        QVERIFY(taken->waitForIdle());
+        search->selectAll();
+        QElapsedTimer sinceEmptied;
+        sinceEmptied.start();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        test::drainEvents();
+        QCOMPARE(screen->area()->search(), u"abc"_s);
+        QTRY_COMPARE(screen->area()->search(), QString());
+        QVERIFY(sinceEmptied.elapsed() >= CustomFormViewScreen::kSearchPause - 5);
+        QTRY_COMPARE(lastListQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QTest::keyClicks(search, u"x"_s);
+        QTRY_COMPARE(screen->area()->search(), u"x"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *clearAction = search->findChild<QAction *>(u"_q_qlineeditclearaction"_s, Qt::FindDirectChildrenOnly);
+        QToolButton *clear = nullptr;
+        for (QToolButton *button : search->findChildren<QToolButton *>()) {
+            if (button->defaultAction() == clearAction && button->isVisible())
+                clear = button;
+        }
+        QVERIFY(clear);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(search->text(), QString());
+        test::drainEvents();
+        QCOMPARE(screen->area()->search(), QString());
+        test::waitPast(CustomFormViewScreen::kSearchPause);
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(listRequests(), 4);
     }
 
     void aRelationFilterListsTheRelatedRecords()

@@ -437,6 +437,36 @@ private Q_SLOTS:
         QVERIFY(!area_->isReordering());
     }
 
+    // A refusal that lands once the user has left the form reads nothing
+    // again: the designer stays closed, or on the form opened meanwhile.
+    void aLateRefusalLeavesTheFormShownAsItIs_data()
+    {
+        QTest::addColumn<bool>("otherOpened");
+        QTest::newRow("after Back") << false;
+        QTest::newRow("another form opened meanwhile") << true;
+    }
+    void aLateRefusalLeavesTheFormShownAsItIs()
+    {
+        QFETCH(bool, otherOpened);
+        openProperties();
+        const QString reorder = formPath(7) + u"/fields/reorder"_s;
+        server->on(POST, reorder, test::ScriptedReply::json(test::failure("Locked"), 409).held());
+        server->onJson(GET, formPath(4), formReply(builders()));
+        auto move = area_->moveField(72, -1);
+        QVERIFY(server->waitForHeld(1));
+        area_->closeDesigner();
+        if (otherOpened)
+            QVERIFY(accepted(test::await(area_->openDesigner(4))));
+        QVERIFY(server->release(POST, reorder));
+        const auto moved = test::await(std::move(move));
+        QCOMPARE(*moved.value, std::optional<QString>(u"Locked"_s));
+        QVERIFY(!area_->isReordering());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(asked(GET, formPath(7)), 0);
+        QCOMPARE(area_->current() ? std::optional<qint64>(area_->current()->id) : std::nullopt,
+                 otherOpened ? std::optional<qint64>(4) : std::nullopt);
+    }
+
     void fieldSavesGoToTheDesignersForm()
     {
         openProperties();

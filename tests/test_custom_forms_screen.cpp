@@ -438,6 +438,50 @@ private Q_SLOTS:
         QVERIFY(route());   // the dialog stays for a save
     }
 
+    // While the AI translates, Save waits; a box typed into meanwhile keeps
+    // its text unless the user lets the AI's replace it too.
+    void aiTranslationAsksAboutTextsTypedWhileItRuns_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("kept") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void aiTranslationAsksAboutTextsTypedWhileItRuns()
+    {
+        QFETCH(bool, replace);
+        server->on(POST, formPath(7) + u"/ai-translate"_s, test::ScriptedReply::json(test::envelope(Json())).held());
+        server->onJson(PUT, formPath(7) + u"/i18n"_s, test::envelope(Json()));
+        openDesigner();
+        Json translated = properties();
+        translated["i18n"]["en"]["name"] = "Estates";
+        translated["i18n"]["en"]["description"] = "Listed homes";
+        server->onJson(GET, formPath(7), formReply(translated));
+        QVERIFY(press(u"cfTranslations"_s));
+        QVERIFY(dialogOpen(u"cfTrModal"_s));
+        QLineEdit *name = inRoute<QLineEdit>(u"cfTrName_en"_s);
+        QLineEdit *description = inRoute<QLineEdit>(u"cfTrDesc_en"_s);
+        auto *save = inRoute<QPushButton>(u"cfTrSave"_s);
+        pressInRoute(u"cfTrAi"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!dialog());   // nothing typed yet: no question
+        QVERIFY(!save->isEnabled());
+        name->selectAll();
+        QTest::keyClicks(name, u"Mine"_s);
+        server->releaseAll();
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialogMessage(), i18n::tr(u"pages.custom_forms.tr_ai_typed"_s));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(answerDialogAndWait(replace));
+        QTRY_COMPARE(description->text(), u"Listed homes"_s);
+        QCOMPARE(name->text(), replace ? u"Estates"_s : u"Mine"_s);
+        QTRY_VERIFY(save->isEnabled());
+        pressInRoute(u"cfTrSave"_s);
+        QVERIFY(routeGone());
+        const Json sent = lastBody(PUT, formPath(7) + u"/i18n"_s)["i18n"]["en"];
+        QCOMPARE(sent["name"], Json(replace ? "Estates" : "Mine"));
+        QCOMPARE(sent["description"], Json("Listed homes"));
+    }
+
     void aiBuilder_data()
     {
         QTest::addColumn<bool>("inDesigner");

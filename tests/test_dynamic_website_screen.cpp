@@ -113,6 +113,39 @@ private Q_SLOTS:
         QVERIFY(!dialog());
     }
 
+    // A save runs until the last of its alerts is closed: its button stays
+    // off and busy meanwhile.
+    void aSaveRunsUntilItsAlertsClose_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("saved, then the empty sections") << 200 << QStringList{u"Saved"_s, u"Enabled but empty: Gallery. "_s};
+        QTest::newRow("refused") << 423 << QStringList{u"Settings locked"_s};
+    }
+    void aSaveRunsUntilItsAlertsClose()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, alerts);
+        QList<test::dynamic_site::Route> instead;
+        if (status != 200)
+            instead.append({PUT, kSettings, test::ScriptedReply::json(test::failure("Settings locked"), status)});
+        QVERIFY(open({kEdit}, instead));
+        auto *save = shown<QPushButton>(u"dwSave"_s);
+        QVERIFY(save && save->isEnabled());
+        QVERIFY(press(u"dwSave"_s));
+        for (const QString &alert : alerts) {
+            QTRY_VERIFY(dialog());
+            QVERIFY2(dialog()->message.startsWith(alert), qPrintable(dialog()->message));
+            QVERIFY(screen_->area()->isSaving());
+            QVERIFY(!save->isEnabled());
+            QVERIFY(answerDialogAndWait(true));
+        }
+        QTRY_VERIFY(!screen_->area()->isSaving());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!dialog());
+        QCOMPARE(asked(PUT, kSettings), 1);
+    }
+
     void firstPreviewTapSavesQuietly()
     {
         QVERIFY(open());

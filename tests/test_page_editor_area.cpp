@@ -17,6 +17,7 @@
 #include "api/api_client.h"
 #include "areas/media/media_picker_area.h"
 #include "areas/website/page_editor_area.h"
+#include "i18n/i18n.h"
 #include "models/page_editor.h"
 #include "models/readers.h"
 
@@ -309,6 +310,41 @@ private Q_SLOTS:
         QCOMPARE(lastBody(POST, kPages)["title"], Json("Team"));
         QVERIFY(!test::await(editor.save(input)).value->has_value());
         QCOMPARE(requests(PUT, kPages + u"/42"_s).size(), 1);
+    }
+
+    // A create whose reply names no page id failed: the editor stays without
+    // an id, so nothing is ever sent to page 0, and the next save creates again.
+    void aCreateWithoutAnIdFails_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("forTheAssistant");
+        QTest::newRow("no id") << u"{'success': true}"_s << false;
+        QTest::newRow("the id only inside data") << u"{'success': true, 'data': {'id': 7}}"_s << false;
+        QTest::newRow("id 0") << u"{'success': true, 'id': 0}"_s << false;
+        QTest::newRow("no number") << u"{'success': true, 'id': 'new'}"_s << false;
+        QTest::newRow("the assistant's page, no id") << u"{'success': true}"_s << true;
+        QTest::newRow("the assistant's page, id below 0") << u"{'success': true, 'id': -3}"_s << true;
+    }
+    void aCreateWithoutAnIdFails()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, forTheAssistant);
+        scriptStart();
+        server->onJson(POST, kPages, quoted(reply.toUtf8().constData()));
+        server->onJson(POST, kPages, quoted("{'success': true, 'id': 42}"));
+        PageEditorArea &editor = openEditor(std::nullopt);
+        const PageInput input = pageInput("Team", "team");
+        const test::Outcome<std::optional<QString>> created = test::await(forTheAssistant ? editor.createPage(input) : editor.save(input));
+        QCOMPARE(*created.value, std::optional<QString>(i18n::tr("wp.createdNoId")));
+        QVERIFY(!editor.pageId());
+        QVERIFY(!editor.madePage());
+        QVERIFY(!editor.isSaving() && !editor.isCreating());
+        QVERIFY(!test::await(editor.generate(u"Shop page"_s, input)).value->result);
+        QVERIFY(!test::await(editor.save(input)).value->has_value());
+        QCOMPARE(editor.pageId(), std::optional<qint64>(42));
+        QCOMPARE(asked(POST, kPages), 2);
+        QCOMPARE(asked(POST, kPages + u"/0/ai-generate"_s), 0);
+        QCOMPARE(asked(PUT, kPages + u"/0"_s), 0);
     }
 
     void theBodyOfASave()

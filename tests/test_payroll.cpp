@@ -609,6 +609,40 @@ private Q_SLOTS:
         QVERIFY(taken->waitFor(GET, kWorkEntries, 2));
     }
 
+    // A quantity is sent and shown with the decimals typed; only money is
+    // held to cents.
+    void workQuantitiesKeepTheirDecimals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("thousandths") << u"0,125"_s << u"0.125"_s << u"0.125"_s;
+        QTest::newRow("below a cent") << u"0.004"_s << u"0.004"_s << u"0.004"_s;
+        QTest::newRow("tenths") << u"1,5"_s << u"1.5"_s << u"1.50"_s;
+        QTest::newRow("whole") << u"3"_s << u"3"_s << u"3"_s;
+    }
+    void workQuantitiesKeepTheirDecimals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        QVERIFY(signIn(u"staff"_s, kManage));
+        server->onJson(POST, kWorkEntries, test::envelope(nullptr));
+        openWorkLog(u"2025-01"_s);
+        chooseData(inRoute<QComboBox>(u"workLogType"_s), qint64(11));
+        inRoute<QLineEdit>(u"workLogQuantity"_s)->setText(typed);
+        inRoute<QPushButton>(u"workLogAdd"_s)->click();
+        QVERIFY(taken->waitFor(POST, kWorkEntries, 1));
+        QCOMPARE(test::dumped(lastBody(POST, kWorkEntries)["quantity"]), sent);
+        // The entry as the server holds it comes back with that quantity.
+        Json entries = test::j(kEntryRows);
+        entries[0]["quantity"] = test::j(sent.toUtf8());
+        Json reply = test::envelope(entries);
+        server->onJson(GET, kWorkEntries, reply);
+        inRoute<QLineEdit>(u"workLogPeriod"_s)->setText(u"2025-02"_s);
+        QTRY_COMPARE(labelsIn(u"workLogEntryDetail"_s).value(0), shown + u" × 12.50 AMD"_s);
+    }
+
     void aReaderSeesNoAddForm()
     {
         QVERIFY(signIn(u"staff"_s, kView));

@@ -78,10 +78,10 @@ private Q_SLOTS:
 
     void numberTexts()
     {
-        // Quantities: whole ones without decimals, the others with two.
-        QCOMPARE(finance::quantityText(200), u"2"_s);
-        QCOMPARE(finance::quantityText(225), u"2.25"_s);
-        QCOMPARE(finance::quantityText(250), u"2.50"_s);
+        // Quantities: whole ones without decimals, the others with at least two.
+        QCOMPARE(finance::quantityText(2), u"2"_s);
+        QCOMPARE(finance::quantityText(2.25), u"2.25"_s);
+        QCOMPARE(finance::quantityText(2.5), u"2.50"_s);
         // Rates as the form shows them and as a report rounds them.
         QCOMPARE(finance::rateText(20), u"20.0"_s);
         QCOMPARE(finance::rateText(17.5), u"17.5"_s);
@@ -143,7 +143,7 @@ private Q_SLOTS:
             "salary": {"gross_amount": 1000, "bonus": 200, "net_amount": 900.1, "status": "paid"},
             "preview": {"gross_amount": 5}})"));
         QCOMPARE(report.entries.size(), 1);
-        QCOMPARE(report.entries.first().quantity, 225);
+        QCOMPARE(report.entries.first().quantity, 2.25);
         QCOMPARE(report.workTotal, 3500050);
         QVERIFY(report.salary);
         QCOMPARE(report.shown().netAmount, 90010);
@@ -439,13 +439,31 @@ private Q_SLOTS:
         input.workName = u" Chair "_s;
         input.period = u" 2025-01"_s;
         input.workDate = typed ? QString() : u"2025-01-09"_s;
-        input.quantity = *finance::parseAmount(u"1,5"_s);
+        input.quantity = *finance::parseQuantity(u"1,5"_s);
         input.unitPrice = typed ? std::nullopt : finance::parseAmount(u"12.5"_s);
         input.notes = typed ? QString() : u" late "_s;
         QCOMPARE(*test::await(area.add(input)).value, std::nullopt);
         QCOMPARE(test::dumped(lastBody(POST, kWorkEntries)), body);
         // The month is read again.
         QVERIFY(taken->waitFor(GET, kWorkEntries, 2));
+    }
+
+    // A work entry's quantity is read with its decimals, not as money.
+    void workEntryQuantities_data()
+    {
+        QTest::addColumn<QByteArray>("quantity");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("thousandths") << QByteArray("0.125") << u"0.125"_s;
+        QTest::newRow("below a cent") << QByteArray("0.004") << u"0.004"_s;
+        QTest::newRow("as a text") << QByteArray(R"(" 1.75")") << u"1.75"_s;
+        QTest::newRow("whole") << QByteArray("2.0") << u"2"_s;
+    }
+    void workEntryQuantities()
+    {
+        QFETCH(QByteArray, quantity);
+        QFETCH(QString, shown);
+        const WorkEntry entry = WorkEntry::fromJson(test::j(R"({"id": 1, "quantity": )" + quantity + "}"));
+        QCOMPARE(finance::quantityText(entry.quantity), shown);
     }
 
     // ---- The period report ------------------------------------------------------------------

@@ -509,6 +509,78 @@ private Q_SLOTS:
         QVERIFY(!area.isBusy());
     }
 
+    // While any action runs, the forms' changes are refused with a word on
+    // it and send nothing; the form keeps its input.
+    void theFormsChangesWaitForTheActionRunning_data()
+    {
+        QTest::addColumn<int>("running");
+        QTest::newRow("a publish") << int(PriceListArea::Action::publish);
+        QTest::newRow("a new version") << int(PriceListArea::Action::newVersion);
+        QTest::newRow("an item's save") << int(PriceListArea::Action::saveItem);
+        QTest::newRow("an item's delete") << int(PriceListArea::Action::deleteItem);
+    }
+    void theFormsChangesWaitForTheActionRunning()
+    {
+        QFETCH(int, running);
+        servePage();
+        const auto held = [] { return test::ScriptedReply::json(test::envelope(nullptr)).held(); };
+        server->on(POST, versionAt(9, u"/publish"_s), held());
+        server->on(POST, versionsOf(4), held());
+        server->on(POST, versionAt(9, u"/items"_s), held());
+        server->on(DELETE, versionAt(9, u"/items/51"_s), held());
+        server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(kPriceItems)));
+        PriceListArea area(4);
+        QVERIFY(test::await(area.loadNow()).ok());
+        PriceItemInput in;
+        in.catalogItemId = u"15"_s;
+        in.price = u"10"_s;
+        const VersionInput version{u"Q3"_s, QString(), QString(), QString(), false};
+        QCoro::Task<std::optional<QString>> first = [&] {
+            switch (PriceListArea::Action(running)) {
+            case PriceListArea::Action::publish: return area.publish(9);
+            case PriceListArea::Action::newVersion: return area.addVersion(version);
+            case PriceListArea::Action::saveItem: return area.saveItem(9, in, std::nullopt);
+            default: return area.deleteItem(9, 51);
+            }
+        }();
+        QVERIFY(server->waitForHeld(1));
+        QCOMPARE(int(area.running()), running);
+        const int sent = int(server->requests().size());
+        const std::optional<QString> wait(i18n::tr("sup.action_running"));
+        QCOMPARE(*test::await(area.addVersion(version)).value, wait);
+        QCOMPARE(*test::await(area.saveItem(9, in, std::nullopt)).value, wait);
+        QCOMPARE(*test::await(area.saveItem(9, in, 51)).value, wait);
+        test::drainEvents();
+        QCOMPARE(int(server->requests().size()), sent);
+        QCOMPARE(int(area.running()), running);
+        server->releaseAll();
+        QCOMPARE(*test::await(std::move(first)).value, std::nullopt);
+        QVERIFY(!area.isBusy());
+    }
+
+    // An item's delete goes to its own path and reads the version's items
+    // again; a refusal is the server's text alone.
+    void anItemIsDeletedThenReadAgain()
+    {
+        servePage();
+        server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(kPriceItems)));
+        server->onJson(DELETE, versionAt(9, u"/items/51"_s), test::envelope(nullptr));
+        PriceListArea area(4);
+        QVERIFY(test::await(area.loadNow()).ok());
+        QVERIFY(test::await(area.loadItemsNow(9)).ok());
+        server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(R"([{"id": 52, "item_name": "Bulb"}])")));
+        QCOMPARE(*test::await(area.deleteItem(9, 51)).value, std::nullopt);
+        QVERIFY(lastRequest(DELETE, versionAt(9, u"/items/51"_s))->body.isEmpty());
+        QTRY_COMPARE(itemNames(area.itemsOf(9)), QStringList{u"Bulb"_s});
+        QCOMPARE(area.versions().first().itemsCount, qint64(1));
+        server->onJson(DELETE, versionAt(9, u"/items/52"_s), test::failure("Published versions cannot be changed"), 409);
+        QCOMPARE(*test::await(area.deleteItem(9, 52)).value, std::optional<QString>(u"Published versions cannot be changed"_s));
+        QVERIFY(idle());
+        QCOMPARE(asked(GET, versionAt(9, u"/items"_s)), 2);
+        QCOMPARE(itemNames(area.itemsOf(9)), QStringList{u"Bulb"_s});
+        QVERIFY(!area.isBusy());
+    }
+
     void aNewVersionCopiesOnlyWhenAsked_data()
     {
         QTest::addColumn<bool>("published");

@@ -605,6 +605,96 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<QPushButton>(u"supPlManualEntry"_s)->isEnabled());
     }
 
+    // The tax rate and the shipping cost are numbers or blank, as the discount is.
+    void thePriceItemsOtherNumbersAreChecked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a tax rate that is no number") << u"supItemTaxInput"_s << u"20%"_s;
+        QTest::newRow("a shipping cost with a decimal comma") << u"supItemShippingInput"_s << u"1,5"_s;
+    }
+    void thePriceItemsOtherNumbersAreChecked()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QVERIFY(signIn(u"staff"_s, {}));
+        QVERIFY(openPage(allowed({u"edit"_s, u"view"_s, u"costs"_s})));
+        QVERIFY(press(u"supPlManualEntry"_s));
+        SupDropdown *catalog = nullptr;
+        QTRY_VERIFY(catalog = inRoute<SupDropdown>(u"supItemCatalog"_s));
+        chooseData(catalog->combo(), u"16"_s);
+        QTest::keyClicks(inRoute<QLineEdit>(u"supItemPriceInput"_s), u"12.5"_s);
+        QTest::keyClicks(inRoute<QLineEdit>(field), typed);
+        inRoute<QPushButton>(u"supPriceItemSave"_s)->click();
+        QTRY_COMPARE(faultShown(inRoute<QLineEdit>(field)), i18n::tr("validate.number"));
+        QVERIFY(idle());
+        QCOMPARE(asked(POST, versionAt(9, u"/items"_s)), 0);
+        QVERIFY(route());
+    }
+
+    // Both forms offer the days of 2015 to 2100; a date set is replaced, never emptied.
+    void theFormsDatesRunFrom2015To2100_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QStringList>("dates");
+        QTest::newRow("a new version") << u"supPlAddVersion"_s << QStringList{u"supVersionFrom"_s, u"supVersionTo"_s};
+        QTest::newRow("a price item") << u"supPlManualEntry"_s << QStringList{u"supItemFrom"_s, u"supItemTo"_s};
+    }
+    void theFormsDatesRunFrom2015To2100()
+    {
+        QFETCH(QString, open);
+        QFETCH(QStringList, dates);
+        QVERIFY(signIn(u"staff"_s, {}));
+        QVERIFY(openPage(allowed({u"edit"_s, u"view"_s, u"costs"_s})));
+        QVERIFY(press(open));
+        for (const QString &name : dates) {
+            DateInput *date = nullptr;
+            QTRY_VERIFY(date = inRoute<DateInput>(name));
+            QCOMPARE(date->options().first, QDate(2015, 1, 1));
+            QCOMPARE(date->options().last, QDate(2100, 1, 1));
+            QVERIFY(!date->options().clearable);
+        }
+    }
+
+    void anItemIsDeletedAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("status");
+        QTest::newRow("deleted, then read again") << true << 200;
+        QTest::newRow("refused: the server's text alone") << true << 409;
+        QTest::newRow("not confirmed: nothing sent") << false << 200;
+    }
+    void anItemIsDeletedAfterTheQuestion()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, status);
+        QVERIFY(signIn(u"staff"_s, {}));
+        QVERIFY(openPage(allowed({u"edit"_s, u"view"_s, u"costs"_s})));
+        server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(kPriceItems)));
+        server->onJson(DELETE, versionAt(9, u"/items/51"_s),
+                       status == 200 ? test::envelope(nullptr) : test::failure("Published versions cannot be changed"), status);
+        QPushButton *items = nullptr;
+        QTRY_VERIFY(items = inCard<QPushButton>(9, u"supVersionItems"_s));
+        items->click();
+        ResponsiveTable *table = nullptr;
+        QTRY_VERIFY(table = inCard<ResponsiveTable>(9, u"supVersionItemsTable"_s));
+        QTRY_VERIFY(pressNamed(table, i18n::tr("sup.c_delete") + u" Cable"_s));
+        QTRY_COMPARE(dialogMessage(), i18n::tr("sup.price_item_delete_confirm"));
+        QVERIFY(answerDialogAndWait(confirm));
+        if (!confirm) {
+            QVERIFY(idle());
+            QCOMPARE(asked(DELETE, versionAt(9, u"/items/51"_s)), 0);
+            return;
+        }
+        QVERIFY(taken->waitFor(DELETE, versionAt(9, u"/items/51"_s), 1));
+        if (status == 200) {
+            QVERIFY(taken->waitFor(GET, versionAt(9, u"/items"_s), 2));
+        } else {
+            QTRY_COMPARE(snack(), u"Published versions cannot be changed"_s);
+            QCOMPARE(asked(GET, versionAt(9, u"/items"_s)), 1);
+        }
+    }
+
     void publishingAsksThenSendsAndReloads()
     {
         QVERIFY(signIn(u"staff"_s, {}));
@@ -669,6 +759,32 @@ private Q_SLOTS:
         QCOMPARE(dumpOf(lastBody(POST, versionsOf(4))),
                  u"{\"label\":\"Q3\",\"effective_from\":null,\"effective_to\":null,\"notes\":null,\"clone_from_version_id\":8}"_s);
         QTRY_VERIFY(!route());
+    }
+
+    // The version form waits for the server; a refusal keeps it open with
+    // what was typed and says why.
+    void aNewVersionWaitsAndARefusalKeepsTheForm()
+    {
+        QVERIFY(signIn(u"staff"_s, {}));
+        QVERIFY(openPage(allowed({u"edit"_s})));
+        server->on(POST, versionsOf(4), test::ScriptedReply::json(test::failure("Price list is inactive"), 422).held());
+        QVERIFY(press(u"supPlAddVersion"_s));
+        QLineEdit *label = nullptr;
+        QTRY_VERIFY(label = inRoute<QLineEdit>(u"supVersionLabelInput"_s));
+        QTest::keyClicks(label, u"Q3"_s);
+        QPushButton *save = inRoute<QPushButton>(u"supVersionSave"_s);
+        save->click();
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(route() && !save->isEnabled());
+        QVERIFY(!shown<QPushButton>(u"supPlAddVersion"_s)->isEnabled());
+        save->click();
+        server->releaseAll();
+        QTRY_COMPARE(snack(), i18n::trv(u"sup.version_save_failed_x"_s, {{u"e"_s, u"Price list is inactive"_s}}));
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(route());
+        QCOMPARE(label->text(), u"Q3"_s);
+        QCOMPARE(asked(POST, versionsOf(4)), 1);
+        QCOMPARE(asked(GET, versionsOf(4)), 1);
     }
 
     // ---- The review page ----------------------------------------------------------------------

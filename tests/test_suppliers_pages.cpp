@@ -322,6 +322,37 @@ private Q_SLOTS:
         }
     }
 
+    // A supplier form left open after its page went answers Save with that,
+    // sends nothing and stays open.
+    void aSupplierFormOutlivingItsPage_data()
+    {
+        QTest::addColumn<bool>("fromDetail");
+        QTest::newRow("from the list") << false;
+        QTest::newRow("from the supplier's page") << true;
+    }
+    void aSupplierFormOutlivingItsPage()
+    {
+        QFETCH(bool, fromDetail);
+        const Json record = test::j(R"({"id": 7, "display_name": "Ararat"})");
+        QWidget *page = nullptr;
+        if (fromDetail) {
+            QVERIFY(page = openDetail(record));
+            QTRY_VERIFY(press(u"supDetailEdit"_s));
+        } else {
+            QVERIFY(page = openList({u"suppliers.edit"_s}));
+            server->onJson(GET, kOne, test::envelope(record));
+            QVERIFY(press(u"supListEdit"_s));
+        }
+        QLineEdit *name = nullptr;
+        QTRY_VERIFY(name = inRoute<QLineEdit>(u"supFormNameInput"_s));
+        delete page;
+        QTest::keyClicks(name, u" Imports"_s);
+        inRoute<QPushButton>(u"supFormSave"_s)->click();
+        QTRY_COMPARE(snack(), i18n::tr("sup.c_unknown"));
+        QVERIFY(route());
+        QCOMPARE(asked(PUT, kOne), 0);
+    }
+
     // ---- One supplier ----------------------------------------------------------------------------
 
     void theOverviewHasTwoColumnsFrom760_data()

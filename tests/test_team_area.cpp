@@ -21,6 +21,7 @@
 #include "models/roles.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -350,6 +351,24 @@ private Q_SLOTS:
         QCOMPARE(asked(PUT, userPath(15)), 1);
         QCOMPARE(models::textAt(lastBody(PUT, userPath(15)), "first_name"), u"Lilith"_s);
         QVERIFY(lastRequest(POST, userPath(15) + u"/avatar"_s)->part(u"avatar"_s).has_value());
+    }
+
+    // The e-mail can be changed only until the user exists: after a create,
+    // whatever followed, and when editing.
+    void theEmailIsFixedOnceTheUserExists()
+    {
+        QVERIFY(signIn(u"author"_s));
+        server->onJson(POST, kUsers, test::envelope(quoted("{'id': 15}")));
+        server->onJson(POST, userPath(15) + u"/avatar"_s, test::failure("Picture too large"), 413);
+        UserFormArea area(std::nullopt, Json());
+        QVERIFY(!area.emailFixed());
+        QSignalSpy changed(&area, &UserFormArea::changed);
+        UserInput input = filled();
+        input.avatarPath = picture();
+        QVERIFY(test::await(area.save(input)).value->has_value());
+        QVERIFY(area.emailFixed());
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(UserFormArea(userOf("{'id': 3, 'email': 'ani@shop.am'}"), Json::object()).emailFixed());
     }
 
     void aCreateWithoutAnIdCannotTakeThePicture_data()

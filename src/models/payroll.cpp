@@ -51,7 +51,7 @@ WorkEntry WorkEntry::fromJson(const Json &o)
     return {
         .id = asInt(member(o, "id")),
         .workName = textAt(o, "work_name"),
-        .quantity = amountAt(o, "quantity"),
+        .quantity = asDouble(member(o, "quantity")),
         .unitPrice = amountAt(o, "unit_price"),
         .currency = textOrNone(member(o, "currency")),
         .amount = amountAt(o, "amount"),

@@ -52,7 +52,7 @@ struct WorkType {
 struct WorkEntry {
     qint64 id = 0;
     QString workName;
-    qint64 quantity = 0;   // hundredths
+    double quantity = 0;   // as the server holds it, not rounded
     qint64 unitPrice = 0;
     std::optional<QString> currency;
     qint64 amount = 0;
@@ -155,7 +155,7 @@ struct WorkEntryInput {
     QString workName;
     QString period;
     QString workDate;                 // "yyyy-MM-dd", or empty
-    qint64 quantity = 0;              // hundredths
+    double quantity = 0;              // as typed, not rounded
     std::optional<qint64> unitPrice;  // none: left out of the body
     QString notes;
 };

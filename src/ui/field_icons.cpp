@@ -58,13 +58,15 @@ QLineEdit *searchField(const QString &objectName, const QString &hint)
     return edit;
 }
 
-void enableClearButton(QLineEdit *edit)
+QAction *enableClearButton(QLineEdit *edit)
 {
     edit->setClearButtonEnabled(true);
     // Qt's own clear action comes without a text, so its button has no name.
     const auto name = QStringLiteral("_q_qlineeditclearaction");
-    if (auto *clear = edit->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+    auto *clear = edit->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    if (clear)
         clear->setText(i18n::tr("common.clearText"));
+    return clear;
 }
 
 } // namespace ui

@@ -24,7 +24,8 @@ QLineEdit *searchField(const QString &objectName, const QString &hint = {});
 // The eye at the end of a secret's field (a password, a key): a click shows
 // what is typed or hides it again, and the icon and its name follow.
 QAction *addRevealIcon(QLineEdit *edit);
-// The clear button of a field, shown while it has text, named for emptying it.
-void enableClearButton(QLineEdit *edit);
+// The clear button of a field, shown while it has text, named for emptying it;
+// gives its action (triggered by a click on it).
+QAction *enableClearButton(QLineEdit *edit);
 
 } // namespace ui

@@ -59,6 +59,7 @@ QCoro::Task<> SupportArea::fetch(utils::LatestLoad::Ticket ticket)
 
 QCoro::Task<> SupportArea::loadThread(qint64 id)
 {
+    ++threadAsks_;
     return threadLoads_.run([this, id](utils::LatestLoad::Ticket ticket) { return fetchThread(std::move(ticket), id); });
 }
 

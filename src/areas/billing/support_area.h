@@ -39,6 +39,9 @@ public:
     const std::optional<QString> &threadError() const { return threadError_; }
     // Loads the thread of ticket `id`; of overlapping loads the newest applies.
     QCoro::Task<> loadThread(qint64 id);
+    // The thread loads asked for so far: one that grew while a caller's load
+    // ran tells it a newer load overtook its own.
+    quint64 threadAsks() const { return threadAsks_; }
     // Refused with "support.subjectBodyRequired" when the trimmed subject or
     // body is empty; nothing is sent then.
     QCoro::Task<std::optional<QString>> createTicket(TicketInput input);
@@ -68,5 +71,6 @@ private:
     billing::TicketThread thread_;
     qint64 threadId_ = 0;
     std::optional<QString> threadError_;
+    quint64 threadAsks_ = 0;
     utils::LatestLoad threadLoads_;
 };

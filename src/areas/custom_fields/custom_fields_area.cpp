@@ -112,20 +112,12 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::remove(qint64 id)
     co_return std::nullopt;
 }
 
-void CustomFieldsArea::setActiveAt(qint64 id, bool active)
-{
-    if (const qsizetype index = indexOf(id); index >= 0) {
-        fields_[index].isActive = active;
-        fields_[index].raw["is_active"] = active;
-    }
-}
-
 QCoro::Task<std::optional<QString>> CustomFieldsArea::setActive(qint64 id, bool active)
 {
     QPointer self(this);
     if (indexOf(id) < 0)
         co_return std::nullopt;
-    setActiveAt(id, active);
+    // The row keeps its value, locked, until the list read again shows the server's.
     toggling_.append(id);
     Q_EMIT changed();
     std::optional<QString> failure;
@@ -138,11 +130,12 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::setActive(qint64 id, bool 
     }
     if (!self)
         co_return failure;
+    if (!failure) {
+        co_await saved();
+        if (!self)
+            co_return failure;
+    }
     toggling_.removeAll(id);
-    if (failure)
-        setActiveAt(id, !active);
-    else
-        CustomFieldsCache::invalidate(entityType_);
     Q_EMIT changed();
     co_return failure;
 }

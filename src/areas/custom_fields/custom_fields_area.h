@@ -1,8 +1,8 @@
 #pragma once
 // Every custom field of one entity type (active or not), as the managers of
 // the settings pages show them: the latest load winning, a failed load keeping
-// the rows it had beside its text; saving a definition, (de)activating one at
-// once with the change undone when refused, reordering, and deleting. Each
+// the rows it had beside its text; saving a definition, (de)activating one
+// (shown once the list is read again), reordering, and deleting. Each
 // change that worked drops the type's cached definitions, which the record
 // forms read.
 
@@ -37,7 +37,7 @@ public:
     // POST of a new definition (of this entity type), PUT of the stored one `id`; then saved().
     QCoro::Task<std::optional<QString>> save(Json body, std::optional<qint64> id);
     QCoro::Task<std::optional<QString>> remove(qint64 id);
-    // Shown at once; put back when the server refuses.
+    // The row shows the new value once the server took it and the list was read again.
     QCoro::Task<std::optional<QString>> setActive(qint64 id, bool active);
     // Swaps the field with its neighbour `step` (-1 up, 1 down) and sends the
     // whole order; ignored while a move runs or at an end.
@@ -66,7 +66,6 @@ private:
     QCoro::Task<QList<CustomFieldRow>> serverRows();
     // Sends `order` with its places from 1, then reads the list again; ignored while a move runs.
     QCoro::Task<std::optional<QString>> sendOrder(QList<CustomFieldRow> order);
-    void setActiveAt(qint64 id, bool active);
 
     QString entityType_;
     QList<CustomFieldRow> fields_;

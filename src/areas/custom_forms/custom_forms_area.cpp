@@ -200,8 +200,9 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::moveField(qint64 fieldId, i
     }
     if (!self)
         co_return failure;
-    // The server keeps its own order after a refusal: show that one.
-    if (failure)
+    // The server keeps its own order after a refusal: show that one, unless
+    // the user has left the form meanwhile (Back, or another form opened).
+    if (failure && current_ && current_->id == formId)
         co_await showForm(formId);
     if (!self)
         co_return failure;

@@ -54,7 +54,8 @@ public:
     // That field names the records, or none when it already did.
     QCoro::Task<std::optional<QString>> setTitleField(qint64 fieldId);
     // Swaps the field with its neighbour `step` (-1 up, 1 down) at once and
-    // sends every field's place; a refused order reads the form again.
+    // sends every field's place; a refused order reads the form again while
+    // it is still the one shown.
     // Ignored at an end and while another move runs.
     QCoro::Task<std::optional<QString>> moveField(qint64 fieldId, int step);
 

@@ -400,7 +400,7 @@ Json DynamicWebsiteArea::collect()
     return body;
 }
 
-QCoro::Task<std::optional<QString>> DynamicWebsiteArea::save()
+QCoro::Task<std::optional<QString>> DynamicWebsiteArea::save(Told tell)
 {
     if (saving_)
         co_return QString();
@@ -420,6 +420,12 @@ QCoro::Task<std::optional<QString>> DynamicWebsiteArea::save()
             if (!self)
                 co_return refusal;
         }
+    }
+    if (tell) {
+        Q_EMIT changed();   // what was saved shows while its alerts do
+        co_await tell(refusal);
+        if (!self)
+            co_return refusal;
     }
     saving_ = false;
     Q_EMIT changed();

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class DynamicWebsiteArea final : public QObject
@@ -100,10 +101,14 @@ public:
     // Writes the inputs into `config` and gives the settings body.
     Json collect();
 
+    // What a save tells the user of its outcome (the refusal, or none once
+    // saved), awaited before the save ends.
+    using Told = std::function<QCoro::Task<>(std::optional<QString> refusal)>;
     // Saves the settings, then the address when it changed: the refusal's
-    // text, or none once saved. A call while a save runs sends nothing and
-    // gives an empty text (nothing to show).
-    QCoro::Task<std::optional<QString>> save();
+    // text, or none once saved. The save runs (isSaving) until `tell` has
+    // ended too. A call while a save runs sends nothing and gives an empty
+    // text (nothing to show).
+    QCoro::Task<std::optional<QString>> save(Told tell = {});
     bool isSaving() const { return saving_; }
 
     const QString &previewPage() const { return previewPage_; }

@@ -64,6 +64,9 @@ QString cleanedNumber(const QString &text)
     return cleaned;
 }
 
+// A whole number that a qint64 holds exactly.
+bool isWhole(double value) { return std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 0x1p53; }
+
 } // namespace
 
 std::optional<qint64> parseAmount(const QString &text) { return money::parseDecimal(cleanedNumber(text)); }
@@ -219,11 +222,16 @@ QString genErrorText(const QString &error)
     return error;
 }
 
-QString quantityText(qint64 hundredths)
+QString quantityText(double quantity)
 {
-    const QString two = money::fixed(hundredths);
-    return hundredths % 100 == 0 ? two.chopped(3) : two;
+    if (isWhole(quantity))
+        return QString::number(quantity, 'f', 0);
+    const QString shortest = QString::number(quantity, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(u'.');
+    return point >= 0 && shortest.size() - point > 3 ? shortest : QString::number(quantity, 'f', 2);
 }
+
+Json numberJson(double value) { return isWhole(value) ? Json(qint64(value)) : Json(value); }
 
 QString rateText(double rate)
 {

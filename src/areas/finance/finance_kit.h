@@ -89,14 +89,19 @@ QString currentPeriod();
 QString periodOr(const QString &text);
 // The text of a refused salary generation (a code or the server's text).
 QString genErrorText(const QString &error);
-// A quantity in hundredths: no decimals when whole ("3"), else two ("2.50").
-QString quantityText(qint64 hundredths);
+// A quantity: no decimals when whole ("3"), else at least two and as many as
+// it has ("2.50", "0.125").
+QString quantityText(double quantity);
 // A rate as a form shows it: the shortest decimal, ".0" after a whole one (20.0, 17.5).
 QString rateText(double rate);
 // A rate rounded to a whole percent for a report line (12.5 gives 13).
 QString wholeRateText(double rate);
 // A typed rate read as parseAmount reads an amount, but not rounded to hundredths.
 std::optional<double> parseRate(const QString &text);
+// A typed quantity, read as a rate is: 0.125 kg stays 0.125.
+inline std::optional<double> parseQuantity(const QString &text) { return parseRate(text); }
+// A number for a request body: an integer when whole, as amounts are sent.
+Json numberJson(double value);
 
 // ---- Recurring payments --------------------------------------------------------------
 

@@ -72,7 +72,7 @@ Json WorkLogArea::entryBody(const WorkEntryInput &input)
     body["work_name"] = input.workName.trimmed();
     body["period"] = input.period.trimmed();
     body["work_date"] = input.workDate.isEmpty() ? Json() : Json(input.workDate);
-    body["quantity"] = money::toJson(input.quantity);
+    body["quantity"] = numberJson(input.quantity);
     if (input.unitPrice)
         body["unit_price"] = money::toJson(*input.unitPrice);
     body["notes"] = input.notes.trimmed();

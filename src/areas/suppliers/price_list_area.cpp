@@ -232,6 +232,9 @@ QCoro::Task<Json> PriceListArea::postThenReload(QString path)
 
 QCoro::Task<std::optional<QString>> PriceListArea::addVersion(VersionInput input)
 {
+    // A refusal, not nothing: the form that asked stays open with its input.
+    if (isBusy())
+        co_return i18n::tr("sup.action_running");
     QPointer self(this);
     const std::optional<PriceVersion> published = latestPublished();
     std::optional<qint64> cloneFrom;
@@ -286,6 +289,8 @@ QCoro::Task<Fetched<std::optional<qint64>>> PriceListArea::draftForEntry()
 QCoro::Task<std::optional<QString>> PriceListArea::saveItem(qint64 versionId, PriceItemInput input,
                                                             std::optional<qint64> itemId)
 {
+    if (isBusy())
+        co_return i18n::tr("sup.action_running");
     QPointer self(this);
     const Json body = supplier_prices::priceItemBody(input);
     QString path = versionPath(versionId, QStringLiteral("/items"));

@@ -4,7 +4,8 @@
 // shown and again after each change of them; publishing a draft, a new
 // version (a copy of the latest published one when asked), the draft a manual
 // price entry goes into (found, or made), and a version's item saves and
-// deletes. One action runs at a time: while it does, the page offers none.
+// deletes. One action runs at a time: while it does, the page offers none,
+// and a form's new version or item save is refused with a word on it.
 
 #include "api/request_types.h"
 #include "models/supplier_prices.h"

@@ -141,6 +141,7 @@ QCoro::Task<> UserFormArea::send(UserInput input)
         if (!self)
             co_return;
         created_ = true;
+        Q_EMIT changed();   // the e-mail is fixed from now on
         const qint64 id = models::asInt(models::member(models::member(reply, "data"), "id"), 0);
         if (id > 0)
             createdId_ = id;

@@ -3,7 +3,8 @@
 // create or update with the avatar upload after it, and a retry that loses
 // nothing. After a create whose later step failed, a retry updates the
 // created user with the current fields (PUT) and uploads again: one user is
-// created, and no edit made since is lost.
+// created, and no edit made since is lost; its e-mail, fixed once created,
+// is the one the create sent.
 
 #include "models/team.h"
 #include "utils/json.h"
@@ -55,6 +56,9 @@ public:
     void setRoleId(std::optional<qint64> id) { roleId_ = id; }
     // A user has been created by this form (its id may be unknown).
     bool hasCreated() const { return created_; }
+    // The e-mail cannot change once the user exists: an update never sends
+    // it, so a retry after a create keeps the address it was made with.
+    bool emailFixed() const { return isEdit() || created_; }
 
     // GET "/roles"; a failure leaves the list empty and says nothing.
     QCoro::Task<> loadRoles();

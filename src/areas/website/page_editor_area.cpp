@@ -26,6 +26,17 @@ QCoro::Task<Json> replyOrEmpty(QCoro::Task<Json> request)
     co_return Json::object();
 }
 
+// Creates a page and gives its id, the reply's top-level one. A reply without
+// one is a failed create: a later save would go to page 0.
+QCoro::Task<qint64> postNewPage(Json body)
+{
+    const Json reply = co_await ApiClient::instance().post(website::kPagesPath, body);
+    const qint64 id = models::asInt(models::member(reply, "id"));
+    if (id <= 0)
+        throw std::runtime_error(i18n::tr("wp.createdNoId").toStdString());
+    co_return id;
+}
+
 QString companySlug()
 {
     const AppState *state = AppState::instance();
@@ -156,9 +167,9 @@ QCoro::Task<std::optional<QString>> PageEditorArea::save(PageInput input)
         if (id) {
             co_await ApiClient::instance().put(website::pagePath(*id), body);
         } else {
-            const Json reply = co_await ApiClient::instance().post(website::kPagesPath, body);
+            const qint64 made = co_await postNewPage(body);
             if (self)
-                pageId_ = models::asInt(models::member(reply, "id"));
+                pageId_ = made;
         }
     } catch (const std::exception &e) {
         refusal = api::failureText(e);
@@ -224,8 +235,7 @@ QCoro::Task<std::optional<QString>> PageEditorArea::createPage(PageInput input)
     std::optional<QString> refusal;
     qint64 id = 0;
     try {
-        const Json reply = co_await ApiClient::instance().post(website::kPagesPath, body);
-        id = models::asInt(models::member(reply, "id"));
+        id = co_await postNewPage(body);
     } catch (const std::exception &e) {
         refusal = api::failureText(e);
     }

@@ -177,11 +177,14 @@ QCoro::Task<> openThread(QWidget *context, QPointer<SupportArea> area, qint64 id
     QPointer<QWidget> over(context);
     if (!area)
         co_return;
-    co_await area->loadThread(id);
-    if (!over || !area)
+    QCoro::Task<> load = area->loadThread(id);
+    const quint64 asked = area->threadAsks();
+    co_await std::move(load);
+    // A tap on another ticket overtook this one: that tap shows what it got.
+    if (!over || !area || area->threadAsks() != asked)
         co_return;
-    if (area->threadError() || area->threadId() != id) {
-        billing_ui::toast(over, area->threadError().value_or(QString()));
+    if (area->threadError()) {
+        billing_ui::toast(over, *area->threadError());
         co_return;
     }
     const responsive::ContentBuilder build = [area, id](QWidget *parent) -> QWidget * {

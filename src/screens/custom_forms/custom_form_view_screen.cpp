@@ -28,6 +28,7 @@
 #include "screens/custom_forms/records_map.h"
 #include "screens/custom_forms/record_inputs.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,15 +160,17 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
     search_ = ui::searchField(QStringLiteral("cfRecordSearch"));
     search_->setPlaceholderText(viewTr("search_ph"));
     search_->setAccessibleName(viewTr("search_ph"));
-    ui::enableClearButton(search_);
-    connect(search_, &QLineEdit::textEdited, this, [this] { onSearchChanged(); });
-    // The clear button empties the box without an edit: that search goes at once.
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty() && !area_->search().isEmpty()) {
-            debounce_.stop();
-            area_->setSearch(QString());
-        }
-    });
+    QAction *clear = ui::enableClearButton(search_);
+    // Every typed change waits for the pause, one that empties the box too.
+    connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(kSearchPause); });
+    // The clear button's search goes at once: queued, so it comes after the
+    // box emptied and after the edit that reports it.
+    connect(clear, &QAction::triggered, this, [this] {
+        if (!search_->text().isEmpty())
+            return;
+        debounce_.stop();
+        area_->setSearch(QString());
+    }, Qt::QueuedConnection);
     toolRow->addWidget(search_, 1);
     filtersButton_ = cfSecondaryBtn(QStringLiteral("cfFiltersButton"), viewTr("filters"), QStringLiteral("filter_list"));
     connect(filtersButton_, &QPushButton::clicked, this, [this] {
@@ -582,16 +585,6 @@ void CustomFormViewScreen::presentPager(const CustomFormRecordsPage &page)
     previous_->setEnabled(area_->page() > 1);
     next_->setEnabled(area_->page() < pages);
     pageText_->setText(QString::number(area_->page()) + QStringLiteral(" / ") + QString::number(pages));
-}
-
-void CustomFormViewScreen::onSearchChanged()
-{
-    // An emptied box has sent its search at once (or had none to send).
-    if (search_->text().isEmpty()) {
-        debounce_.stop();
-        return;
-    }
-    debounce_.start(kSearchPause);
 }
 
 void CustomFormViewScreen::setFilter(const QString &key, Json value)

@@ -49,7 +49,6 @@ private:
     QWidget *rangeFilter(const CustomFormField &field, const char *low, const char *high, bool dates);
     TableCell cell(const CustomFormRecordsPage &page, const CustomFormField &field, const Json &value);
 
-    void onSearchChanged();
     void setFilter(const QString &key, Json value);
     void clearFilters();
     void openDesigner();

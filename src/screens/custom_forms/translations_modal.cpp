@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -41,6 +42,9 @@ const QHash<QString, QString> &chipLabels()
     };
     return labels;
 }
+
+// What a box held, taken now; run, it stores that again.
+using Held = std::function<std::function<void()>()>;
 
 // One translated text: how the box reads it from the texts, and stores its own.
 struct TextBinding {
@@ -88,6 +92,7 @@ public:
 
         setFrame(cfTr("translations"), body, nullptr, cancelSaveFooter(QStringLiteral("cfTr"), QStringLiteral("save")),
                  cfBodyPadding());
+        save_ = findChild<QPushButton *>(QStringLiteral("cfTrSave"));
     }
 
 private:
@@ -111,15 +116,35 @@ private:
         line->setPlaceholderText(hint);
         line->setAccessibleName(hint.isEmpty() ? objectName : hint);
         line->setMaxLength(maxLength);
-        connect(line, &QLineEdit::textEdited, this, [this, store = binding.store](const QString &text) {
+        connect(line, &QLineEdit::textEdited, this, [this, objectName, store = binding.store](const QString &text) {
             store(text.trimmed());
-            edited_ = true;
+            noteEdit(objectName);
         });
         syncs_.append([line, read = binding.read] {
             if (line->text() != read())
                 line->setText(read());
         });
+        holds_.insert(objectName, [read = binding.read, store = binding.store] {
+            return std::function<void()>([store, text = read()] { store(text); });
+        });
         return line;
+    }
+
+    // An edit to keep track of: one made while the AI runs is asked about before its text is replaced.
+    void noteEdit(const QString &box)
+    {
+        edited_ = true;
+        if (aiBusy_ && !typedDuringAi_.contains(box))
+            typedDuringAi_.append(box);
+    }
+
+    // Save waits for the AI's texts.
+    void setAiBusy(bool busy)
+    {
+        aiBusy_ = busy;
+        ai_->setText(cfTr(busy ? "ai_working" : "tr_ai"));
+        if (save_)
+            save_->setEnabled(!busy);
     }
 
     QWidget *languagePage(const QString &code)
@@ -185,11 +210,16 @@ private:
         edit->setTabChangesFocus(true);
         const auto read = [this, code, key] { return texts_.field(code, key).choices.join(u'\n'); };
         edit->setPlainText(read());
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, code, key] {
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, objectName, code, key] {
             if (syncing_)
                 return;
             texts_.field(code, key).choices = custom_forms::positionalLines(edit->toPlainText());
-            edited_ = true;
+            noteEdit(objectName);
+        });
+        holds_.insert(objectName, [this, code, key] {
+            return std::function<void()>([this, code, key, lines = texts_.field(code, key).choices] {
+                texts_.field(code, key).choices = lines;
+            });
         });
         syncs_.append([this, edit, read] {
             if (edit->toPlainText() == read())
@@ -203,7 +233,8 @@ private:
         return ui::labeled(caption, edit);
     }
 
-    // The server's translations replace every box; edits not saved yet are asked about first.
+    // The server's translations replace every box; edits not saved yet are
+    // asked about first, and those typed while the AI ran once it is done.
     QCoro::Task<> aiTranslate()
     {
         QPointer self(this);
@@ -214,22 +245,36 @@ private:
             if (!self || !replace || aiBusy_ || !area_)
                 co_return;
         }
-        aiBusy_ = true;
-        ai_->setText(cfTr("ai_working"));
+        typedDuringAi_.clear();
+        setAiBusy(true);
         const Fetched<CustomForm> fresh = co_await area_->aiTranslate(form_.id);
         if (!self)
             co_return;
-        aiBusy_ = false;
-        ai_->setText(cfTr("tr_ai"));
         if (!fresh.ok()) {
+            setAiBusy(false);
             cfToast(this, *fresh.failure, true);
             co_return;
         }
+        QList<std::function<void()>> kept;
+        if (!typedDuringAi_.isEmpty()) {
+            const app_dialog::ConfirmOptions options{.title = cfTr("tr_ai"), .cancelText = cfTr("tr_ai_keep")};
+            const bool replace =
+                co_await app_dialog::showAppConfirm(this, cfTr("tr_ai_typed"), cfTr("tr_ai_replace_typed"), options);
+            if (!self)
+                co_return;
+            if (!replace) {
+                for (const QString &box : std::as_const(typedDuringAi_))
+                    kept.append(holds_.value(box)());
+            }
+        }
         form_ = fresh.value;
         texts_ = FormTranslations::of(form_);
+        for (const std::function<void()> &keep : std::as_const(kept))
+            keep();
         for (const std::function<void()> &sync : syncs_)
             sync();
-        edited_ = false;
+        edited_ = !kept.isEmpty();
+        setAiBusy(false);
         cfToast(this, cfTr("tr_ai_done"));
     }
 
@@ -240,7 +285,7 @@ private:
         co_return co_await area_->saveTranslations(form_.id, texts_);
     }
 
-    bool readyToSave() override { return true; }
+    bool readyToSave() override { return !aiBusy_; }
 
     QPointer<CustomFormsArea> area_;
     CustomForm form_;
@@ -248,9 +293,12 @@ private:
     QString lang_ = QStringLiteral("en");
     ChipGroup *chips_ = nullptr;
     QPushButton *ai_ = nullptr;
+    QPushButton *save_ = nullptr;
     QStackedWidget *pages_ = nullptr;
     QHash<QString, QWidget *> languagePages_;
     QList<std::function<void()>> syncs_;
+    QHash<QString, Held> holds_;      // by box name
+    QStringList typedDuringAi_;       // boxes typed into while the AI ran
     bool syncing_ = false;
     bool edited_ = false;
     bool aiBusy_ = false;

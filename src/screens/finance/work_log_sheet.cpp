@@ -209,7 +209,7 @@ QCoro::Task<> WorkLogSheet::add()
 {
     if (!add_ || add_->isBusy())
         co_return;
-    const std::optional<qint64> quantity = finance::parseAmount(quantity_->text());
+    const std::optional<double> quantity = finance::parseQuantity(quantity_->text());
     const std::optional<qint64> price = finance::parseAmount(unitPrice_->text());
     const QString name = workName_->text().trimmed();
     const bool described = chosenType_ || (!name.isEmpty() && price);

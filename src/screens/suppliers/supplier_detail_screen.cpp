@@ -423,6 +423,8 @@ QCoro::Task<> SupplierDetailScreen::editSupplier()
         co_return;
     QPointer<SupplierArea> area(area_);
     const SupplierFormSheet::Save save = [area](SupplierInput input) -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            return supplier_forms::pageGone();
         return area->saveSupplier(std::move(input));
     };
     co_await supplier_forms::openSupplierForm(this, area_->raw(), save, {});

@@ -269,6 +269,8 @@ QCoro::Task<> SuppliersScreen::openForm(qint64 id)
         editId = id;
     }
     const SupplierFormSheet::Save save = [area, editId](SupplierInput input) -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            return supplier_forms::pageGone();
         return area->save(std::move(input), editId);
     };
     const SupplierFormSheet::NextCode next = [area]() -> QCoro::Task<QString> { return area->nextCode(); };

@@ -155,9 +155,12 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
                                         ui::labeled(i18n::tr("contacts.lastName"), lastName_)}));
 
     email_ = lineEdit("userEmail", user ? user->email : QString());
-    email_->setEnabled(!area_->isEdit());
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    column->addWidget(ui::labeled(i18n::tr("login.email") + QStringLiteral(" *"), email_));
+    QWidget *emailGroup = ui::labeled(i18n::tr("login.email") + QStringLiteral(" *"), email_);
+    emailFixed_ = fieldHint(i18n::tr("team.emailCreated"));
+    emailFixed_->setObjectName(QStringLiteral("userEmailLocked"));
+    emailGroup->layout()->addWidget(emailFixed_);
+    column->addWidget(emailGroup);
 
     password_ = lineEdit("userPassword", QString());
     password_->setEchoMode(QLineEdit::Password);
@@ -198,11 +201,21 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     column->addWidget(error_);
 
     connect(area_, &UserFormArea::changed, this, &UserFormSheet::showRoles);
+    connect(area_, &UserFormArea::changed, this, &UserFormSheet::showEmailFixed);
     showRoles();
+    showEmailFixed();
     showPreview();
     setFrame(i18n::tr(area_->isEdit() ? "team.editTitle" : "team.new"), body, firstName_,
              cancelSaveFooter(QStringLiteral("user"), QString(), i18n::tr("team.saveUser")));
     area_->start();
+}
+
+void UserFormSheet::showEmailFixed()
+{
+    const bool fixed = area_->emailFixed();
+    email_->setEnabled(!fixed);
+    // Only a user this form created says why: an edited one never could change it here.
+    emailFixed_->setVisible(fixed && !area_->isEdit());
 }
 
 void UserFormSheet::showRoles()

@@ -45,6 +45,7 @@ private:
     void removeAvatar();
     void showPreview();
     void showRoles();
+    void showEmailFixed();
 
     QPointer<UserFormArea> area_;
     std::optional<QString> avatarUrl_;
@@ -56,6 +57,7 @@ private:
     QLineEdit *firstName_ = nullptr;
     QLineEdit *lastName_ = nullptr;
     QLineEdit *email_ = nullptr;
+    QLabel *emailFixed_ = nullptr;   // why the e-mail of a created user cannot change
     QLineEdit *password_ = nullptr;
     QLineEdit *phone_ = nullptr;
     QLineEdit *pbx_ = nullptr;

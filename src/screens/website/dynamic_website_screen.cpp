@@ -38,7 +38,13 @@ const char *const kTabKeys[] = {"dw.tab_general", "dw.tab_appearance", "dw.tab_c
 
 DynamicWebsiteScreen::DynamicWebsiteScreen(QWidget *parent)
     : QWidget(parent), area_(new DynamicWebsiteArea(this)), bind_(new SiteBindings(area_, this)),
-      save_(new FormSave([this] { return area_->save(); }, true, this)), stack_(new QStackedWidget)
+      save_(new FormSave(
+          [this] {
+              // Its alerts are part of the save: the buttons stay off until they close.
+              return area_->save([this](std::optional<QString> refusal) { return tellOutcome(std::move(refusal)); });
+          },
+          true, this)),
+      stack_(new QStackedWidget)
 {
     setObjectName(QStringLiteral("dynamicWebsiteScreen"));
     setProperty("kind", QStringLiteral("page"));
@@ -46,8 +52,6 @@ DynamicWebsiteScreen::DynamicWebsiteScreen(QWidget *parent)
     save_->setQuietWhenSaved();
     save_->setStaysOpen();
     save_->setCheck([this] { return valuesReady(); });
-    connect(save_, &FormSave::saved, this, [this] { utils::detached(announceSaved(), "site saved"); });
-    connect(save_, &FormSave::failed, this, [this](const QString &text) { utils::detached(showRefusal(text), "site save"); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -347,9 +351,13 @@ bool DynamicWebsiteScreen::valuesReady()
     return false;
 }
 
-QCoro::Task<> DynamicWebsiteScreen::announceSaved()
+QCoro::Task<> DynamicWebsiteScreen::tellOutcome(std::optional<QString> refusal)
 {
     QPointer self(this);
+    if (refusal) {
+        co_await site_kit::notify(this, *refusal, ConfirmType::error);
+        co_return;
+    }
     co_await site_kit::notify(this, dwText("dw.saved"), ConfirmType::success);
     if (!self)
         co_return;
@@ -361,18 +369,11 @@ QCoro::Task<> DynamicWebsiteScreen::announceSaved()
     co_await site_kit::notify(this, warning, ConfirmType::warning);
 }
 
-QCoro::Task<> DynamicWebsiteScreen::showRefusal(QString text)
-{
-    // An empty refusal is a save that did not run: nothing to say.
-    if (!text.isEmpty())
-        co_await site_kit::notify(this, text, ConfirmType::error);
-}
-
 QCoro::Task<> DynamicWebsiteScreen::previewAfterSave()
 {
     QPointer self(this);
     const std::optional<QString> refusal = co_await area_->refreshPreview();
-    if (!self || !refusal)
-        co_return;
-    co_await showRefusal(*refusal);
+    // An empty refusal is a save that did not run: nothing to say.
+    if (self && refusal && !refusal->isEmpty())
+        co_await site_kit::notify(this, *refusal, ConfirmType::error);
 }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class DynamicWebsiteArea;
 class FormSave;
@@ -41,8 +42,8 @@ private:
     QPushButton *openSiteButton(const QString &objectName);
     void tabTapped(int index);
     bool valuesReady();
-    QCoro::Task<> announceSaved();
-    QCoro::Task<> showRefusal(QString text);
+    // The alerts of a save: its refusal, or "saved" and then the sections left empty.
+    QCoro::Task<> tellOutcome(std::optional<QString> refusal);
     QCoro::Task<> previewAfterSave();
 
     DynamicWebsiteArea *area_;
