@@ -5,7 +5,9 @@
 // in and it has painted, and takes it away. Besides the harness's lines, each
 // run prints "<path> stall <ms>": the most processor time the UI thread spent
 // in one turn of the event loop, over the run's visits (the longest stall a
-// person sees, without what other processes of a busy machine take).
+// person sees, without what other processes of a busy machine take), and
+// "<path> kept ...": the heap in use and the anonymous memory the run's visits
+// added, per visit.
 
 #include "scale.h"
 
