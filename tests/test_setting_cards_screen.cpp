@@ -13,6 +13,7 @@
 
 #include "api/api_client.h"
 #include "areas/company/company_settings_area.h"
+#include "areas/company/setting_card_loads.h"
 #include "i18n/i18n.h"
 #include "screens/company/allowed_codes_cards.h"
 #include "screens/company/builtin_fields_card.h"
@@ -272,7 +273,8 @@ private Q_SLOTS:
         QVERIFY(!shownAll<ToggleRow>().constFirst()->toggle()->isEnabled());
     }
 
-    // Each flag is fetched once for the whole page; its code stands in while it loads and when it fails.
+    // Each flag is fetched once for the whole page, and drawn at once on a page made again; its code
+    // stands in while it loads and when it fails.
     void flagsComeFromTheServerOnce()
     {
         QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s}));
@@ -284,11 +286,18 @@ private Q_SLOTS:
         place(new PhoneCountriesCard(area_.get(), true));
         place(new CurrenciesCard(area_.get(), true));
         auto *armenia = shown<CountryFlag>(u"countryFlag-AM"_s);
-        QTRY_COMPARE(armenia->findChild<NetworkImage *>()->state(), NetworkImage::State::loaded);
-        NetworkImage *georgia = shown<CountryFlag>(u"countryFlag-GE"_s)->findChild<NetworkImage *>();
-        QTRY_COMPARE(georgia->state(), NetworkImage::State::failed);
-        QCOMPARE(georgia->findChild<QLabel *>()->text(), u"GE"_s);
+        QCOMPARE(armenia->shownText(), u"AM"_s);
+        QTRY_COMPARE(armenia->shownText(), QString());
+        auto *georgia = shown<CountryFlag>(u"countryFlag-GE"_s);
+        QTRY_VERIFY(!ImageCache::instance().isLoading(setting_card_loads::flagUrl(u"GE"_s)));
+        QCOMPARE(georgia->shownText(), u"GE"_s);
         QCOMPARE(requests(GET, u"/images/flags/AM.svg"_s).size(), 1);
+        // A page made again draws the flags it has without asking.
+        forgetRequests();
+        auto *again = place(new PhoneCountriesCard(area_.get(), true));
+        QCOMPARE(again->findChild<CountryFlag *>(u"countryFlag-AM"_s)->shownText(), QString());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(requests(GET, u"/images/flags/AM.svg"_s).size(), 0);
     }
 
     void withoutAServerAFlagIsItsCode()
@@ -297,8 +306,9 @@ private Q_SLOTS:
         ApiClient::instance().setBaseUrl(QString());
         CountryFlag flag(u"am"_s);
         ApiClient::instance().setBaseUrl(origin);
-        QVERIFY(!flag.findChild<NetworkImage *>());
-        QCOMPARE(flag.findChild<QLabel *>()->text(), u"AM"_s);
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(requests(GET, u"/images/flags/AM.svg"_s).size(), 0);
+        QCOMPARE(flag.shownText(), u"AM"_s);
     }
 
     // ---- Help desk -----------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // in and it has painted, and takes it away. Besides the harness's lines, each
 // run prints "<path> stall <ms>": the most processor time the UI thread spent
 // in one turn of the event loop, over the run's visits (the longest stall a
-// person sees, without what other processes of a busy machine take).
+// person sees, without what other processes of a busy machine take), and
+// "<path> kept ...": the heap in use and the anonymous memory the run's visits
+// added, per visit.
 
 #include "scale.h"
 
@@ -20,12 +22,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -108,12 +113,29 @@ double waitWatching(Done done)
     return longest;
 }
 
+// The bytes the program holds from malloc now.
+long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+
+// The process's anonymous resident memory (RssAnon), which also counts what
+// the allocator keeps but does not use.
+long long anonymousKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression anon(QStringLiteral("RssAnon:\\s+(\\d+) kB"));
+    const auto match = anon.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 template <typename Screen, typename Loaded>
 std::function<std::function<void()>(int)> visits(const char *name, Loaded loaded)
 {
     return [name, loaded](int times) -> std::function<void()> {
         client();
         return [name, loaded, times] {
+            const long long heapBefore = heapInUse();
+            const long long anonBefore = anonymousKb();
             double stall = 0;
             for (int visit = 0; visit < times; ++visit) {
                 auto *screen = new Screen(&client().window);
@@ -121,8 +143,12 @@ std::function<std::function<void()>(int)> visits(const char *name, Loaded loaded
                 stall = std::max(stall, waitWatching([screen, loaded] { return loaded(screen); }));
                 delete screen;
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                // The fake server's record of requests is the bench's, not the client's.
+                client().server->clearRequests();
             }
             std::printf("%s stall %.1f\n", name, stall);
+            std::printf("%s kept %lld B heap %lld KB anonymous per visit\n", name, (heapInUse() - heapBefore) / times,
+                        (anonymousKb() - anonBefore) / times);
         };
     };
 }
