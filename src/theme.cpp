@@ -198,6 +198,18 @@ QFileDialog QPushButton:disabled, QColorDialog QPushButton:disabled {
     background: {text@12}; color: {text@38}; border: none; padding: 15px 22px;
 }
 
+/* The file dialog's lists and the plain grids of rows (an import's preview), drawn as the cards are. */
+QFileDialog QAbstractItemView, QTableView[kind="grid"] {
+    background: {card}; color: {text}; border: 1px solid {border}; border-radius: 8px;
+    selection-background-color: {accent@22}; selection-color: {text}; gridline-color: {border};
+}
+QFileDialog QHeaderView::section, QTableView[kind="grid"] QHeaderView::section {
+    background: {field}; color: {muted}; border: none; border-bottom: 1px solid {border};
+    border-right: 1px solid {border}; padding: 6px 10px; font-weight: 600;
+}
+QTableView[kind="grid"] QTableCornerButton::section { background: {field}; border: none; }
+QFileDialog QLabel { color: {text}; }
+
 QPushButton[segment] {
     background: transparent; color: {text}; border: 1px solid {border}; border-radius: 0;
     padding: 7px 14px; min-height: 20px; font-size: {13px}; font-weight: 500;

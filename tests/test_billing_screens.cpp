@@ -325,6 +325,44 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, kCancel)), u"{\"reason\":\"\",\"immediate\":false}"_s);
     }
 
+    // The cancel dialog keeps its field and buttons inside its frame in every
+    // language and width, and the button that leaves the plan alone says so.
+    void theCancelDialogFitsAndSaysWhatEachButtonDoes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "hy", "ru", "fr"}) {
+            for (const int width : {1440, 800, 420})
+                QTest::addRow("%s at %d", language, width) << QString::fromLatin1(language) << width;
+        }
+    }
+    void theCancelDialogFitsAndSaysWhatEachButtonDoes()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        L10n::instance()->setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::instance()->setLanguage(u"en"_s); });
+        QVERIFY(showWindow(QSize(width, 900)));
+        serveBilling();
+        openBilling();
+        QVERIFY(press(u"billingCancel"_s));
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = inRoute<QWidget>(u"cancelDialog"_s)) && dialog->isVisible());
+        test::drainEvents();
+        const QRect inside = dialog->parentWidget()->rect();
+        for (const char *name : {"cancelReason", "cancelBack", "cancelConfirm"}) {
+            const QWidget *part = inRoute<QWidget>(QString::fromLatin1(name));
+            QVERIFY(part);
+            const QRect at(part->mapTo(dialog->parentWidget(), QPoint(0, 0)), part->size());
+            QVERIFY2(inside.contains(at), name);
+        }
+        QCOMPARE(inRoute<QPushButton>(u"cancelBack"_s)->text(), i18n::tr("billing.keepSub"));
+        QVERIFY(!inRoute<QPushButton>(u"cancelBack"_s)->text().startsWith(i18n::tr("common.cancel")));
+        inRoute<QPushButton>(u"cancelBack"_s)->click();
+        QTRY_VERIFY(!route());
+        QVERIFY(!lastRequest(POST, kCancel));
+    }
+
     // The provider's page, the hint, then the confirmation of that payment; one purchase at a time.
     void purchaseThroughBrowser()
     {

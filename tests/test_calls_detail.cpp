@@ -102,9 +102,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("detail");
         QTest::addColumn<bool>("rows");
-        QTest::newRow("object") << QByteArray(R"({"ai_analysis": {"sentiment": "positive", "sentiment_score": 0.8, "customer_satisfaction": 7}})") << true;
+        QTest::newRow("object") << QByteArray(R"({"ai_analysis": {"sentiment": "positive", "sentiment_score": 0.8, "customer_satisfaction": 7,
+            "intent": "price_request", "urgency": "high"}})") << true;
         Json asText = Json::object();
-        asText["ai_analysis"] = test::j(R"({"sentiment": "positive", "sentiment_score": 0.8, "customer_satisfaction": 7})").dump();
+        asText["ai_analysis"] = test::j(R"({"sentiment": "positive", "sentiment_score": 0.8, "customer_satisfaction": 7,
+            "intent": "price_request", "urgency": "high"})").dump();
         QTest::newRow("JSON text") << QByteArray::fromStdString(asText.dump()) << true;
         QTest::newRow("plain text") << QByteArray(R"({"ai_analysis": "Caller wants a quote"})") << false;
     }
@@ -118,8 +120,11 @@ private Q_SLOTS:
         QCOMPARE(bool(sentiment), rows);
         QCOMPARE(bool(plain), !rows);
         if (rows) {
-            QCOMPARE(sentiment->text(), u"positive (0.8)"_s);
+            // Codes read as words of the reader's language, not as the server wrote them.
+            QCOMPARE(sentiment->text(), i18n::tr("calls.sentiment.positive") + u" (0.8)"_s);
             QCOMPARE(inRoute<QLabel>(u"callAi_calls.aiSatisfaction"_s)->text(), u"7/10"_s);
+            QCOMPARE(inRoute<QLabel>(u"callAi_calls.aiUrgency"_s)->text(), i18n::tr("calls.priority.high"));
+            QCOMPARE(inRoute<QLabel>(u"callAi_calls.aiIntent"_s)->text(), u"Price request"_s);
         } else {
             QCOMPARE(plain->text(), u"Caller wants a quote"_s);
         }

@@ -15,11 +15,13 @@
 #include "services/sse_decoder.h"
 #include "widgets/contact_links.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -365,6 +367,36 @@ private Q_SLOTS:
         QTRY_VERIFY(inRoute<QPushButton>(u"appDialogConfirm"_s));
         inRoute<QPushButton>(u"appDialogConfirm"_s)->click();
         QTRY_COMPARE(overlay_->cardCount(), 0);
+    }
+
+    // A call that comes in while the user types into a page takes no key of
+    // it; once the card goes the page is drawn again where it stood and the
+    // overlay is out of the way.
+    void theCardTakesNoKeysAndLeavesNothingBehind()
+    {
+        auto *email = new QLineEdit(window.get());
+        email->setObjectName(u"pageEmail"_s);
+        window->layout()->addWidget(email);
+        auto *after = new QLineEdit(window.get());
+        window->layout()->addWidget(after);
+        mount();
+        email->setFocus();
+        QTRY_VERIFY(email->hasFocus());
+        QTest::keyClicks(email, u"ann@"_s);
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        QTRY_VERIFY(overlay_->card() && overlay_->card()->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), u"shop.am"_s);
+        QCOMPARE(email->text(), u"ann@shop.am"_s);
+        QVERIFY(email->hasFocus());
+        QTest::keyClick(email, Qt::Key_Tab);
+        QTRY_VERIFY(after->hasFocus());
+
+        const QRect stood(overlay_->card()->mapTo(window.get(), QPoint()), overlay_->card()->size());
+        PaintLog log(window.get());
+        inCard<QToolButton>("activeCallClose")->click();
+        QTRY_COMPARE(overlay_->cardCount(), 0);
+        QTRY_VERIFY(!overlay_->isVisible());
+        QTRY_VERIFY((QRegion(stood) - log.region()).isEmpty());
     }
 
     void clicksBesideTheCardReachThePage()

@@ -340,6 +340,11 @@ private Q_SLOTS:
                                                    << u"validate.phone"_s << u"phone"_s;
         QTest::newRow("phone typed with letters") << u"contactPhone"_s << u"01a2-345678"_s << u"012345678"_s
                                                   << QString() << u"phone"_s;
+        // The import's sample number, as the import takes it: one rule for both.
+        QTest::newRow("phone with its country code") << u"contactPhone"_s << u"+374 10 123456"_s << u"+37410123456"_s
+                                                     << QString() << u"phone"_s;
+        QTest::newRow("phone with a plus too short") << u"contactPhone"_s << u"+3741012"_s << u"+3741012"_s
+                                                     << u"validate.phone"_s << u"phone"_s;
     }
 
     void inputsAreCheckedOnSave()

@@ -58,7 +58,7 @@ const QByteArray kDefs = R"([
 
 // Rows 0, 1 and 4 are valid; 2 has only a mobile, 3 a size that is no number.
 const QByteArray kFile = "First,Last,Email,Phone,Mobile,Size,Tone\r\n"
-                         "Ann,Bee,ann@shop.am,+374 10 11,,1,red\r\n"
+                         "Ann,Bee,ann@shop.am,+374 10 111111,,1,red\r\n"
                          "Bob,,,,,,\r\n"
                          ",,,,091000000,,\r\n"
                          "Cid,,,,,ten,\r\n"
@@ -69,7 +69,7 @@ QByteArray largeFile(int rows)
 {
     QByteArray bytes = "First,Last,Email,Phone,Mobile,Size,Tone\r\n";
     for (int i = 0; i < rows; ++i)
-        bytes += "Ann" + QByteArray::number(i) + ",Bee,ann" + QByteArray::number(i) + "@shop.am,+374 10 11,,1,red\r\n";
+        bytes += "Ann" + QByteArray::number(i) + ",Bee,ann" + QByteArray::number(i) + "@shop.am,+374 10 111111,,1,red\r\n";
     return bytes;
 }
 constexpr int kLargeRows = 120000;   // about 6 MB
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(model()->headerData(7, Qt::Horizontal).toString(), u"Size"_s);
         QCOMPARE(model()->headerData(8, Qt::Horizontal).toString(), u"Tone"_s);
         QCOMPARE(QStringList({cell(0, 1), cell(0, 4), cell(0, 7), cell(0, 8), cell(1, 7)}),
-                 QStringList({u"Ann"_s, u"+3741011"_s, u"1"_s, u"red"_s, u"-"_s}));
+                 QStringList({u"Ann"_s, u"+37410111111"_s, u"1"_s, u"red"_s, u"-"_s}));
         QCOMPARE(QStringList({cell(0, 9), cell(2, 9), cell(3, 9)}),
                  QStringList({trKey("importcsv.valid"), trKey("importcsv.invalid"), trKey("importcsv.invalid")}));
         // An invalid row cannot be ticked.
@@ -310,7 +310,7 @@ private Q_SLOTS:
         const auto sent = server->requestsTo(POST, kBulkPath);
         QCOMPARE(sent.size(), 1);
         Json expected = test::j(R"({"contacts": [
-            {"first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am", "phone": "+3741011", "mobile": "",
+            {"first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am", "phone": "+37410111111", "mobile": "",
              "contact_company_name": "", "job_title": "", "notes": "", "custom_fields": {"size": 1, "tone": "red"}},
             {"first_name": "", "last_name": "", "email": "eve@shop.am", "phone": "", "mobile": "",
              "contact_company_name": "", "job_title": "", "notes": "", "custom_fields": {}},
@@ -361,7 +361,7 @@ private Q_SLOTS:
             << 3 << false << QStringList{u"importEditCf_size= 12 "_s, u"importEditCf_tone="_s} << true
             << QList<int>{0, 1, 4, 3} << u"{\"size\":12}"_s;
         QTest::newRow("an emptied field loses its value")
-            << 0 << false << QStringList{u"importEditCf_size="_s, u"importEdit_mobile=+374 (91) 00"_s} << true
+            << 0 << false << QStringList{u"importEditCf_size="_s, u"importEdit_mobile=+374 (91) 000000"_s} << true
             << QList<int>{0, 1, 4} << u"{\"tone\":\"red\"}"_s;
     }
     void editsARow()
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(cell(row, 9), trKey(valid ? "importcsv.valid" : "importcsv.invalid"));
         QCOMPARE(dumped(screen()->rows().at(row).customFields), fields);
         if (row == 0 && valid)
-            QCOMPARE(screen()->rows().at(0).mobile, u"+3749100"_s);
+            QCOMPARE(screen()->rows().at(0).mobile, u"+37491000000"_s);
     }
 
     void refusesTextInANumberField()
@@ -575,7 +575,7 @@ private Q_SLOTS:
         QVERIFY(!progress->isVisible());
         QCOMPARE(screen()->selected().size(), kLargeRows);
         QCOMPARE(cell(kLargeRows - 1, 1), QString(u"Ann"_s + QString::number(kLargeRows - 1)));
-        QCOMPARE(cell(0, 4), u"+3741011"_s);
+        QCOMPARE(cell(0, 4), u"+37410111111"_s);
     }
 
     // A file past the size limit is refused before it is read, one with a row

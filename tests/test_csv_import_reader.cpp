@@ -6,6 +6,7 @@
 
 #include "screens/contacts/csv_import_reader.h"
 #include "utils/json.h"
+#include "utils/validators.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -249,13 +250,13 @@ private slots:
         QTest::addColumn<QStringList>("rows");   // "first|email|phone|mobile|custom fields|valid"
         const QByteArray armenian = QString(u"\uFEFFԱնուն,Էլ\u2024 փոստ,Հեռախոս,Բջջային,Size\n"
                                             u"Անի,ani@example.am,3.7491123456E+10,,7\n"_s).toUtf8();
-        QTest::newRow("utf-8 with mark") << armenian << QStringList{u"Անի|ani@example.am|37491123456||{\"size\":7}|1"_s};
+        QTest::newRow("utf-8 with mark") << armenian << QStringList{u"Անի|ani@example.am|+37491123456||{\"size\":7}|1"_s};
         QTest::newRow("utf-16 tab separated")
             << utf16(u"First\tPhone\r\nAram\t+374 91 000000\r\n"_s, true) << QStringList{u"Aram||+37491000000||{}|1"_s};
         QTest::newRow("header matching nothing")
-            << QByteArray("Who,Where\nAnn,x,,099\n") << QStringList{u"Ann||099||{}|1"_s};
+            << QByteArray("Who,Where\nAnn,x,,099\n") << QStringList{u"Ann||099||{}|0"_s};
         QTest::newRow("blank lines dropped")
-            << QByteArray("Name;Phone\n\n;\n ; \nBob;1\n") << QStringList{u"||1||{}|1"_s};
+            << QByteArray("Name;Phone\n\n;\n ; \nBob;010123456\n") << QStringList{u"||010123456||{}|1"_s};
         QTest::newRow("only a mobile is invalid")
             << QByteArray("Mobile\n091000000\n") << QStringList{u"|||091000000|{}|0"_s};
         QTest::newRow("lost letters")
@@ -289,10 +290,10 @@ private slots:
         QCOMPARE(edit.custom.value(u"size"_s), u"ten"_s);
         QCOMPARE(edit.custom.value(u"weight"_s), u"2.5"_s);
         edit.custom[u"size"_s] = u" 10 "_s;
-        edit.phone = u" +374 10 "_s;
+        edit.phone = u" +374 10 123456 "_s;
         csv_import::applyEdit(row, edit, defs);
         QVERIFY(row.isValid());
-        QCOMPARE(row.phone, u"+37410"_s);
+        QCOMPARE(row.phone, u"+37410123456"_s);
         QCOMPARE(dumped(row.customFields), u"{\"weight\":2.5,\"size\":10}"_s);
     }
 
@@ -376,7 +377,7 @@ private slots:
         QList<ImportRow> rows(4);
         rows[0].firstName = u"A"_s;
         rows[2].email = u"c@x.am"_s;
-        rows[3].phone = u"1"_s;
+        rows[3].phone = u"010123456"_s;
         QList<int> selected{3};
         csv_import::toggleAll(selected, rows);
         QCOMPARE(selected, (QList<int>{3, 0, 2}));
@@ -448,6 +449,44 @@ private slots:
         QCOMPARE(dumped(first.customFields),
                  u"{\"size\":42,\"tags\":[\"A\",\"B\"],\"spot\":{\"lat\":40.1811,\"lng\":44.5136},\"spare\":\"+37491000000\"}"_s);
         QVERIFY(back.rows->at(1).isValid());
+    }
+
+    // One phone rule: a row the import marks importable holds a phone and
+    // mobile the contact form takes, and a row it refuses for its numbers is
+    // one the form would refuse; the sample file's rows are all importable.
+    void theImportAndTheFormShareThePhoneRule_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("importable");
+        QTest::newRow("the sample's numbers") << u"+37410123456"_s << u"+37491123456"_s << true;
+        QTest::newRow("a local phone, written with blanks") << u"010 12 34 56"_s << QString() << true;
+        QTest::newRow("a bare number lost its plus") << u"37410123456"_s << QString() << true;
+        QTest::newRow("a bare number lost its zero") << u"10123456"_s << QString() << true;
+        QTest::newRow("too short") << u"+3741011"_s << QString() << false;
+        QTest::newRow("a local mobile") << u"010123456"_s << u"091123456"_s << false;
+        QTest::newRow("letters only") << u"call us"_s << QString() << true;   // no digits: no phone
+    }
+    void theImportAndTheFormShareThePhoneRule()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, mobile);
+        QFETCH(bool, importable);
+        const QByteArray file = (u"First,Phone,Mobile\nAnn,\""_s + phone + u"\",\""_s + mobile + u"\"\n"_s).toUtf8();
+        const csv_import::ReadResult result = csv_import::read(file, {});
+        QVERIFY(result.rows && result.rows->size() == 1);
+        const ImportRow &row = result.rows->first();
+        QCOMPARE(row.isValid(), importable);
+        QCOMPARE(!validators::validatePhone(row.phone) && !validators::validateMobile(row.mobile), importable);
+    }
+    void theSampleFileImportsWhole()
+    {
+        const csv_import::ReadResult sample = csv_import::read(csv_import::sampleCsv({}).toUtf8(), {});
+        QVERIFY(sample.rows && !sample.rows->isEmpty());
+        for (const ImportRow &each : *sample.rows) {
+            QVERIFY(each.isValid());
+            QVERIFY(!validators::validatePhone(each.phone) && !validators::validateMobile(each.mobile));
+        }
     }
 
     // A few thousand random files drawn from the characters that matter to the

@@ -201,6 +201,10 @@ private Q_SLOTS:
             << QByteArray(R"({"description": "Paint", "unit_snapshot": "", "unit": "bucket", "cost_price_snapshot": null,
                 "cost_price": "11800", "tax_pct_snapshot": "", "tax_pct": 20})")
             << u"(none)|(none)|(none)|Paint|1|bucket|11800|GEL|1|0|0|0|20"_s;
+        QTest::newRow("float numbers read as typed")
+            << QByteArray(R"({"description": "Board", "quantity": 2.0, "cost_price": 3450.0, "exchange_rate": 0.0025,
+                "markup_pct": 12.50, "tax_pct": -0.0})")
+            << u"(none)|(none)|(none)|Board|2|pcs|3450|GEL|0.0025|0|0|12.5|0"_s;
         QTest::newRow("nothing stored: the defaults, in the estimate's currency")
             << QByteArray(R"({"supplier_id": "", "supplier_catalog_item_id": null})")
             << u"(none)|(none)|(none)||1|pcs|0|GEL|1|0|0|0|0"_s;
@@ -277,7 +281,9 @@ private Q_SLOTS:
         QStringList prices;
         for (const EstimatePriceChoice &p : ref.priceItems)
             prices << p.id + u'=' + p.label(u"EUR"_s);
-        QCOMPARE(prices, (QStringList{u"71=1.25 USD · 2026-03-01"_s, u"72=1.10 EUR"_s, u"73=11,800.00 AMD"_s}));
+        // The day a price holds from reads as the module's other dates do.
+        QCOMPARE(prices, (QStringList{u"71=1.25 USD · "_s + supplier_common::supDate(Json("2026-03-01")), u"72=1.10 EUR"_s,
+                                      u"73=11,800.00 AMD"_s}));
     }
 
     void whatEachChoiceOffers_data()

@@ -15,6 +15,7 @@
 
 #include "areas/estimates/estimate_editor_area.h"
 #include "i18n/i18n.h"
+#include "models/suppliers.h"
 #include "screens/estimates/estimate_editor_screen.h"
 #include "screens/estimates/estimate_line_card.h"
 #include "screens/estimates/estimate_view.h"
@@ -384,7 +385,7 @@ private Q_SLOTS:
         EstimateLineCard *line = card(0);
         QCOMPARE(line->findChild<QComboBox *>(u"estLineSupplierBox"_s)->currentText(), u"Caucasus Electric"_s);
         QCOMPARE(line->findChild<QComboBox *>(u"estLineCatalogBox"_s)->currentText(), u"Cable NYM 3x2.5 · NYM-3X2.5"_s);
-        QCOMPARE(line->findChild<QComboBox *>(u"estLinePriceBox"_s)->currentText(), u"1.25 USD · 2026-03-01"_s);
+        QCOMPARE(line->findChild<QComboBox *>(u"estLinePriceBox"_s)->currentText(), u"1.25 USD · "_s + supplier_common::supDate(Json("2026-03-01")));
         QCOMPARE(line->field(LineField::unit)->text(), u"m"_s);
         // 100 m with 10 % waste at 1.25, 5 % overhead, 20 % markup, 20 % tax.
         QCOMPARE(line->findChild<QLabel *>(u"estLineTotal"_s)->text(), u"Line total: 207.90 USD"_s);

@@ -270,6 +270,7 @@ private Q_SLOTS:
         QTest::newRow("blank name") << u"   "_s << u"10"_s << text("fin.nameRequired") << QByteArray();
         QTest::newRow("opening balance no amount") << u"Safe"_s << u"12abc"_s << text("fin.err.INVALID_AMOUNT") << QByteArray();
         QTest::newRow("empty opening balance") << u"Safe"_s << QString() << text("fin.err.INVALID_AMOUNT") << QByteArray();
+        // the message stands at the name when it is blank, else at the opening balance
         QTest::newRow("blanks and a decimal comma")
             << u" Safe "_s << u"1 500,50"_s << QString()
             << R"({"name": "Safe", "account_type": "cash", "currency": "AMD", "opening_balance": 1500.5, "description": ""})"_ba;
@@ -290,10 +291,9 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"accountOpening"_s)->setText(opening);
         inRoute<QPushButton>(u"accountFormSave"_s)->click();
         if (!warning.isEmpty()) {
-            QTRY_VERIFY(dialog());
-            QCOMPARE(dialog()->message, warning);
-            QCOMPARE(dialog()->icon, iconOf(ConfirmType::warning));
-            QVERIFY(answerDialogAndWait(true));
+            const QString fault = name.trimmed().isEmpty() ? u"accountName"_s : u"accountOpening"_s;
+            QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+            QVERIFY(!dialog());
             QCOMPARE(count(POST, kAccounts), 0);
             QCOMPARE(inRoute<QLineEdit>(u"accountOpening"_s)->text(), opening);
             return;
@@ -564,7 +564,7 @@ private Q_SLOTS:
         data["skipped"] = skipped;
         data["errors"] = Json::array();
         for (int i = 0; i < errors; ++i)
-            data["errors"].push_back(Json{{"row", i + 2}, {"error", "INVALID_DATE"}});
+            data["errors"].push_back(Json{{"row", i + 2}, {"error", i == 0 ? "NO_SUCH_CODE" : "INVALID_DATE"}});
         server->onJson(POST, kImport, test::envelope(data));
         serveTransactions(transactionRows(2));
         openTransactions();
@@ -578,8 +578,11 @@ private Q_SLOTS:
         const QStringList told = dialog()->message.split(u'\n');
         QCOMPARE(told.size(), lines);
         QCOMPARE(told.first(), i18n::trv(u"fin.tx.importDone"_s, {{u"n"_s, u"40"_s}, {u"total"_s, u"52"_s}}));
-        if (errors)
-            QCOMPARE(told.last(), i18n::trv(u"fin.tx.importRow"_s, {{u"n"_s, u"9"_s}, {u"err"_s, u"INVALID_DATE"_s}}));
+        // A row's code reads as its translation; a code without one as it came.
+        if (errors) {
+            QCOMPARE(told.at(skipped ? 2 : 1), i18n::trv(u"fin.tx.importRow"_s, {{u"n"_s, u"2"_s}, {u"err"_s, u"NO_SUCH_CODE"_s}}));
+            QCOMPARE(told.last(), i18n::trv(u"fin.tx.importRow"_s, {{u"n"_s, u"9"_s}, {u"err"_s, text("fin.err.INVALID_DATE")}}));
+        }
         QVERIFY(answerDialogAndWait(true));
         // The list and the totals take in what came.
         QTRY_VERIFY(count(GET, kTransactions) >= listLoads + 2);
@@ -635,14 +638,16 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("from");
         QTest::addColumn<QVariant>("to");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("fault");
         const QString required = text("fin.tx.errRequired");
         const QString transfer = text("fin.tx.errTransfer");
-        QTest::newRow("no amount") << u"expense"_s << QString() << QVariant() << QVariant() << required;
-        QTest::newRow("zero") << u"income"_s << u"0"_s << QVariant() << QVariant() << required;
-        QTest::newRow("negative") << u"expense"_s << u"-5"_s << QVariant() << QVariant() << required;
-        QTest::newRow("not a number") << u"expense"_s << u"1,250.50"_s << QVariant() << QVariant() << required;
-        QTest::newRow("transfer without a target") << u"transfer"_s << u"5"_s << QVariant(1) << QVariant() << transfer;
-        QTest::newRow("transfer to itself") << u"transfer"_s << u"5"_s << QVariant(1) << QVariant(1) << transfer;
+        const QString amount = u"txAmount"_s, to = u"txTransferTo"_s;
+        QTest::newRow("no amount") << u"expense"_s << QString() << QVariant() << QVariant() << required << amount;
+        QTest::newRow("zero") << u"income"_s << u"0"_s << QVariant() << QVariant() << required << amount;
+        QTest::newRow("negative") << u"expense"_s << u"-5"_s << QVariant() << QVariant() << required << amount;
+        QTest::newRow("not a number") << u"expense"_s << u"1,250.50"_s << QVariant() << QVariant() << required << amount;
+        QTest::newRow("transfer without a target") << u"transfer"_s << u"5"_s << QVariant(1) << QVariant() << transfer << to;
+        QTest::newRow("transfer to itself") << u"transfer"_s << u"5"_s << QVariant(1) << QVariant(1) << transfer << to;
     }
     void theFormRefusesWhatItCannotSend()
     {
@@ -651,6 +656,7 @@ private Q_SLOTS:
         QFETCH(QVariant, from);
         QFETCH(QVariant, to);
         QFETCH(QString, warning);
+        QFETCH(QString, fault);
         QVERIFY(signIn(u"staff"_s, kManage));
         serveTransactions(transactionRows(1));
         openTransactions();
@@ -662,10 +668,9 @@ private Q_SLOTS:
         if (to.isValid())
             chooseData(inRoute<QComboBox>(u"txTransferTo"_s), to);
         saveTransaction();
-        QTRY_VERIFY(dialog());
-        QCOMPARE(dialog()->message, warning);
-        QCOMPARE(dialog()->icon, iconOf(ConfirmType::warning));
-        QVERIFY(answerDialogAndWait(true));
+        // Said at the input at fault, as every other form does, with no alert.
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+        QVERIFY(!dialog());
         QCOMPARE(count(POST, kTransactions), 0);
         QCOMPARE(inRoute<QLineEdit>(u"txAmount"_s)->text(), amount);
     }

@@ -279,7 +279,7 @@ private Q_SLOTS:
             QCOMPARE(shown.at(1), i18n::trv(u"fin.tx.importSkipped"_s, {{u"n"_s, skipped}}));
         if (errors)
             QCOMPARE(shown.last(), i18n::trv(u"fin.tx.importRow"_s, {{u"n"_s, qMin(errors, finance::kShownImportErrors) + 1},
-                                                                     {u"err"_s, u"INVALID_DATE"_s}}));
+                                                                     {u"err"_s, text("fin.err.INVALID_DATE")}}));
     }
 
     // ---- The overview ---------------------------------------------------------------------

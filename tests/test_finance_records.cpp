@@ -39,6 +39,7 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/form/date_input.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(taken->waitFor(POST, post, 1));
         QCOMPARE(test::dumped(lastBody(POST, post)), u"{}"_s);
         QVERIFY(taken->waitFor(GET, kRecurring, loads + 1));
-        QVERIFY(snack().isEmpty());
+        QTRY_COMPARE(snack(), text("fin.rec.posted"));
     }
 
     void aRefusedPostNowShowsTheServersText()
@@ -399,16 +400,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("blank name") << u"  "_s << u"10"_s;
-        QTest::newRow("amount 0") << u"Rent"_s << u"0"_s;
-        QTest::newRow("amount below 0") << u"Rent"_s << u"-5"_s;
-        QTest::newRow("amount no number") << u"Rent"_s << u"ten"_s;
-        QTest::newRow("no amount") << u"Rent"_s << QString();
+        QTest::addColumn<QString>("fault");   // the input the message stands at
+        QTest::newRow("blank name") << u"  "_s << u"10"_s << u"recName"_s;
+        QTest::newRow("amount 0") << u"Rent"_s << u"0"_s << u"recAmount"_s;
+        QTest::newRow("amount below 0") << u"Rent"_s << u"-5"_s << u"recAmount"_s;
+        QTest::newRow("amount no number") << u"Rent"_s << u"ten"_s << u"recAmount"_s;
+        QTest::newRow("no amount") << u"Rent"_s << QString() << u"recAmount"_s;
     }
     void theRecurringFormRefuses()
     {
         QFETCH(QString, name);
         QFETCH(QString, amount);
+        QFETCH(QString, fault);
         QVERIFY(signIn(u"staff"_s, kManage));
         serveRecurring();
         auto *page = openPage<FinanceRecurringScreen>();
@@ -416,7 +419,8 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"recName"_s)->setText(name);
         inRoute<QLineEdit>(u"recAmount"_s)->setText(amount);
         save("recurringForm");
-        expectAlert(text("fin.rec.errRequired"), ConfirmType::warning);
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), text("fin.rec.errRequired"));
+        QVERIFY(!dialog());
         QVERIFY(idle());
         QCOMPARE(count(POST, kRecurring), 0);
     }
@@ -430,7 +434,10 @@ private Q_SLOTS:
         openRecurringForm(page, recurringRow(2));
         QVERIFY(dateText("recStart").isEmpty());
         save("recurringForm");
-        expectAlert(text("fin.rec.errRequired"), ConfirmType::warning);
+        QWidget *start = inRoute<QWidget>(u"recStartBox"_s);
+        QTRY_VERIFY(form::problemLine(start) && form::problemLine(start)->isVisible());
+        QCOMPARE(form::problemLine(start)->text(), text("fin.rec.errRequired"));
+        QVERIFY(!dialog());
         QVERIFY(idle());
         QCOMPARE(count(PUT, kRecurring + u"/33"_s), 0);
     }
@@ -575,11 +582,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("below 0") << u"-5"_s << u"2024"_s << text("fin.taxes.errRequired");
-        QTest::newRow("no amount") << QString() << u"2024"_s << text("fin.taxes.errRequired");
-        QTest::newRow("year of letters") << u"10"_s << u"abc"_s << text("fin.err.INVALID_PERIOD");
-        QTest::newRow("year 99") << u"10"_s << u"99"_s << text("fin.err.INVALID_PERIOD");
-        QTest::newRow("year 2101") << u"10"_s << u"2101"_s << text("fin.err.INVALID_PERIOD");
+        QTest::addColumn<QString>("fault");
+        const QString amount = u"taxAmount"_s, year = u"taxYear"_s;
+        QTest::newRow("below 0") << u"-5"_s << u"2024"_s << text("fin.taxes.errRequired") << amount;
+        QTest::newRow("no amount") << QString() << u"2024"_s << text("fin.taxes.errRequired") << amount;
+        QTest::newRow("year of letters") << u"10"_s << u"abc"_s << text("fin.err.INVALID_PERIOD") << year;
+        QTest::newRow("year 99") << u"10"_s << u"99"_s << text("fin.err.INVALID_PERIOD") << year;
+        QTest::newRow("year 2101") << u"10"_s << u"2101"_s << text("fin.err.INVALID_PERIOD") << year;
     }
     // A year no period is written for is said, not sent as an empty period.
     void theTaxFormRefuses()
@@ -587,6 +596,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QFETCH(QString, year);
         QFETCH(QString, warning);
+        QFETCH(QString, fault);
         QVERIFY(signIn(u"staff"_s, kManage));
         serveTaxes();
         auto *page = openPage<FinanceTaxesScreen>();
@@ -594,7 +604,8 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"taxAmount"_s)->setText(amount);
         inRoute<QLineEdit>(u"taxYear"_s)->setText(year);
         save("taxForm");
-        expectAlert(warning, ConfirmType::warning);
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+        QVERIFY(!dialog());
         QVERIFY(idle());
         QCOMPARE(count(POST, kTaxes), 0);
     }
@@ -793,15 +804,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("fault");
         const QString required = text("fin.sal.errRequired");
-        QTest::newRow("month 13") << u"Anna"_s << u"100"_s << u"2024-13"_s << u"20"_s << required;
-        QTest::newRow("one-digit month") << u"Anna"_s << u"100"_s << u"2024-3"_s << u"20"_s << required;
-        QTest::newRow("a slash") << u"Anna"_s << u"100"_s << u"2024/05"_s << u"20"_s << required;
-        QTest::newRow("no name") << u"  "_s << u"100"_s << u"2024-05"_s << u"20"_s << required;
-        QTest::newRow("no gross") << u"Anna"_s << QString() << u"2024-05"_s << u"20"_s << required;
+        const QString period = u"salPeriod"_s;
+        QTest::newRow("month 13") << u"Anna"_s << u"100"_s << u"2024-13"_s << u"20"_s << required << period;
+        QTest::newRow("one-digit month") << u"Anna"_s << u"100"_s << u"2024-3"_s << u"20"_s << required << period;
+        QTest::newRow("a slash") << u"Anna"_s << u"100"_s << u"2024/05"_s << u"20"_s << required << period;
+        QTest::newRow("no name") << u"  "_s << u"100"_s << u"2024-05"_s << u"20"_s << required << u"salEmployee"_s;
+        QTest::newRow("no gross") << u"Anna"_s << QString() << u"2024-05"_s << u"20"_s << required << u"salGross"_s;
         QTest::newRow("a rate of letters")
             << u"Anna"_s << u"100"_s << u"2024-05"_s << u"twenty"_s
-            << i18n::trv(u"fin.emp.errNumber"_s, {{u"field"_s, text("fin.sal.incomeTaxRate")}});
+            << i18n::trv(u"fin.emp.errNumber"_s, {{u"field"_s, text("fin.sal.incomeTaxRate")}}) << u"salTaxRate"_s;
     }
     void theSalaryFormRefuses()
     {
@@ -810,6 +823,7 @@ private Q_SLOTS:
         QFETCH(QString, period);
         QFETCH(QString, rate);
         QFETCH(QString, warning);
+        QFETCH(QString, fault);
         QVERIFY(signIn(u"staff"_s, kPayroll));
         serveSalaries();
         auto *page = openPage<FinanceSalariesScreen>();
@@ -819,7 +833,8 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"salPeriod"_s)->setText(period);
         inRoute<QLineEdit>(u"salTaxRate"_s)->setText(rate);
         save("salaryForm");
-        expectAlert(warning, ConfirmType::warning);
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+        QVERIFY(!dialog());
         QVERIFY(idle());
         QCOMPARE(count(POST, kSalaries), 0);
     }

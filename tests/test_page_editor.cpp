@@ -27,9 +27,11 @@
 #include "ui/elided_label.h"
 #include "ui/expansion_tile.h"
 #include "ui/hover_feedback.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
+#include "widgets/app_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/web_preview.h"
 
@@ -39,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -384,13 +387,54 @@ private Q_SLOTS:
         QCOMPARE(closedWith(), std::optional(false));
     }
 
-    void closingWithoutASaveGivesFalse()
+    // The close button closes an editor with nothing unsaved at once; with a
+    // typed edit or the assistant's rewrite not saved it asks first, and
+    // declining keeps the editor with the edits.
+    void closingAsksWhileEditsAreUnsaved_data()
     {
-        openEditor(5);
-        type(u"pageTitle"_s, u" edited"_s);
+        QTest::addColumn<QString>("edit");   // none, typed, assistant
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("nothing changed") << u"none"_s << true;
+        QTest::newRow("typed, kept") << u"typed"_s << false;
+        QTest::newRow("typed, discarded") << u"typed"_s << true;
+        QTest::newRow("the assistant's rewrite, kept") << u"assistant"_s << false;
+        QTest::newRow("the assistant's rewrite, discarded") << u"assistant"_s << true;
+    }
+    void closingAsksWhileEditsAreUnsaved()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, discard);
+        setDiscardQuestion(&app_dialog::confirmDiscard);
+        const auto unset = qScopeGuard([] { setDiscardQuestion({}); });
+        PageEditorScreen *screen = openEditor(5);
+        if (edit == u"typed") {
+            type(u"pageTitle"_s, u" edited"_s);
+        } else if (edit == u"assistant") {
+            part<QPlainTextEdit>(u"pageAiPrompt"_s)->setPlainText(u"Shorter"_s);
+            QVERIFY(press(u"pageAiGenerate"_s));
+            QTRY_VERIFY(dialog());
+            QVERIFY(answerDialogAndWait(true));
+            QTRY_VERIFY(screen->area()->aiResultUnsaved());
+        }
         QVERIFY(press(u"pageEditorClose"_s));
+        if (edit == u"none") {
+            QVERIFY(!dialog());
+            QTRY_VERIFY(!editor());
+            QCOMPARE(closedWith(), std::optional(false));
+            return;
+        }
+        QTRY_VERIFY(dialog());
+        QVERIFY(answerDialogAndWait(discard));
+        if (!discard) {
+            QVERIFY(editor());
+            if (edit == u"typed")
+                QCOMPARE(part<QLineEdit>(u"pageTitle"_s)->text(), u"About us edited"_s);
+            else
+                QCOMPARE(screen->input().htmlCode, u"<h1>Fresh</h1><p>Made for you</p>"_s);
+            return;
+        }
+        QTRY_VERIFY(!editor());
         QCOMPARE(closedWith(), std::optional(false));
-        QVERIFY(!dialog());   // no question first
         QCOMPARE(asked(PUT, kPage5), 0);
     }
 

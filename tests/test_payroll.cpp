@@ -370,7 +370,9 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"empName"_s)->setText(u"Narine"_s);
         inRoute<QLineEdit>(field)->setText(typed);
         saveForm();
-        expectAlert(warning, ConfirmType::warning);
+        // Said at the input at fault, with no alert over the form.
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(field)), warning);
+        QVERIFY(!dialog());
         QVERIFY(idle());
         QCOMPARE(count(POST, kEmployees), 0);
         QCOMPARE(inRoute<QLineEdit>(field)->text(), typed);

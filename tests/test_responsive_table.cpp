@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -679,6 +680,93 @@ private Q_SLOTS:
                                                                     : u"elsewhere"_s,
                  focus);
         QCOMPARE(got, reported);
+    }
+
+    // A last column of row buttons stays in view: while the columns need more
+    // than the table's width it stands pinned at the right of the scrolling
+    // ones; with room, or when the last column shows text, nothing is pinned.
+    void theActionsColumnStaysInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("actionsLast");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("too narrow for the columns") << 1100 << true << true;
+        QTest::newRow("the default window") << 1440 << true << true;
+        QTest::newRow("room for every column") << 3000 << true << false;
+        QTest::newRow("a last column of text") << 1100 << false << false;
+    }
+    void theActionsColumnStaysInView()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, actionsLast);
+        QFETCH(bool, pinned);
+        TableSetup<Item> s = setupOf(3, 0);
+        for (int i = 0; i < 7; ++i) {
+            const QString label = u"Column "_s + QString::number(i);
+            s.columns.append({.label = label, .cell = [](const Item &item) {
+                                  return TableCell::of(item.name + u" with a long description of the row"_s);
+                              }});
+        }
+        s.columns.append({.label = QString(), .cell = [actionsLast](const Item &) {
+                              return actionsLast ? TableCell::ofActions({{u"edit"_s, Qt::blue, u"Edit"_s, [] {}}})
+                                                 : TableCell::of(u"note"_s);
+                          }});
+        ResponsiveTable *t = shown(std::move(s), QSize(width, 400));
+        QVERIFY(!t->isNarrow());
+        QTRY_COMPARE(t->rightPart()->isVisible(), pinned);
+        const int lastColumn = t->middlePart()->model()->columnCount() - 1;
+        QCOMPARE(t->middlePart()->isColumnHidden(lastColumn), pinned);
+        if (pinned) {
+            QVERIFY(!t->rightPart()->isColumnHidden(lastColumn));
+            QVERIFY(t->middlePart()->horizontalScrollBar()->maximum() > 0);
+            const QRect right(t->rightPart()->mapTo(t, QPoint(0, 0)), t->rightPart()->size());
+            QVERIFY(t->rect().contains(right));
+            QVERIFY(t->rightPart()->columnWidth(lastColumn) > 0);
+        }
+        // Wider, the pin goes; narrower again, it comes back.
+        t->resize(3000, 400);
+        QTRY_VERIFY(!t->rightPart()->isVisible());
+        t->resize(width, 400);
+        QTRY_COMPARE(t->rightPart()->isVisible(), pinned);
+    }
+
+    // A row's menu opened by a row near an edge of the window stays inside it,
+    // opening leftwards or upwards from where it was asked for.
+    void rowMenuOpensInsideTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("fromCorner");   // the asked place, from the bottom right
+        QTest::newRow("by the right edge") << QPoint(-4, -300);
+        QTest::newRow("by the bottom edge") << QPoint(-500, -4);
+        QTest::newRow("in the corner") << QPoint(-2, -2);
+        QTest::newRow("with room") << QPoint(-500, -300);
+    }
+
+    void rowMenuOpensInsideTheWindow()
+    {
+        QFETCH(QPoint, fromCorner);
+        TableSetup<Item> s = setupOf(3, 1);
+        s.columns.append({.label = u"Actions"_s, .cell = [](const Item &) {
+                              return TableCell::ofActions({{u"edit"_s, Qt::blue, u"Edit"_s, [] {}},
+                                                           {u"delete"_s, Qt::red, u"Delete"_s, [] {}}});
+                          }});
+        ResponsiveTable *t = shown(std::move(s), QSize(700, 420));
+        const QRect window = t->window()->frameGeometry();
+        const QPoint at = window.bottomRight() + fromCorner;
+        // A right click on the first row, as if the pointer stood at `at`.
+        QTableView *middle = t->middlePart();
+        const QPoint onRow = cellPoint(middle, 0, 0);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, onRow, at);
+        QApplication::sendEvent(middle->viewport(), &click);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY2(window.contains(menu->geometry()), qPrintable(u"menu %1,%2 %3x%4"_s.arg(menu->x()).arg(menu->y())
+                                                                   .arg(menu->width()).arg(menu->height())));
+        // It still starts at, or ends by, the place asked for.
+        QVERIFY(menu->x() == at.x() || menu->geometry().right() + 1 == at.x());
+        QVERIFY(menu->y() == at.y() || menu->geometry().bottom() + 1 == at.y());
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     // A "more" button's menu is no entry of the row's menu opening a second one:

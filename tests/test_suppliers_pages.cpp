@@ -207,10 +207,12 @@ private Q_SLOTS:
         forgetRequests();
         QVERIFY(press(u"supListArchive"_s));
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.archive_confirm"));
+        QCOMPARE(dialog()->confirmText, i18n::tr("sup.archive"));
         QVERIFY(answerDialogAndWait(true));
         QVERIFY(taken->waitFor(DELETE, kOne, 1));
         QVERIFY(taken->waitFor(GET, kSuppliers, 1));
         QCOMPARE(lastRequest(GET, kSuppliers)->queryValue(u"page"_s), u"3"_s);
+        QTRY_COMPARE(snack(), i18n::tr("sup.status_archived"));
     }
 
     void aRefusedArchiveIsSaid()

@@ -8,6 +8,8 @@
 #include "ui/bottom_sheet.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
+#include "ui/corner.h"
+#include "ui/corner_clearance.h"
 #include "i18n/i18n.h"
 #include "ui/date_time_pickers.h"
 #include "ui/dialog_hosted.h"
@@ -18,6 +20,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
+#include "ui/menu_position.h"
 #include "ui/scroll_body.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
@@ -45,6 +48,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -92,6 +96,70 @@ private:
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
     void cleanup() { window_.reset(); }
+
+    // A bar along the bottom keeps its last control left of the corner's round
+    // button, at any window size; a bar elsewhere keeps its own margins.
+    void barsKeepClearOfTheCornerButton()
+    {
+        QWidget *w = window(QSize(900, 600));
+        auto *column = new QVBoxLayout(w);
+        column->setContentsMargins(0, 0, 0, 0);
+        const auto bar = [column](const QString &name) {
+            auto *made = new QWidget;
+            auto *row = new QHBoxLayout(made);
+            row->setContentsMargins(0, 4, 6, 4);
+            row->addStretch(1);
+            auto *go = new QPushButton(u"Go"_s, made);
+            go->setObjectName(name);
+            row->addWidget(go);
+            column->addWidget(made);
+            corner::keepClear(made);
+            return go;
+        };
+        auto *holder = new QWidget(w);
+        holder->setGeometry(w->rect());
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+        holder->show();
+        corner::setHolder(holder);
+        const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
+        QPushButton *top = bar(u"top"_s);
+        column->addStretch(1);
+        QPushButton *bottom = bar(u"bottom"_s);
+        for (const QSize size : {QSize(900, 600), QSize(1440, 880), QSize(640, 700)}) {
+            w->resize(size);
+            holder->setGeometry(QRect(QPoint(0, 0), size));
+            const QRect button = corner::buttonRect(size);
+            // Laid out at this size: the top bar's button at its own margin.
+            QTRY_COMPARE(top->mapTo(w, QPoint(top->width(), 0)).x(), size.width() - 6);
+            QTRY_VERIFY(bottom->isVisible() && bottom->mapTo(w, QPoint(0, bottom->height())).y() > button.top());
+            QTRY_VERIFY2(bottom->mapTo(w, QPoint(bottom->width(), 0)).x() <= button.left(),
+                         qPrintable(u"%1 px wide"_s.arg(size.width())));
+        }
+    }
+
+    // A menu opens under and right of where it was asked for when it fits in
+    // the window, else above it or leftwards to its right edge, never outside.
+    void menuPlacedInsideTheWindow_data()
+    {
+        QTest::addColumn<QRect>("from");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect area(100, 50, 800, 600);   // right edge 900, bottom 650
+        QTest::newRow("room under the point") << QRect(200, 100, 0, 0) << QPoint(200, 100);
+        QTest::newRow("by the right edge") << QRect(850, 100, 0, 0) << QPoint(850 - 200, 100);
+        QTest::newRow("by the bottom edge") << QRect(200, 600, 0, 0) << QPoint(200, 600 - 300);
+        QTest::newRow("under a button by the right edge") << QRect(860, 100, 30, 20) << QPoint(890 - 200, 120);
+        QTest::newRow("under a button by the bottom") << QRect(200, 620, 30, 20) << QPoint(200, 620 - 300);
+        QTest::newRow("a point left of the window") << QRect(20, 100, 0, 0) << QPoint(100, 100);
+        QTest::newRow("a point past the corner") << QRect(2000, 2000, 0, 0) << QPoint(900 - 200, 650 - 300);
+    }
+    void menuPlacedInsideTheWindow()
+    {
+        QFETCH(QRect, from);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(ui::placedInside(QSize(200, 300), from, QRect(100, 50, 800, 600)), topLeft);
+        // A menu wider than the window keeps the asked place on that axis.
+        QCOMPARE(ui::placedInside(QSize(900, 300), QRect(200, 100, 0, 0), QRect(100, 50, 800, 600)).x(), 200);
+    }
 
     // A date box reads in every state: its text stands out from its fill
     // when empty (the hint) or set, at rest, under the pointer and pressed.

@@ -36,6 +36,9 @@ private Q_SLOTS:
         QTest::newRow("phone dash") << "phone" << "0123-45678" << false;
         QTest::newRow("phone no leading zero") << "phone" << "123456789" << false;
         QTest::newRow("phone arabic-indic digits") << "phone" << QStringLiteral("0١٢٣٤٥٦٧٨") << false;
+        QTest::newRow("phone with its country code") << "phone" << "+37410123456" << true;
+        QTest::newRow("phone plus ten digits") << "phone" << "+3741012345" << false;
+        QTest::newRow("phone plus and a zero") << "phone" << "+012345678" << false;
         QTest::newRow("mobile plus eleven") << "mobile" << "+37499123456" << true;
         QTest::newRow("mobile without plus") << "mobile" << "37499123456" << false;
         QTest::newRow("mobile inner blank") << "mobile" << "+374 99123456" << false;

@@ -688,6 +688,7 @@ private Q_SLOTS:
             toggle->click();
         QTest::mouseClick(question->findChild<QPushButton *>(u"templateImportConfirm"_s), Qt::LeftButton);
         QTRY_COMPARE(dialogMessage(), i18n::tr("wp.tplImported"));
+        QCOMPARE(dialog()->title, i18n::tr("common.success"));   // not the message a second time
         QCOMPARE(test::dumped(lastBody(POST, kShopImport)), body);
         QVERIFY(answerDialogAndWait(true));
         // The preview and the library close, and the list loads again.

@@ -1,5 +1,7 @@
 #include "imports/contacts_csv_reader.h"
 
+#include "utils/phone_rule.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -140,8 +142,10 @@ const QString &ImportRow::field(Field f) const
 
 bool ImportRow::isValid() const
 {
-    return (!firstName.isEmpty() || !email.isEmpty() || !phone.isEmpty()) && unreadable.isEmpty();
+    return (!firstName.isEmpty() || !email.isEmpty() || !phone.isEmpty()) && unreadable.isEmpty() && numbersFollowTheRule();
 }
+
+bool ImportRow::numbersFollowTheRule() const { return phone_rule::isPhone(phone) && phone_rule::isMobile(mobile); }
 
 QString decode(const QByteArray &bytes)
 {
@@ -311,7 +315,15 @@ QString normalizePhone(const QString &text)
     if (digits.isEmpty())
         return QString();
     const qsizetype plus = trimmed.indexOf(u'+');
-    return plus >= 0 && plus < firstDigit ? QLatin1Char('+') + digits : digits;
+    if (plus >= 0 && plus < firstDigit)
+        return QLatin1Char('+') + digits;
+    // A spreadsheet keeps a number cell without its "+" or leading 0: the
+    // eleven digits of a country code and number, the eight after the 0.
+    if (digits.size() == 11 && digits.at(0) != u'0')
+        return QLatin1Char('+') + digits;
+    if (digits.size() == 8 && digits.at(0) != u'0' && trimmed == digits)
+        return QLatin1Char('0') + digits;
+    return digits;
 }
 
 ColumnMap mapColumns(const QStringList &header, const QList<CustomFieldDef> &defs)

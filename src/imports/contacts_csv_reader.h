@@ -52,8 +52,10 @@ struct ImportRow : ContactInputs {
 
     QString &field(Field f);
     const QString &field(Field f) const;
-    // A first name, an e-mail or a phone, and no number field left unreadable.
+    // A first name, an e-mail or a phone, no number field left unreadable, and
+    // a phone and mobile the contact form takes (utils/phone_rule.h).
     bool isValid() const;
+    bool numbersFollowTheRule() const;
 };
 
 // Which column feeds which field; -1 for none.
@@ -109,7 +111,8 @@ QString clean(const QString &text);
 // written out in digits; anything else, and numbers beyond a 64-bit integer,
 // unchanged.
 QString fixPhone(const QString &text);
-// Digits only, led by "+" when the text has one before its first digit.
+// Digits only, led by "+" when the text has one before its first digit; a bare
+// number a spreadsheet wrote gets back its "+" (eleven digits) or leading 0 (eight).
 QString normalizePhone(const QString &text);
 
 // The columns of a header row, matched against the field aliases first and the

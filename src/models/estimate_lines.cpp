@@ -15,6 +15,15 @@ namespace {
 QString textOfFirst(const Json &object, std::initializer_list<const char *> keys, const QString &fallback = QString())
 {
     const Json &value = supPick(object, keys);
+    if (value.is_number_float()) {
+        // A field shows 3450, not the 3450.0 a float reply writes.
+        QString text = QString::number(value.get<double>(), 'f', 6);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text == u"-0" ? QStringLiteral("0") : text;
+    }
     return value.is_null() ? fallback : supStr(value);
 }
 
@@ -228,7 +237,7 @@ const QString &EstimateLine::text(LineField field) const
 QString EstimatePriceChoice::label(const QString &baseCurrency) const
 {
     const QString money = supplier_common::supMoney2(Json(price), currency.isEmpty() ? baseCurrency : currency);
-    return effectiveFrom.isEmpty() ? money : money + QStringLiteral(" \u00B7 ") + effectiveFrom;
+    return effectiveFrom.isEmpty() ? money : money + QStringLiteral(" \u00B7 ") + supplier_common::supDate(Json(effectiveFrom));
 }
 
 EstimateReference EstimateReference::fromData(const Json &data)

@@ -292,7 +292,7 @@ void ModalRoute::done(int result)
     if (result != QDialog::Accepted) {
         if (asking_)
             return;
-        if (!discardAllowed_ && discardQuestion() && hasTypedInput()) {
+        if (!discardAllowed_ && discardQuestion() && (hasTypedInput() || (unsaved_ && unsaved_()))) {
             utils::detached(askBeforeDiscarding(result), "discard question");
             return;
         }
@@ -435,6 +435,12 @@ void setDismissValue(QWidget *inside, QVariant value)
 {
     if (ModalRoute *route = ModalRoute::of(inside))
         route->setDismissValue(std::move(value));
+}
+
+void setUnsavedCheck(QWidget *inside, std::function<bool()> unsaved)
+{
+    if (ModalRoute *route = ModalRoute::of(inside))
+        route->setUnsavedCheck(std::move(unsaved));
 }
 
 void setRouteTitle(QWidget *inside, const QString &title)

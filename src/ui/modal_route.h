@@ -58,6 +58,9 @@ void markAsQuery(QWidget *field);
 // it: true lets it close. The start-up sets it; without one nothing is asked.
 using DiscardQuestion = std::function<QCoro::Task<bool>(QWidget *over)>;
 void setDiscardQuestion(DiscardQuestion ask);
+// The route around `inside` asks that question also while `unsaved` is true:
+// for changes no typing made (a text an assistant wrote into the fields).
+void setUnsavedCheck(QWidget *inside, std::function<bool()> unsaved);
 
 // Builds a route's content under the given parent (so it can find its route).
 using RouteContentBuilder = std::function<QWidget *(QWidget *parent)>;
@@ -106,6 +109,7 @@ public:
     void done(int result) override;
     void setHeld(bool held) { held_ = held; }
     void setDismissValue(QVariant value) { dismissValue_ = std::move(value); }
+    void setUnsavedCheck(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
     // A route over the whole window (a pushed page) hides what it covers
     // while it is up: the window's views and the routes beneath leave the
     // reader's tree and the keyboard's reach, and come back when it closes.
@@ -165,6 +169,7 @@ private:
     QList<std::pair<QPointer<QWidget>, QString>> typedFrom_;   // a field, what it held before typing
     std::optional<QVariant> value_;
     std::optional<QVariant> dismissValue_;
+    std::function<bool()> unsaved_;
     bool pressedOnBarrier_ = false;
     bool held_ = false;
     bool coversWindow_ = false;

@@ -1,6 +1,7 @@
 #include "utils/validators.h"
 
 #include "i18n/i18n.h"
+#include "utils/phone_rule.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +16,11 @@ std::optional<QString> check(const std::optional<QString> &value, const QRegular
     if (trimmed.isEmpty() || pattern.match(trimmed).hasMatch())
         return std::nullopt;
     return i18n::tr(QString::fromLatin1(messageKey));
+}
+
+std::optional<QString> unless(bool passes, const char *messageKey)
+{
+    return passes ? std::nullopt : std::optional<QString>(i18n::tr(QString::fromLatin1(messageKey)));
 }
 
 // Applies an edit filter in place, the way a line edit consults its validator.
@@ -56,14 +62,12 @@ namespace validators {
 
 std::optional<QString> validatePhone(const std::optional<QString> &value)
 {
-    static const QRegularExpression re(QStringLiteral("^0[0-9]{8}$"));
-    return check(value, re, "validate.phone");
+    return unless(phone_rule::isPhone(value.value_or(QString())), "validate.phone");
 }
 
 std::optional<QString> validateMobile(const std::optional<QString> &value)
 {
-    static const QRegularExpression re(QStringLiteral("^\\+[0-9]{11}$"));
-    return check(value, re, "validate.mobile");
+    return unless(phone_rule::isMobile(value.value_or(QString())), "validate.mobile");
 }
 
 std::optional<QString> validateEmail(const std::optional<QString> &value)

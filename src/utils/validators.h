@@ -9,6 +9,7 @@
 
 namespace validators {
 
+// The phone and mobile rules of utils/phone_rule.h, with their messages.
 std::optional<QString> validatePhone(const std::optional<QString> &value);
 std::optional<QString> validateMobile(const std::optional<QString> &value);
 std::optional<QString> validateEmail(const std::optional<QString> &value);
@@ -20,8 +21,8 @@ struct EditingValue {
     bool operator==(const EditingValue &) const = default;
 };
 
-// Keeps a leading "+" and ASCII digits; the caret moves to the end only when
-// the edit was changed.
+// Keeps a leading "+" and ASCII digits (a phone or mobile field); the caret
+// moves to the end only when the edit was changed.
 EditingValue formatMobileEdit(const EditingValue &newValue);
 // Keeps ASCII digits only.
 EditingValue formatDigitsEdit(const EditingValue &newValue);

@@ -437,12 +437,12 @@ QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString messa
 }
 
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove, std::optional<QString> title,
-                                  RefusalShown refusalShown)
+                                  RefusalShown refusalShown, std::optional<QString> confirmLabel)
 {
     QPointer<QWidget> guard(context);
     const ConfirmOptions options{.title = title ? *title : i18n::tr(QStringLiteral("common.delete")) + u'?',
                                  .type = ConfirmType::danger};
-    const QString confirm = i18n::tr(QStringLiteral("common.delete"));
+    const QString confirm = confirmLabel ? *confirmLabel : i18n::tr(QStringLiteral("common.delete"));
     const bool confirmed = co_await showAppConfirm(context, message, confirm, options);
     if (!guard || !confirmed)
         co_return false;

@@ -80,12 +80,14 @@ Delete areaDelete(Area *area, AreaRemove<Area> remove, qint64 id)
 // Where a refused delete shows the server's text.
 enum class RefusalShown { snackBar, errorAlert };
 // The plain danger question of showAppConfirm over `message` (titled
-// "common.delete" + "?" unless a title is given), then the delete. True once
-// the server deleted it; a refusal shows the server's text as a snack bar
-// (or in an error alert).
+// "common.delete" + "?" unless a title is given, its button "common.delete"
+// unless a label is given, as an archive's), then the delete. True once the
+// server deleted it; a refusal shows the server's text as a snack bar (or in
+// an error alert).
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove,
                                   std::optional<QString> title = std::nullopt,
-                                  RefusalShown refusalShown = RefusalShown::snackBar);
+                                  RefusalShown refusalShown = RefusalShown::snackBar,
+                                  std::optional<QString> confirmLabel = std::nullopt);
 // The trimmed reason, or none when the dialog was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
                                                         QString confirmLabel, QString cancelLabel);

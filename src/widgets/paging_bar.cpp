@@ -4,6 +4,7 @@
 #include "services/list_loader.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/corner_clearance.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 
@@ -60,6 +61,7 @@ PagingBar::PagingBar(const QString &objectName, PagingBarOptions options, QWidge
         return made;
     };
     auto *line = ui::paddedRow(this, {0, 6, 0, 6}, 2);
+    corner::keepClear(this);
     text_ = mutedLabel(QString(), 12.5);
     text_->setObjectName(objectName + QStringLiteral("Text"));
     if (!options_.pageSizes.isEmpty())

@@ -89,11 +89,25 @@ CellAction CellAction::more(std::function<QMenu *()> build)
 Side ResponsiveTable::Data::sideOf(int modelColumn) const
 {
     const int column = columnOf(modelColumn);
-    if (!frozen())
-        return Side::middle;
-    if (column < leftCount())
+    const bool lastRight = (hasRight() || pinned) && column == columnCount() - 1 && column >= 0;
+    if (frozen() && column < leftCount() && !lastRight)
         return Side::left;
-    return hasRight() && column == columnCount() - 1 ? Side::right : Side::middle;
+    return lastRight ? Side::right : Side::middle;
+}
+
+bool ResponsiveTable::Data::actionsLast() const
+{
+    const int last = columnCount() - 1;
+    if (last < 1 || setup.rowCount == 0)
+        return false;
+    bool any = false;
+    for (int row = 0; row < setup.rowCount; ++row) {
+        const TableCell &c = cell(row, last);
+        if (!c.text.isEmpty() || c.pill)
+            return false;
+        any = any || !c.actions.isEmpty();
+    }
+    return any;
 }
 
 std::optional<int> ResponsiveTable::Data::sortedColumn() const
@@ -969,6 +983,7 @@ void ResponsiveTable::configureErased(Setup setup)
 
 bool ResponsiveTable::isNarrow() const { return width() < d_->setup.breakpoint; }
 bool ResponsiveTable::isFrozen() const { return d_->frozen(); }
+bool ResponsiveTable::hasActionsColumn() const { return d_->actionsLast(); }
 QTableView *ResponsiveTable::leftPart() const { return left_; }
 QTableView *ResponsiveTable::middlePart() const { return middle_; }
 QTableView *ResponsiveTable::rightPart() const { return right_; }
@@ -994,6 +1009,7 @@ void ResponsiveTable::configureWide()
                                                    : qMin(d.naturalWidth(column), kMaxNatural));
         d.grows.append(grows);
     }
+    d.pinned = wantsPin();
     const int modelColumns = d.checkColumns() + d.columnCount();
     for (Part *part : {left_, middle_, right_}) {
         const Side side = part == left_ ? Side::left : part == right_ ? Side::right : Side::middle;
@@ -1005,7 +1021,7 @@ void ResponsiveTable::configureWide()
         }
     }
     left_->setVisible(frozen && (d.checkColumns() + d.leftCount()) > 0);
-    right_->setVisible(d.hasRight());
+    right_->setVisible(d.hasRight() || d.pinned);
     middle_->setVerticalScrollBarPolicy(d.setup.fitRows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     applyWidths();
 }
@@ -1092,9 +1108,29 @@ void ResponsiveTable::chooseLayout()
     updateFitHeight();
 }
 
+bool ResponsiveTable::wantsPin() const
+{
+    const Data &d = *d_;
+    if (d.hasRight() || !d.actionsLast() || d.widths.size() != d.columnCount())
+        return false;
+    int needed = d.checkColumns() ? kCheckWidth : 0;
+    for (const int w : d.widths)
+        needed += w;
+    // The width the columns have with nothing pinned: the table's, less its
+    // frame, the vertical scroll bar of the middle and the frozen left part.
+    int room = width() - 2 * middle_->frameWidth();
+    if (!d.setup.fitRows)
+        room -= middle_->verticalScrollBar()->sizeHint().width();
+    if (d.frozen() && d.leftCount() > 0)
+        room -= 2 * left_->frameWidth();
+    return needed > room;
+}
+
 void ResponsiveTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (wantsPin() != d_->pinned)
+        configureWide();
     chooseLayout();
 }
 
@@ -1298,7 +1334,7 @@ void ResponsiveTable::openRowMenu(int row, std::optional<QPoint> at)
             break;
         }
     }
-    menu->popup(where);
+    ui::popUpAt(menu, where, this);
 }
 
 void ResponsiveTable::runAction(int row, int column, int action)

@@ -161,6 +161,9 @@ public:
 
     bool isNarrow() const;
     bool isFrozen() const;
+    // The last column holds the rows' buttons, which stay in view: pinned at
+    // the right while the columns need more than the table's width.
+    bool hasActionsColumn() const;
     // The parts of the wide layouts (the left and right ones are hidden when
     // nothing is frozen there) and the card list's content.
     QTableView *leftPart() const;
@@ -192,6 +195,8 @@ private:
     void announceCurrentRow();
     void chooseLayout();
     void configureWide();
+    // The columns need more than the table's width and the last holds the row actions.
+    bool wantsPin() const;
     void applyWidths();
     void sectionResized(int modelColumn, int size);
     void updateFitHeight();

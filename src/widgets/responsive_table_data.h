@@ -57,6 +57,9 @@ struct ResponsiveTable::Data {
     int hoverRow = -1;
     int currentRow = -1;
     bool focused = false;          // the keyboard is in the table
+    // The last column, of row actions, stands at the right of the scrolling
+    // columns while they do not fit: a row's buttons are always in view.
+    bool pinned = false;
     QHash<QString, QPixmap> pixmaps;   // pills and action buttons, painted once
     QHash<QString, unsigned> nodes;    // accessible rows, cells and actions made so far
     QSet<QString> pictureUrls;         // the cell pictures of the rows shown
@@ -75,6 +78,8 @@ struct ResponsiveTable::Data {
     // last one right when `hasRight`, the others in the middle.
     int leftCount() const { return frozen() ? qBound(0, setup.frozenLeft, columnCount()) : 0; }
     bool hasRight() const { return frozen() && setup.frozenRight && columnCount() - leftCount() >= 1; }
+    // The last column holds the rows' buttons and nothing else.
+    bool actionsLast() const;
     rtable::Side sideOf(int modelColumn) const;
 
     bool sortable(int column) const { return setup.onSort && setup.columns.at(column).sortKey.has_value(); }

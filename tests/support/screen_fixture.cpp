@@ -186,9 +186,14 @@ std::optional<ScreenFixture::DialogShown> ScreenFixture::dialog() const
         const auto *label = frame->findChild<QLabel *>(QString::fromLatin1(name));
         return label ? label->text() : QString();
     };
+    const auto buttonText = [frame](const char *name) {
+        const auto *button = frame->findChild<QPushButton *>(QString::fromLatin1(name));
+        return button && !button->isHidden() ? button->text() : QString();
+    };
     const QWidget *badge = frame->findChild<QWidget *>(QStringLiteral("appDialogBadge"));
     return DialogShown{textOf("appDialogTitle"), textOf("appDialogMessage"),
-                       badge ? badge->property("icon").toString() : QString()};
+                       badge ? badge->property("icon").toString() : QString(), buttonText("appDialogConfirm"),
+                       buttonText("appDialogCancel")};
 }
 
 void ScreenFixture::answerDialog(bool confirm) const

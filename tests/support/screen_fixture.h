@@ -161,11 +161,14 @@ protected:
     // The message of the snack bar over the window; empty when none is shown.
     QString snack() const;
     // The newest confirm or alert dialog shown over the window: its title,
-    // message and badge icon (which tells its type); none when none is shown.
+    // message, badge icon (which tells its type) and the texts of its confirm
+    // and cancel buttons (empty for none); none when none is shown.
     struct DialogShown {
         QString title;
         QString message;
         QString icon;
+        QString confirmText;
+        QString cancelText;
     };
     std::optional<DialogShown> dialog() const;
     // Presses that dialog's confirm (or OK) button, or its cancel button.

@@ -23,6 +23,15 @@ int digitAt(const QString &text, qsizetype at) { return text.at(at).unicode() - 
 
 } // namespace
 
+std::optional<QString> codeText(const QString &code)
+{
+    if (code.size() > kMaxCodeLength)
+        return std::nullopt;
+    const QString key = QStringLiteral("fin.err.") + code;
+    const QString text = i18n::tr(key);
+    return text != key && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
+}
+
 QString finErrorMessage(const ApiException &failure)
 {
     static const Json noReply;
@@ -43,12 +52,8 @@ QString finErrorMessage(const ApiException &failure)
     }
     QStringList texts;
     for (const QString &code : std::as_const(codes)) {
-        if (code.size() > kMaxCodeLength)
-            continue;
-        const QString key = QStringLiteral("fin.err.") + code;
-        const QString text = i18n::tr(key);
-        if (text != key && !text.isEmpty())
-            texts.append(text);
+        if (const std::optional<QString> text = codeText(code))
+            texts.append(*text);
     }
     return texts.isEmpty() ? failure.error : texts.join(u'\n');
 }
@@ -172,7 +177,7 @@ ImportSummary importSummary(const ImportResult &result)
     for (qsizetype i = 0; i < result.errors.size() && i < kShownImportErrors; ++i) {
         const ImportRowError &error = result.errors.at(i);
         lines.append(i18n::trv(QStringLiteral("fin.tx.importRow"),
-                               {{QStringLiteral("n"), error.row}, {QStringLiteral("err"), error.error}}));
+                               {{QStringLiteral("n"), error.row}, {QStringLiteral("err"), codeText(error.error).value_or(error.error)}}));
     }
     return {lines.join(u'\n'), !result.errors.isEmpty()};
 }

@@ -26,6 +26,8 @@ inline constexpr int kShownImportErrors = 8;
 // The translations of "fin.err." + each code of the reply (its "errors" list,
 // else its "error"), one a line; the failure's own text when none has one.
 QString finErrorMessage(const ApiException &failure);
+// The translation of a finance error code ("fin.err." + code); none for a code without one.
+std::optional<QString> codeText(const QString &code);
 
 // A typed amount in minor units: blanks around and inside dropped, a decimal
 // comma read as a point ("1 250,5" is 1250.5); none when that is no number

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -43,9 +44,14 @@ CancelDialog::CancelDialog(std::shared_ptr<cancel_dialog::Choice> chosen, QWidge
     immediate_ = new QCheckBox(i18n::tr("billing.immediate"));
     immediate_->setObjectName(QStringLiteral("cancelImmediate"));
     column->addWidget(immediate_);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *back = new QPushButton(i18n::tr("common.cancel"));
+    // Both buttons on one row at the right while they fit, else one under the
+    // other: long labels never push the dialog past its width.
+    auto *footer = new QHBoxLayout;
+    footer->addStretch();
+    auto *buttonBox = new QWidget;
+    auto *buttons = new FlowLayout(buttonBox, 8, 8);
+    footer->addWidget(buttonBox);
+    auto *back = new QPushButton(i18n::tr("billing.keepSub"));
     back->setObjectName(QStringLiteral("cancelBack"));
     back->setFlat(true);
     back->setAutoDefault(false);
@@ -60,5 +66,5 @@ CancelDialog::CancelDialog(std::shared_ptr<cancel_dialog::Choice> chosen, QWidge
         responsive::closeRoute(this, true);
     });
     buttons->addWidget(confirm);
-    column->addLayout(buttons);
+    column->addLayout(footer);
 }

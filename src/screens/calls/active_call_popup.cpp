@@ -368,9 +368,12 @@ void ActiveCallOverlay::present()
     }
     if (calls.isEmpty()) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        clearMask();
+        // Hidden, not only emptied: the page repaints where the card stood,
+        // and nothing of the overlay stays between it and the keyboard.
+        hide();
         return;
     }
+    show();
     const LiveCall &data = calls.last();
     const qint64 id = data.id;
     cardId_ = id;

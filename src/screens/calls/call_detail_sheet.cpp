@@ -57,8 +57,10 @@ QLabel *selectable(const QString &value, double pixels, bool muted = false)
 QWidget *field(const QString &label, QWidget *content, int width = kFieldWidth)
 {
     auto *box = new QWidget;
+    // At least the column's width, wider for a caption or value that needs it
+    // (a long start time, a caption in Armenian): none is cut.
     if (width > 0)
-        box->setFixedWidth(width);
+        box->setMinimumWidth(width);
     auto *column = ui::bareColumn(box, 3);
     column->addWidget(mutedLabel(label.toUpper(), 11, QFont::Bold));
     column->addWidget(content);
@@ -366,19 +368,22 @@ QWidget *CallDetailSheet::buildAnalysis()
     const auto row = [column](const char *label, const QString &value) {
         auto *line = new QHBoxLayout;
         QLabel *name = mutedLabel(i18n::tr(label), 13);
-        name->setFixedWidth(130);
+        name->setMinimumWidth(130);
         line->addWidget(name, 0, Qt::AlignTop);
         QLabel *shown = selectable(value, 13);
         shown->setObjectName(QStringLiteral("callAi_") + QString::fromLatin1(label));
         line->addWidget(shown, 1);
         column->addLayout(line);
     };
+    // The analysis's codes read in the reader's language where the catalogue
+    // names them (an urgency is a priority), else as readable words.
+    const QString sentiment = i18n::codeLabel(QStringLiteral("calls.sentiment."), ai.sentiment);
     if (!ai.sentiment.isEmpty())
-        row("calls.aiSentiment", ai.sentimentScore ? ai.sentiment + QStringLiteral(" (") + *ai.sentimentScore + u')' : ai.sentiment);
+        row("calls.aiSentiment", ai.sentimentScore ? sentiment + QStringLiteral(" (") + *ai.sentimentScore + u')' : sentiment);
     if (!ai.intent.isEmpty())
-        row("calls.aiIntent", ai.intent);
+        row("calls.aiIntent", i18n::codeLabel(QStringLiteral("calls.intent."), ai.intent));
     if (!ai.urgency.isEmpty())
-        row("calls.aiUrgency", ai.urgency);
+        row("calls.aiUrgency", i18n::codeLabel(QStringLiteral("calls.priority."), ai.urgency));
     if (ai.satisfaction)
         row("calls.aiSatisfaction", *ai.satisfaction + QStringLiteral("/10"));
     if (!ai.summary.isEmpty())

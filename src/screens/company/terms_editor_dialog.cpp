@@ -229,6 +229,7 @@ TermsEditor::TermsEditor(QWidget *parent)
 
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("termsTable"));
+    table_->setProperty("kind", QStringLiteral("grid"));
     table_->setAccessibleName(editorText("cset.terms_editor_title"));
     table_->setModel(model_);
     table_->setItemDelegate(new TermCellDelegate(table_));

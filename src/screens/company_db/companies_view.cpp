@@ -9,6 +9,7 @@
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "ui/rounded_box.h"
 #include "utils/detached.h"
@@ -332,7 +333,7 @@ void CdbCompaniesView::showSendMenu()
         const QString value = QLatin1String(channel.value);
         connect(action, &QAction::triggered, this, [this, value] { openBulkSend_(this, area_->handOver(value)); });
     }
-    menu->popup(send_->mapToGlobal(QPoint(0, send_->height())));
+    ui::popUpUnder(menu, send_);
 }
 
 void CdbCompaniesView::updateBulkBar()

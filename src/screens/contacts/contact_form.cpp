@@ -518,7 +518,7 @@ private:
         QWidget *phone = textField(phone_, "contactPhone", "contacts.phone", c.phone, &validators::validatePhone);
         phone_->setPlaceholderText(QStringLiteral("0XXXXXXXX"));
         phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        phone_->setValidator(validators::digitsFormatter());
+        phone_->setValidator(validators::mobileFormatter());
         column->addWidget(pair(ui::labeled(i18n::tr("contacts.leadSource"), sourceBox_), phone));
 
         notes_ = new QPlainTextEdit(c.notes.value_or(QString()));

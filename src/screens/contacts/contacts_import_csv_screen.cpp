@@ -19,6 +19,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
+#include "utils/validators.h"
 #include "widgets/app_dialog.h"
 
 #include <QAbstractTableModel>
@@ -221,9 +222,8 @@ public:
                 return row.isValid() ? palette::green : palette::red;
             if (role == Qt::FontRole)
                 return theme::font(12.5, QFont::DemiBold);
-            if (role == Qt::ToolTipRole && !row.unreadable.isEmpty())
-                return ui::plainToolTip(i18n::tr(QStringLiteral("cf.notANumber")) + QStringLiteral(": ")
-                                        + unreadableLabels(row));
+            if (role == Qt::ToolTipRole && !row.isValid())
+                return problems(row);
             return {};
         }
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
@@ -245,6 +245,20 @@ public:
     }
 
 private:
+    // Why a row cannot be imported as it stands: the rule its phone or mobile
+    // breaks (the contact form's), the number fields left unreadable.
+    QVariant problems(const ImportRow &row) const
+    {
+        QStringList lines;
+        for (const std::optional<QString> &problem : {validators::validatePhone(row.phone), validators::validateMobile(row.mobile)}) {
+            if (problem)
+                lines.append(*problem);
+        }
+        if (!row.unreadable.isEmpty())
+            lines.append(i18n::tr(QStringLiteral("cf.notANumber")) + QStringLiteral(": ") + unreadableLabels(row));
+        return lines.isEmpty() ? QVariant() : QVariant(ui::plainToolTip(lines.join(u'\n')));
+    }
+
     QString unreadableLabels(const ImportRow &row) const
     {
         QStringList labels;
@@ -460,6 +474,7 @@ QWidget *ContactsImportCsvScreen::resultsCard()
     model_ = new RowsModel(this);
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("importTable"));
+    table_->setProperty("kind", QStringLiteral("grid"));
     table_->setAccessibleName(i18n::tr("importcsv.rowsFound"));
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -55,7 +55,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        const bool narrow = event->size().width() < breakpoint_;
+        // The buttons go under the title also when on one row beside it they
+        // would leave the title too little room to be read.
+        constexpr int kTitleRoom = 280;
+        const QMargins m = row_->contentsMargins();
+        const int besideWidth = m.left() + kTitleRoom + 12 + actions_->layout()->sizeHint().width() + m.right();
+        const bool narrow = event->size().width() < breakpoint_ || event->size().width() < besideWidth;
         row_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         row_->setSpacing(narrow ? 10 : 12);
         row_->setAlignment(actions_, narrow ? Qt::AlignLeft : Qt::AlignTop | Qt::AlignRight);

@@ -13,6 +13,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
@@ -243,7 +244,7 @@ QWidget *CustomFormsScreen::formCard(const CustomForm &form)
         item(cfTr("design"), QStringLiteral("design"), true);
         item(cfTr("settings"), QStringLiteral("edit"), true);
         item(i18n::tr(QStringLiteral("common.delete")), QStringLiteral("delete"), true);
-        menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+        ui::popUpUnder(menu, more);
     });
     const qint64 id = form.id;
     auto *card = cfListCard(avatar, form.name, subtitle, {more},

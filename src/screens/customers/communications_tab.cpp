@@ -68,6 +68,13 @@ QString typeLabel(const QString &type)
 
 QString channelLabel(const QString &channel)
 {
+    // A channel outside the log's eleven (a meeting planned in the schedule)
+    // reads as the schedule names it, in the reader's language.
+    if (!comm_log_sheet::channels().contains(channel)) {
+        const QString key = QStringLiteral("channel.") + channel;
+        if (const QString named = i18n::tr(key); named != key)
+            return named;
+    }
     return wordLabel(QStringLiteral("comm.ch."), comm_log_sheet::channels(), channel);
 }
 

@@ -122,23 +122,23 @@ EmployeeInput EmployeeFormSheet::input() const
     };
 }
 
-bool EmployeeFormSheet::refuseNumber(const QString &field)
+bool EmployeeFormSheet::refuseNumber(QWidget *input, const QString &field)
 {
-    return refuseInput(i18n::trv(QStringLiteral("fin.emp.errNumber"), {{QStringLiteral("field"), field}}));
+    return refuseInput(input, i18n::trv(QStringLiteral("fin.emp.errNumber"), {{QStringLiteral("field"), field}}));
 }
 
 bool EmployeeFormSheet::readyToSave()
 {
     if (name_->text().trimmed().isEmpty())
-        return refuseInput(i18n::tr("fin.emp.errName"));
+        return refuseInput(name_, i18n::tr("fin.emp.errName"));
     // A number that does not parse is refused, not sent as 0.
     if (salaryType() == kMonthly && !finance::parseAmount(baseSalary_->text()))
-        return refuseNumber(i18n::tr("fin.emp.baseSalary"));
+        return refuseNumber(baseSalary_, i18n::tr("fin.emp.baseSalary"));
     if (!finance::parseRate(taxRate_->text()))
-        return refuseNumber(i18n::tr("fin.sal.incomeTaxRate"));
+        return refuseNumber(taxRate_, i18n::tr("fin.sal.incomeTaxRate"));
     if (!finance::parseRate(socialRate_->text()))
-        return refuseNumber(i18n::tr("fin.sal.socialRate"));
+        return refuseNumber(socialRate_, i18n::tr("fin.sal.socialRate"));
     if (!finance::parseAmount(stamp_->text()))
-        return refuseNumber(i18n::tr("fin.sal.stamp"));
+        return refuseNumber(stamp_, i18n::tr("fin.sal.stamp"));
     return true;
 }

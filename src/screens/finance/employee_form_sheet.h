@@ -38,7 +38,7 @@ private:
     // The base salary shows only for a monthly salary.
     void present();
     // A warning naming the field whose text is no number; false.
-    bool refuseNumber(const QString &field);
+    bool refuseNumber(QWidget *input, const QString &field);
 
     QPointer<PayrollEmployeesArea> area_;
     std::optional<PayrollEmployee> row_;

@@ -133,7 +133,8 @@ QCoro::Task<> FinanceRecurringScreen::form(std::optional<RecurringTemplate> row)
 QCoro::Task<> FinanceRecurringScreen::postNow(qint64 id)
 {
     const Action post = [area = area_, id] { return area->postNow(id); };
-    co_await confirmedAction(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), std::nullopt, post);
+    co_await confirmedAction(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), std::nullopt, post,
+                             i18n::tr("fin.rec.posted"));
 }
 
 QCoro::Task<> FinanceRecurringScreen::deleteTemplate(qint64 id)

@@ -181,7 +181,8 @@ QCoro::Task<> FinanceSalariesScreen::pay(SalaryRecord row)
     const QString message = i18n::tr("fin.sal.payConfirm") + u'\n' + row.employeeName + QStringLiteral(" — ")
                             + salaryMoney(row, row.figures.netAmount);
     const Action payIt = [area = area_, id = row.id] { return area->pay(id); };
-    co_await confirmedAction(this, message, i18n::tr("fin.sal.pay"), i18n::tr("fin.sal.pay"), payIt);
+    co_await confirmedAction(this, message, i18n::tr("fin.sal.pay"), i18n::tr("fin.sal.pay"), payIt,
+                             i18n::tr("fin.sal.status.paid"));
 }
 
 QCoro::Task<> FinanceSalariesScreen::deleteSalary(qint64 id)

@@ -182,7 +182,8 @@ QCoro::Task<> FinanceTaxesScreen::pay(TaxRecord row)
     const QString message = i18n::tr("fin.taxes.payConfirm") + u'\n' + taxNameOf(row) + QStringLiteral(" — ")
                             + money::shown(row.amount, row.currencyOrDefault());
     const Action payIt = [area = area_, id = row.id] { return area->pay(id); };
-    co_await confirmedAction(this, message, i18n::tr("fin.taxes.pay"), i18n::tr("fin.taxes.pay"), payIt);
+    co_await confirmedAction(this, message, i18n::tr("fin.taxes.pay"), i18n::tr("fin.taxes.pay"), payIt,
+                             i18n::tr("fin.taxes.paid"));
 }
 
 QCoro::Task<> FinanceTaxesScreen::deleteTax(qint64 id)

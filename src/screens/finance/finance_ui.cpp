@@ -318,7 +318,7 @@ QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::Content
 }
 
 QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
-                                  Action action)
+                                  Action action, QString done)
 {
     QPointer<QWidget> guard(context);
     const app_dialog::ConfirmOptions options{.title = std::move(title)};
@@ -326,8 +326,8 @@ QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString con
     if (!guard || !confirmed)
         co_return false;
     const std::optional<QString> refusal = co_await action();
-    if (refusal && guard)
-        SnackBar::enqueue(guard, *refusal);
+    if (guard)
+        SnackBar::enqueue(guard, refusal.value_or(done));
     co_return !refusal;
 }
 
@@ -342,13 +342,16 @@ QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file)
     const QString name = file.value.filename.value_or(QString());
     const QString filter = QStringLiteral("CSV (*.csv)");
     bool written = true;
+    bool chosen = false;
     try {
-        co_await file_dialogs::saveBytes(context, title, name, file.value.bytes, filter);
+        chosen = co_await file_dialogs::saveBytes(context, title, name, file.value.bytes, filter);
     } catch (const std::runtime_error &) {
         written = false;
     }
     if (guard && !written)
         SnackBar::enqueue(guard, i18n::tr("fin.tx.exportFailed"));
+    else if (guard && chosen)
+        SnackBar::enqueue(guard, i18n::tr("fin.tx.exported"));
 }
 
 BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon)

@@ -146,12 +146,13 @@ responsive::AppModalOptions sheetOptions(double maxWidth);
 QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
 
 // The question of `message` (a warning titled `title`, else "common.confirm"),
-// then `action`; its refusal as a snack bar. True once the server took it.
+// then `action`; `done` or its refusal as a snack bar. True once the server took it.
 using Action = std::function<QCoro::Task<std::optional<QString>>()>;
 QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
-                                  Action action);
+                                  Action action, QString done);
 // Offers the downloaded CSV to the save dialog ("fin.tx.export", the file's
-// name); a refused download or a file that cannot be written as a snack bar.
+// name); the written file, a refused download or a file that cannot be
+// written as a snack bar.
 QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file);
 
 // Opens a form sheet over the window of `context`, at most `maxWidth` wide,

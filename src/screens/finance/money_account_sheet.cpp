@@ -81,9 +81,9 @@ AccountInput MoneyAccountSheet::input() const
 bool MoneyAccountSheet::readyToSave()
 {
     if (name_->text().trimmed().isEmpty())
-        return refuseInput(i18n::tr("fin.nameRequired"));
+        return refuseInput(name_, i18n::tr("fin.nameRequired"));
     // An opening balance that is no amount is refused, not sent as 0.
     if (!finance::parseAmount(opening_->text()))
-        return refuseInput(i18n::tr("fin.err.INVALID_AMOUNT"));
+        return refuseInput(opening_, i18n::tr("fin.err.INVALID_AMOUNT"));
     return true;
 }

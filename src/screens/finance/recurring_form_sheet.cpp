@@ -191,7 +191,12 @@ RecurringInput RecurringFormSheet::input() const
 bool RecurringFormSheet::readyToSave()
 {
     const std::optional<qint64> amount = finance::parseAmount(amount_->text());
-    if (name_->text().trimmed().isEmpty() || !amount || *amount <= 0 || start_->text().isEmpty())
-        return refuseInput(i18n::tr("fin.rec.errRequired"));
+    const QString required = i18n::tr("fin.rec.errRequired");
+    if (name_->text().trimmed().isEmpty())
+        return refuseInput(name_, required);
+    if (!amount || *amount <= 0)
+        return refuseInput(amount_, required);
+    if (start_->text().isEmpty())
+        return refuseInput(start_->box(), required);
     return true;
 }

@@ -203,14 +203,19 @@ SalaryInput SalaryFormSheet::input() const
 
 bool SalaryFormSheet::readyToSave()
 {
-    if (employee_->text().trimmed().isEmpty() || !finance::parseAmount(gross_->text()) || !finance::isPeriod(period_->text().trimmed()))
-        return refuseInput(i18n::tr("fin.sal.errRequired"));
+    const QString required = i18n::tr("fin.sal.errRequired");
+    if (employee_->text().trimmed().isEmpty())
+        return refuseInput(employee_, required);
+    if (!finance::isPeriod(period_->text().trimmed()))
+        return refuseInput(period_, required);
+    if (!finance::parseAmount(gross_->text()))
+        return refuseInput(gross_, required);
     // Left empty a field counts as 0; a text that is no number is said, not sent as 0.
-    const auto refuseNumber = [this](const QString &field) {
-        return refuseInput(i18n::trv(QStringLiteral("fin.emp.errNumber"), {{QStringLiteral("field"), field}}));
+    const auto refuseNumber = [this](QLineEdit *input, const QString &field) {
+        return refuseInput(input, i18n::trv(QStringLiteral("fin.emp.errNumber"), {{QStringLiteral("field"), field}}));
     };
     const struct {
-        const QLineEdit *edit;
+        QLineEdit *edit;
         const char *label;
         bool rate;
     } numbers[] = {{bonus_, "fin.sal.bonus", false},     {taxRate_, "fin.sal.incomeTaxRate", true},
@@ -220,7 +225,7 @@ bool SalaryFormSheet::readyToSave()
         const QString text = number.edit->text();
         const bool read = number.rate ? finance::parseExactRate(text).has_value() : finance::parseAmount(text).has_value();
         if (!text.trimmed().isEmpty() && !read)
-            return refuseNumber(i18n::tr(number.label));
+            return refuseNumber(number.edit, i18n::tr(number.label));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "widgets/form/field_problems.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,6 @@
 SheetShell::SheetShell(const char *objectName, FormSave::AreaSave save, bool edit, QObject *area, QWidget *parent)
     : FormFrame(objectName, std::move(save), edit, parent, HeaderSave::none)
 {
-    saveStep()->setQuietWhenSaved();
     connect(area, &QObject::destroyed, this, [this] { responsive::maybePop(this); });
 }
 
@@ -70,9 +70,10 @@ void SheetShell::setSheet(const QString &title, QWidget *fields, QWidget *first)
     setFrame(title, fields, first, footer);
 }
 
-bool SheetShell::refuseInput(const QString &message)
+bool SheetShell::refuseInput(QWidget *input, const QString &message)
 {
-    finance_ui::alert(this, message, ConfirmType::warning);
+    form::showProblem(input, message);
+    form::focusProblem(input);
     return false;
 }
 

@@ -4,8 +4,9 @@
 // the save runs Cancel and Save are off and Save spins; the close button
 // stays on and closes the sheet with no result (what the save does then is
 // the area's: a save the server takes reloads its page all the same). A
-// refused input shows a warning alert and sends nothing; a refused save shows
-// the translated refusal in an error alert, with everything typed in place.
+// refused input shows its message at the input and sends nothing; a refused
+// save shows the translated refusal in an error alert, with everything typed
+// in place.
 //
 // The date field of the finance forms is DateInput with its default range
 // (1 January 2015 to 1 January 2035).
@@ -33,8 +34,8 @@ public:
     BusyButton *saveButton() const { return save_; }
 
 protected:
-    // The sheet closes when `area` goes (its page went). A save says nothing:
-    // the page's list reloading says it is stored.
+    // The sheet closes when `area` goes (its page went). A save says so in the
+    // shared snack bar.
     SheetShell(const char *objectName, FormSave::AreaSave save, bool edit, QObject *area, QWidget *parent);
 
     // The id a save sends with the row: the row's when editing, none when adding.
@@ -52,8 +53,8 @@ protected:
 
     // Builds the frame once the fields exist; `first` gets the focus.
     void setSheet(const QString &title, QWidget *fields, QWidget *first);
-    // A warning alert with `message`; false, for a check to return.
-    bool refuseInput(const QString &message);
+    // `message` at `input`, which takes the focus; false, for a check to return.
+    bool refuseInput(QWidget *input, const QString &message);
     void refused(const QString &text) override;
 
 private:

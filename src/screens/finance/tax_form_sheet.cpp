@@ -155,9 +155,9 @@ bool TaxFormSheet::readyToSave()
 {
     const std::optional<qint64> amount = finance::parseAmount(amount_->text());
     if (!amount || *amount < 0)
-        return refuseInput(i18n::tr("fin.taxes.errRequired"));
+        return refuseInput(amount_, i18n::tr("fin.taxes.errRequired"));
     // A year no period can be written for is said, not sent as no period.
     if (!keepStoredPeriod_ && !periodType_.isEmpty() && !periodYear(year_->text()))
-        return refuseInput(i18n::tr("fin.err.INVALID_PERIOD"));
+        return refuseInput(year_, i18n::tr("fin.err.INVALID_PERIOD"));
     return true;
 }

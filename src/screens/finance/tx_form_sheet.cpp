@@ -207,13 +207,15 @@ TransactionInput TxFormSheet::input() const
 bool TxFormSheet::readyToSave()
 {
     const std::optional<qint64> amount = finance::parseAmount(amount_->text());
-    if (date_->text().isEmpty() || !amount || *amount <= 0)
-        return refuseInput(i18n::tr("fin.tx.errRequired"));
+    if (date_->text().isEmpty())
+        return refuseInput(date_->box(), i18n::tr("fin.tx.errRequired"));
+    if (!amount || *amount <= 0)
+        return refuseInput(amount_, i18n::tr("fin.tx.errRequired"));
     if (type_ == kTransferType) {
         const std::optional<qint64> from = idOf(chosenValue(account_));
         const std::optional<qint64> to = idOf(chosenValue(transferTo_));
         if (!from || !to || *from == *to)
-            return refuseInput(i18n::tr("fin.tx.errTransfer"));
+            return refuseInput(from ? transferTo_ : account_, i18n::tr("fin.tx.errTransfer"));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "widgets/action_icon_btn.h"
@@ -111,7 +112,7 @@ QToolButton *cardMenu(const MarketingPost &post, const RowActions &actions)
     button->setEnabled(!menu->isEmpty());
     // popup(), not exec(): no nested event loop.
     QObject::connect(button, &QToolButton::clicked, menu,
-                     [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+                     [button, menu] { ui::popUpUnder(menu, button); });
     return button;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
@@ -386,7 +387,7 @@ QToolButton *MarketingScreen::buildTypeMenu()
             add(marketing_posts::typeLabel(type), type);
     });
     // popup(), not exec(): no nested event loop.
-    connect(button, &QToolButton::clicked, menu, [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    connect(button, &QToolButton::clicked, menu, [button, menu] { ui::popUpUnder(menu, button); });
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/boxes.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
+#include "ui/menu_position.h"
 #include "ui/plain_label.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ void PickerMenu::popupUnder(QWidget *anchor)
     const QSize content = list_->sizeHint();
     const int scrollBar = content.height() > maxHeight_ ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     scroll_->setFixedSize(qMax(minWidth_, content.width() + scrollBar), qMin(maxHeight_, content.height()));
-    popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    ui::popUpUnder(this, anchor);
 }
 
 } // namespace shell

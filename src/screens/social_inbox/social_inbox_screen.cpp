@@ -3,6 +3,7 @@
 #include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
+#include "ui/corner_clearance.h"
 #include "widgets/chat_lists.h"
 #include "widgets/emoji_palette.h"
 #include "screens/social_inbox/contact_search_sheet.h"
@@ -895,6 +896,7 @@ QWidget *SocialMessagesScreen::buildComposer()
     send_ = sendButton(QStringLiteral("socialSend"));
     connect(send_, &QPushButton::clicked, this, [this] { run(send(), "social send"); });
     row->addWidget(send_);
+    corner::keepClear(bar);
     return bar;
 }
 

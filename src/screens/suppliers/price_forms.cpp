@@ -126,7 +126,6 @@ SupPriceListForm::SupPriceListForm(SupplierArea *area, std::optional<PriceList> 
           list.has_value(), parent, HeaderSave::none),
       area_(area), list_(std::move(list))
 {
-    saveStep()->setQuietWhenSaved();
     const PriceList l = list_.value_or(PriceList{});
     currency_ = l.currency.isEmpty() ? defaultCurrency : l.currency;
     active_ = !list_ || l.status != u"inactive";
@@ -182,7 +181,6 @@ SupPriceVersionForm::SupPriceVersionForm(PriceListArea *area, bool canClone, QWi
           false, parent, HeaderSave::none),
       area_(area), canClone_(canClone), clone_(canClone)
 {
-    saveStep()->setQuietWhenSaved();
     QVBoxLayout *column = nullptr;
     QWidget *body = formColumn(column);
     label_ = field("supVersionLabel", "sup.version_label", QString(), i18n::tr("sup.version_placeholder"));
@@ -230,7 +228,6 @@ SupPriceItemForm::SupPriceItemForm(PriceListArea *area, qint64 versionId, std::o
           item.has_value(), parent, HeaderSave::none),
       area_(area), versionId_(versionId), item_(std::move(item))
 {
-    saveStep()->setQuietWhenSaved();
     const PriceItem it = item_.value_or(PriceItem{});
     // A new item starts on the placeholder, which the save refuses.
     catalogItemId_ = it.catalogItemId;

@@ -190,7 +190,6 @@ SupplierFormSheet::SupplierFormSheet(std::optional<Json> record, Save save, Next
           "supplierForm", [this] { return save_(input()); }, record.has_value(), parent, HeaderSave::none),
       save_(std::move(save))
 {
-    saveStep()->setQuietWhenSaved();
     const SupplierRecord s = record ? suppliers::readRecord(*record) : SupplierRecord{};
     const std::optional<SupplierAddress> address = s.address;
     status_ = record ? s.status : QStringLiteral("active");
@@ -300,7 +299,6 @@ SupContactForm::SupContactForm(SupplierArea *area, std::optional<SupplierContact
           contact.has_value(), parent, HeaderSave::none),
       area_(area), contact_(std::move(contact))
 {
-    saveStep()->setQuietWhenSaved();
     const SupplierContact c = contact_.value_or(SupplierContact{});
     primary_ = c.primary;
     QVBoxLayout *column = nullptr;
@@ -364,7 +362,6 @@ SupCatalogForm::SupCatalogForm(SupplierArea *area, std::optional<CatalogItem> it
           item.has_value(), parent, HeaderSave::none),
       area_(area), item_(std::move(item))
 {
-    saveStep()->setQuietWhenSaved();
     const CatalogItem it = item_.value_or(CatalogItem{});
     active_ = it.active;
     QVBoxLayout *column = nullptr;

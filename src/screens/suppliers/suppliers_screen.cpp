@@ -281,7 +281,11 @@ QCoro::Task<> SuppliersScreen::archive(qint64 id)
 {
     QPointer<SuppliersArea> area(area_);
     const app_dialog::Delete remove = [area, id]() { return area->archive(id); };
-    co_await app_dialog::confirmedDelete(this, say("sup.archive_confirm"), remove, say("sup.archive"));
+    QPointer<SuppliersScreen> self(this);
+    const bool archived = co_await app_dialog::confirmedDelete(this, say("sup.archive_confirm"), remove, say("sup.archive"),
+                                                               app_dialog::RefusalShown::snackBar, say("sup.archive"));
+    if (self && archived)
+        supplier_common::supSnack(this, say("sup.status_archived"));
 }
 
 QCoro::Task<> SuppliersScreen::pushCompare()

@@ -6,6 +6,7 @@
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "widgets/entity_list.h"
@@ -343,7 +344,7 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
         add("delete", i18n::tr("common.delete"), [a, task] { a.remove(task); });
     // popup(), not exec(): no nested event loop.
     connect(button, &QToolButton::clicked, menu,
-            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+            [button, menu] { ui::popUpUnder(menu, button); });
     return button;
 }
 

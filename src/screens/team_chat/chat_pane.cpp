@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
+#include "ui/corner_clearance.h"
 #include "widgets/emoji_palette.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
@@ -195,6 +196,7 @@ QWidget *ChatPane::buildComposerRow()
                              .arg(theme::css(T::accent), theme::css(theme::withOpacity(T::text, 0.12))));
     connect(send_, &QToolButton::clicked, this, [this] { actions_.send(); });
     row->addWidget(send_);
+    corner::keepClear(box);
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -134,7 +135,7 @@ QToolButton *menuButton(const QString &objectName, const QString &row, const std
         QMenu *shown = menu();
         shown->setAttribute(Qt::WA_DeleteOnClose);
         // popup(), not exec(): no nested event loop.
-        shown->popup(button->mapToGlobal(QPoint(0, button->height())));
+        ui::popUpUnder(shown, button);
     });
     return button;
 }

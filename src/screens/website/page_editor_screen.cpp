@@ -105,6 +105,8 @@ QCoro::Task<bool> open(QWidget *context, std::optional<qint64> pageId)
     const responsive::ContentBuilder build = [pageId, made](QWidget *parent) -> QWidget * {
         auto *editor = new PageEditorScreen(pageId, parent);
         QObject::connect(editor, &PageEditorScreen::pageCreated, editor, [made] { *made = true; });
+        // The assistant's rewrite is no typing, yet closing loses it.
+        setUnsavedCheck(editor, [area = QPointer<PageEditorArea>(editor->area())] { return area && area->aiResultUnsaved(); });
         return editor;
     };
     const std::optional<QVariant> value = co_await presentRoute(responsive::makePageRoute(context, build));
@@ -178,10 +180,11 @@ QWidget *PageEditorScreen::buildHeader()
     saveButton_ = filledButton(QStringLiteral("pageEditorSave"), i18n::tr("wp.save"), QStringLiteral("save"), T::accent);
     connect(saveButton_, &QPushButton::clicked, this, [this] { utils::detached(save(), "page save"); });
     row->addWidget(saveButton_);
-    // Closes at once: unsaved edits go without a question.
+    // Closes as Escape does: with edits not saved (typed, or the assistant's
+    // rewrite) it asks first, as every form does.
     QToolButton *close = ui::iconButton(QStringLiteral("pageEditorClose"), QStringLiteral("close"),
                                         i18n::tr("common.close"), ui::IconTone::muted);
-    connect(close, &QToolButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     row->addWidget(close);
     return bar;
 }

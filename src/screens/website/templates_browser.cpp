@@ -479,7 +479,8 @@ QCoro::Task<> TemplatePreviewScreen::importTemplate()
         co_return;
     }
     app_dialog::AlertOptions options;
-    options.title = i18n::tr("wp.tplImported");
+    // Titled by its kind, not a second copy of the message.
+    options.title = i18n::tr("common.success");
     options.type = ConfirmType::success;
     co_await app_dialog::showAppAlert(this, i18n::tr("wp.tplImported"), options);
     if (self)

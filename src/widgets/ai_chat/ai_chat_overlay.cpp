@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/corner.h"
+#include "ui/corner_clearance.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -85,6 +86,8 @@ AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent), area_(new Assis
 {
     connect(area_, &AssistantArea::sessionsChanged, this, &AiChatOverlay::showSessionsState);
     setObjectName(QStringLiteral("aiChatOverlay"));
+    // Pagers and composers keep their controls out from under the toggle.
+    corner::setHolder(this);
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("aiChatToggle"));
     toggle_->setFixedSize(corner::kButtonSize, corner::kButtonSize);
