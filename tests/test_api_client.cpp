@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -1254,6 +1255,68 @@ private Q_SLOTS:
         QCOMPARE(outcome.error->statusCode, std::optional<int>(answer.status));
         QVERIFY(!outcome.error->code);
         QVERIFY(!outcome.error->body);
+    }
+
+    // A download is held in memory up to its cap and stopped past it with a
+    // clear failure; JSON calls keep their own cap.
+    void downloadCap_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("ok");
+        constexpr qsizetype cap = qsizetype(1) << 20;
+        QTest::newRow("getBytes at the cap") << u"getBytes"_s << cap << true;
+        QTest::newRow("getBytes past the cap") << u"getBytes"_s << cap + 1 << false;
+        QTest::newRow("getPublicBytes past the cap") << u"getPublicBytes"_s << cap + 1 << false;
+        QTest::newRow("getBytes far past the cap") << u"getBytes"_s << 8 * cap << false;
+        QTest::newRow("a JSON call is not a download") << u"get"_s << 2 * cap << true;
+    }
+
+    void downloadCap()
+    {
+        QFETCH(QString, op);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, ok);
+        signIn(u"t-1"_s);
+        api.setDownloadCap(qint64(1) << 20);
+        const QByteArray head = "{\"success\":true,\"pad\":\"";
+        const QByteArray body = head + QByteArray(size - head.size() - 2, 'x') + "\"}";
+        answerEverywhere(ScriptedReply::raw(body, 200, "application/json"));
+        const Ended result = runOperation(op);
+        api.setDownloadCap(ApiClient::kMaxDownloadBytes);
+        if (ok) {
+            QVERIFY2(result.ok, qPrintable(result.failure));
+            return;
+        }
+        QVERIFY2(result.error, qPrintable(result.failure));
+        QCOMPARE(result.error->error, i18n::trv(u"net.downloadTooLarge"_s, {{u"mb"_s, u"1"_s}}));
+    }
+
+    // A download kept in a file streams past the memory cap; a refusal still
+    // reads the server's text.
+    void downloadKeptInAFile()
+    {
+        signIn(u"t-1"_s);
+        api.setDownloadCap(qint64(1) << 20);
+        const QByteArray big = QByteArray(3 << 20, 'v') + "end";
+        server->on(u"GET"_s, u"/api/v1/files/big"_s, ScriptedReply::raw(big, 200, "video/mp4"));
+        server->on(u"GET"_s, u"/uploads/big.mp4"_s, ScriptedReply::raw(big, 200, "video/mp4"));
+        server->on(u"GET"_s, u"/api/v1/files/gone"_s, reply(R"({"success":false,"error":"File gone"})", 404));
+        const auto kept = test::await(api.getBytes(u"/files/big"_s, {}, KeepIn::file));
+        const auto publicFile = test::await(api.getPublicBytes(u"/uploads/big.mp4"_s, KeepIn::file));
+        const auto refused = test::await(api.getBytes(u"/files/gone"_s, {}, KeepIn::file));
+        api.setDownloadCap(ApiClient::kMaxDownloadBytes);
+
+        for (const auto *outcome : {&kept, &publicFile}) {
+            QVERIFY2(outcome->ok(), qPrintable(outcome->failure()));
+            const RawDownload &file = *outcome->value;
+            QVERIFY(file.bytes.isEmpty());
+            QVERIFY(file.file && file.file->seek(0));
+            QCOMPARE(file.file->readAll(), big);
+            QCOMPARE(file.contentType, std::optional<QString>(u"video/mp4"_s));
+        }
+        QVERIFY(refused.apiError);
+        QCOMPARE(refused.apiError->error, u"File gone"_s);
     }
 
     void getPublicBytesUsesTheOrigin()

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -304,6 +305,29 @@ private Q_SLOTS:
         QFile file(at(u"sample.csv"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("a;b\n1;2\n"));
+    }
+
+    // A download kept in a file is moved into place over the file the user
+    // chose to replace, and no copy stays behind in the cache.
+    void keptDownloadIsMovedIntoPlace()
+    {
+        const QString target = at(u"recording.mp3"_s);
+        QVERIFY(file_dialogs::writeAll(target, "older"));
+        RawDownload download;
+        download.file = std::make_shared<QTemporaryFile>();
+        QVERIFY(download.file->open());
+        download.file->write("the whole recording");
+        const QString spooled = download.file->fileName();
+        file_dialogs::setSaveDialog([target](QWidget *, const QString &, const QString &, const QString &) { return target; });
+        const auto saved = test::await(file_dialogs::saveDownloadAt(nullptr, u"Save"_s, u"a.mp3"_s, download));
+        file_dialogs::setSaveDialog({});
+        QVERIFY2(saved.ok(), qPrintable(saved.failure()));
+        QCOMPARE(*saved.value, target);
+        download.file.reset();
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the whole recording"));
+        QVERIFY(!QFile::exists(spooled));
     }
 
     // The toolkit's texts come in the UI language where the toolkit has them, and go

@@ -19,6 +19,7 @@
 #include "models/media.h"
 
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -356,7 +357,8 @@ private Q_SLOTS:
         const auto file = test::await(MediaLibraryArea::fetchFile(address));
         QVERIFY2(file.ok(), qPrintable(file.failure()));
         QVERIFY(!file.value->failure);
-        QCOMPARE(file.value->value.bytes, QByteArray("PNGBYTES"));
+        QVERIFY(file.value->value.file && file.value->value.file->seek(0));
+        QCOMPARE(file.value->value.file->readAll(), QByteArray("PNGBYTES"));
         const QList<test::RecordedRequest> sent = host.requestsTo(GET, u"/uploads/media/shoe.png"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().hasHeader(u"Authorization"_s), !foreign);

@@ -118,6 +118,19 @@ private Q_SLOTS:
         }
     }
 
+    // A picture elsewhere cannot send the loader back to the server, where the
+    // hop would carry the credential.
+    void outsideRedirectToTheServerIsRefused()
+    {
+        origin_.on(QStringLiteral("GET"), QStringLiteral("/media/own.png"), picture());
+        foreign_.on(QStringLiteral("GET"), QStringLiteral("/back.png"),
+                    ScriptedReply::raw({}, 302).withHeader("Location", at(origin_, QStringLiteral("/media/own.png")).toEncoded()));
+        ImageCache cache;
+        QVERIFY(!loadAndWait(cache, at(foreign_, QStringLiteral("/back.png"))));
+        QCOMPARE(foreign_.requests().size(), 1);
+        QCOMPARE(origin_.requests().size(), 0);
+    }
+
     void cacheKeepsWithinItsBound()
     {
         for (const QString &path : {QStringLiteral("/a.png"), QStringLiteral("/b.png")})

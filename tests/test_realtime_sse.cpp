@@ -98,6 +98,39 @@ private Q_SLOTS:
         QTRY_COMPARE(states_, QList<bool>{true});
     }
 
+    // The stream follows a redirect on the API origin only: the token in its
+    // query never reaches another one, and a refusal is retried as a failure.
+    void redirectStaysOnTheOrigin_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<int>("status");
+        QTest::newRow("elsewhere 302") << false << 302;
+        QTest::newRow("elsewhere 307") << false << 307;
+        QTest::newRow("on the origin 302") << true << 302;
+        QTest::newRow("on the origin 308") << true << 308;
+    }
+
+    void redirectStaysOnTheOrigin()
+    {
+        QFETCH(bool, sameOrigin);
+        QFETCH(int, status);
+        test::FakeServer other;
+        const QString moved = QStringLiteral("/api/v1/sse/moved?token=x");
+        other.onStream(kGet, QStringLiteral("/api/v1/sse/moved"));
+        server_->onStream(kGet, QStringLiteral("/api/v1/sse/moved"));
+        const QString target = (sameOrigin ? server_->origin() : other.origin()) + moved;
+        server_->on(kGet, kRoute, test::ScriptedReply::raw({}, status).withHeader("Location", target.toUtf8()));
+        open();
+        if (sameOrigin) {
+            QVERIFY(server_->waitForStreams(1));
+            QTRY_COMPARE(states_, QList<bool>{true});
+        } else {
+            QTRY_COMPARE(waits_, QList<std::chrono::seconds>{2s});
+            QVERIFY(states_.isEmpty());
+        }
+        QCOMPARE(other.requests().size(), 0);
+    }
+
     void parsesEvents_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 
 #include "api/public_url.h"
+#include "api/redirect_policy.h"
 #include "api/reply_envelope.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
@@ -11,6 +12,7 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -18,6 +20,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcHttp, "kelo.http", QtWarningMsg)
@@ -31,6 +35,26 @@ namespace {
 const QString kCannotReach = QStringLiteral("Cannot reach server: ");
 const QString kNetworkError = QStringLiteral("Network error: ");
 
+QString tooLargeToDownload(qint64 cap)
+{
+    return i18n::trv(QStringLiteral("net.downloadTooLarge"), {{QStringLiteral("mb"), QString::number(cap >> 20)}});
+}
+
+// A download kept on disk goes into the cache folder: the temporary folder may
+// be memory itself, and a save from the cache to the home folder is a rename.
+std::shared_ptr<QTemporaryFile> spoolFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::tempPath();
+    return std::make_shared<QTemporaryFile>(folder + QStringLiteral("/download-XXXXXX"));
+}
+
+QString cannotWrite(const QFile &file)
+{
+    return kNetworkError + QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+}
+
 // One renewal of the access token that concurrent calls wait on together.
 class RenewalGate final : public QObject
 {
@@ -38,7 +62,8 @@ class RenewalGate final : public QObject
 public:
     using QObject::QObject;
 Q_SIGNALS:
-    void done(bool renewed);
+    // `failure`: why the renewal could not even be asked (empty when the server answered).
+    void done(bool renewed, QString failure);
 };
 
 } // namespace
@@ -51,12 +76,16 @@ struct ApiClient::HttpResult {
     QString errorString;
     std::optional<QString> contentType;
     std::optional<QString> contentDisposition;
-    bool pastSizeCap = false;   // a JSON reply stopped once it outgrew the cap
+    bool pastSizeCap = false;   // stopped once it outgrew what it may hold in memory
+    bool redirectRefused = false;   // stopped at a redirect to another origin
+    bool sinkFailed = false;        // the file a download streams into could not take it
 
     // A failure that is not a whole HTTP reply becomes the caller's ApiException;
     // a reply cut short by the network fails even when its status line had arrived.
     void throwIfTransportFailure() const
     {
+        if (redirectRefused)
+            throw ApiException(redirect_policy::refusalText());
         const int e = int(error);
         const bool networkFailure = (e >= 1 && e < 100) || (e >= 101 && e < 200);   // socket and proxy errors
         if (status && !networkFailure)
@@ -141,6 +170,8 @@ void ApiClient::setPartnerId(const std::optional<QString> &id)
     partnerId_ = (id && !id->isEmpty()) ? id : std::nullopt;
 }
 
+void ApiClient::setDownloadCap(qint64 bytes) { downloadCap_ = bytes; }
+
 void ApiClient::setTimeouts(std::chrono::milliseconds json, std::chrono::milliseconds transfer)
 {
     jsonTimeout_ = json;
@@ -184,37 +215,65 @@ QNetworkRequest ApiClient::jsonRequest(const QUrl &url) const
 
 QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRequest request,
                                                    std::optional<QByteArray> body,
-                                                   QHttpMultiPart *multipart, ReplyLimit limit)
+                                                   QHttpMultiPart *multipart, ReplyLimit limit, QIODevice *sink)
 {
     qCDebug(lcHttp).noquote() << method << log_redaction::maskUrl(request.url());
+    redirect_policy::askBeforeRedirects(request);
     QNetworkReply *reply = nullptr;
     if (multipart) {
         reply = nam_->post(request, multipart);
         multipart->setParent(reply);
     } else if (method == "GET") {
         reply = nam_->get(request);
+    } else if (method == "POST") {   // Qt repeats a custom verb's body on a 307 or 308 only for these two
+        reply = nam_->post(request, body.value_or(QByteArray()));
+    } else if (method == "PUT") {
+        reply = nam_->put(request, body.value_or(QByteArray()));
     } else {
         reply = nam_->sendCustomRequest(request, method, body.value_or(QByteArray()));
     }
-    // A JSON reply is read into memory: past the cap it is stopped, not kept.
-    const auto pastCap = std::make_shared<bool>(false);
-    if (limit == ReplyLimit::jsonCap) {
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, pastCap](qint64 received, qint64) {
-            if (*pastCap || received <= reply_envelope::kMaxJsonBytes)
-                return;
-            *pastCap = true;
+    redirect_policy::guard(reply);
+    // A successful reply with a sink streams into it; an error page stays in memory.
+    const auto intoSink = [reply, sink] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return sink && status >= 200 && status <= 299;
+    };
+    const auto sinkFailed = std::make_shared<bool>(false);
+    const auto drain = [reply, sink, sinkFailed] {
+        const QByteArray chunk = reply->readAll();
+        if (!*sinkFailed && sink->write(chunk) != chunk.size()) {
+            *sinkFailed = true;
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    if (sink) {
+        connect(reply, &QIODevice::readyRead, reply, [intoSink, drain] {
+            if (intoSink())
+                drain();
         });
     }
+    // What is read into memory is stopped past its cap, not kept.
+    const qint64 cap = limit == ReplyLimit::jsonCap ? reply_envelope::kMaxJsonBytes : downloadCap_;
+    const auto pastCap = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, pastCap, cap, intoSink](qint64 received, qint64) {
+        if (*pastCap || received <= cap || intoSink())
+            return;
+        *pastCap = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
     co_await reply;
 
     HttpResult result;
     result.pastSizeCap = *pastCap;
+    result.redirectRefused = redirect_policy::refused(reply);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         result.status = status.toInt();
-    if (reply->isOpen())   // an aborted (timed-out) reply is closed
+    if (reply->isOpen() && intoSink())   // an aborted (timed-out) reply is closed
+        drain();
+    else if (reply->isOpen())
         result.body = reply->readAll();
+    result.sinkFailed = *sinkFailed;
     result.error = reply->error();
     result.errorString = reply->errorString();
     if (reply->hasRawHeader("Content-Type"))
@@ -302,15 +361,25 @@ QCoro::Task<bool> ApiClient::renewShared()
 {
     if (renewal_) {
         QPointer<QObject> gate = renewal_;
-        const bool renewed = co_await qCoro(static_cast<RenewalGate *>(gate.data()), &RenewalGate::done);
+        const auto [renewed, failure] = co_await qCoro(static_cast<RenewalGate *>(gate.data()), &RenewalGate::done);
+        if (!failure.isEmpty())
+            throw ApiException(failure);
         co_return renewed;
     }
     auto *gate = new RenewalGate(this);
     renewal_ = gate;
-    const bool renewed = co_await tryRefresh();
+    bool renewed = false;
+    QString failure;
+    try {
+        renewed = co_await tryRefresh();
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
     renewal_ = nullptr;
-    Q_EMIT gate->done(renewed);
+    Q_EMIT gate->done(renewed, failure);
     gate->deleteLater();
+    if (!failure.isEmpty())
+        throw ApiException(failure);
     co_return renewed;
 }
 
@@ -322,6 +391,9 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     Json body = Json::object();
     body["refreshToken"] = refreshToken_.value_or(QString());
     const HttpResult result = co_await send("POST", req, json::dump(body));
+    // The server did not answer: the session stays as it is, and the call says why.
+    if (result.redirectRefused)
+        throw ApiException(redirect_policy::refusalText());
 
     const Json reply = result.status && !result.pastSizeCap
                            ? reply_envelope::readObject(result.body, result.status).object.value_or(Json())
@@ -497,7 +569,7 @@ QCoro::Task<Json> ApiClient::sendUpload(QString path, QHttpMultiPart *multipart,
     co_return reply;
 }
 
-QCoro::Task<RawDownload> ApiClient::getBytes(QString path, Query query)
+QCoro::Task<RawDownload> ApiClient::getBytes(QString path, Query query, KeepIn keep)
 {
     if (token_) {
         query.erase(std::remove_if(query.begin(), query.end(),
@@ -507,27 +579,36 @@ QCoro::Task<RawDownload> ApiClient::getBytes(QString path, Query query)
     }
     QNetworkRequest req(uri(path, query));
     addHeaders(req, true);
-    co_return co_await download(req, true);
+    co_return co_await download(req, true, keep);
 }
 
-QCoro::Task<RawDownload> ApiClient::getPublicBytes(QString path)
+QCoro::Task<RawDownload> ApiClient::getPublicBytes(QString path, KeepIn keep)
 {
     // An absolute address is fetched as it is; our token goes only to our own server.
     const bool absolute = path.startsWith(QStringLiteral("http://")) || path.startsWith(QStringLiteral("https://"));
     if (!absolute && !path.startsWith(QLatin1Char('/')))
         path.prepend(QLatin1Char('/'));
     const QUrl url(absolute ? path : baseUrl_ + path);
-    const QUrl own(baseUrl_);
     QNetworkRequest req(url);
-    if (url.scheme() == own.scheme() && url.host() == own.host() && url.port() == own.port())
+    if (redirect_policy::sameOrigin(url, QUrl(baseUrl_)))
         addHeaders(req, true);
-    co_return co_await download(req, false);
+    co_return co_await download(req, false, keep);
 }
 
-QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readErrorBody)
+QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readErrorBody, KeepIn keep)
 {
     request.setTransferTimeout(int(transferTimeout_.count()));
-    const HttpResult result = co_await send("GET", request, std::nullopt, nullptr, ReplyLimit::none);
+    std::shared_ptr<QTemporaryFile> file;
+    if (keep == KeepIn::file) {
+        file = spoolFile();
+        if (!file->open())
+            throw ApiException(cannotWrite(*file));
+    }
+    const HttpResult result = co_await send("GET", request, std::nullopt, nullptr, ReplyLimit::downloadCap, file.get());
+    if (result.pastSizeCap)
+        throw ApiException(tooLargeToDownload(downloadCap_));
+    if (result.sinkFailed || (file && !file->flush()))
+        throw ApiException(cannotWrite(*file));
     result.throwIfTransportFailure();
     const int status = *result.status;
     if (status < 200 || status > 299) {
@@ -539,7 +620,7 @@ QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readE
         }
         throw ApiException(error, status);
     }
-    RawDownload out{result.body, result.contentType, std::nullopt};
+    RawDownload out{result.body, result.contentType, std::nullopt, file};
     if (readErrorBody && result.contentDisposition) {
         static const QRegularExpression filenameRe(QStringLiteral("filename=\"?([^\";]+)\"?"));
         const auto match = filenameRe.match(*result.contentDisposition);
@@ -553,6 +634,7 @@ QString ApiClient::publicUrl(const QString &path) const { return api::publicUrlO
 
 QCoro::Task<Json> ApiClient::login(QString email, QString password)
 {
+    log_redaction::registerSecret(password);
     Json body = Json::object();
     body["email"] = email;
     body["password"] = password;
@@ -582,6 +664,7 @@ QCoro::Task<QString> ApiClient::ping()
 
 QCoro::Task<Json> ApiClient::resolveKey(QString accessKey)
 {
+    log_redaction::registerSecret(accessKey);
     Json body = Json::object();
     body["access_key"] = accessKey;
     co_return co_await post(QStringLiteral("/partner/resolve-key"), body);
@@ -589,6 +672,7 @@ QCoro::Task<Json> ApiClient::resolveKey(QString accessKey)
 
 QCoro::Task<Json> ApiClient::partnerBranding(QString accessKey)
 {
+    log_redaction::registerSecret(accessKey);
     Json body = Json::object();
     body["access_key"] = accessKey;
     co_return co_await post(QStringLiteral("/partner/branding"), body);

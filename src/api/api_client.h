@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QHttpMultiPart;
+class QIODevice;
 class QUrl;
 
 // The gateway to the REST server: JSON calls in one envelope, the access token
@@ -65,8 +66,8 @@ public:
     // the call before anything is sent.
     QCoro::Task<Json> postMultipart(QString path, Query fields, QList<UploadPart> files,
                                     bool apiRoot = false);
-    QCoro::Task<RawDownload> getBytes(QString path, Query query = {});
-    QCoro::Task<RawDownload> getPublicBytes(QString path);
+    QCoro::Task<RawDownload> getBytes(QString path, Query query = {}, KeepIn keep = KeepIn::memory);
+    QCoro::Task<RawDownload> getPublicBytes(QString path, KeepIn keep = KeepIn::memory);
     QString publicUrl(const QString &path) const;
 
     QCoro::Task<Json> login(QString email, QString password);
@@ -81,6 +82,11 @@ public:
 
     // Transfer time-outs: JSON calls, and uploads and downloads.
     void setTimeouts(std::chrono::milliseconds json, std::chrono::milliseconds transfer);
+    // A download is held in memory up to this (the largest file a page shows
+    // or saves, a long call recording or a video); past it the download fails.
+    // One kept in a file holds in memory only what is not written yet.
+    static constexpr qint64 kMaxDownloadBytes = qint64(256) << 20;
+    void setDownloadCap(qint64 bytes);   // tests stand in a small one
 
     static QString tokenKey();
     static QString refreshTokenKey();
@@ -94,22 +100,23 @@ private:
     ApiClient();
 
     struct HttpResult;
-    // JSON replies are refused past a size cap; downloads are read whole.
-    enum class ReplyLimit { jsonCap, none };
+    // What a reply may hold in memory: a JSON reply, or a download.
+    enum class ReplyLimit { jsonCap, downloadCap };
     QNetworkRequest jsonRequest(const QUrl &url) const;
     void addHeaders(QNetworkRequest &request, bool withContentType) const;
     // A JSON call of any verb: one renewal and repeat on an expired token.
     QCoro::Task<Json> jsonCall(QString method, QString path, Query query, std::optional<Json> body,
                                bool apiRoot, bool retried = false);
+    // `sink`: where a successful reply's body goes as it arrives, instead of memory.
     QCoro::Task<HttpResult> send(QByteArray method, QNetworkRequest request,
                                  std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr,
-                                 ReplyLimit limit = ReplyLimit::jsonCap);
+                                 ReplyLimit limit = ReplyLimit::jsonCap, QIODevice *sink = nullptr);
     // A sent call's reply; none when its token had expired and is renewed, so
     // the call may go again once. Any other failure is thrown.
     QCoro::Task<std::optional<Json>> replyOrRenewal(HttpResult result, std::optional<QString> sentToken,
                                                     bool retried);
     QCoro::Task<Json> sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot);
-    QCoro::Task<RawDownload> download(QNetworkRequest request, bool readErrorBody);
+    QCoro::Task<RawDownload> download(QNetworkRequest request, bool readErrorBody, KeepIn keep);
     QCoro::Task<bool> renewShared();
     QCoro::Task<bool> tryRefresh();
     QCoro::Task<> saveTokens(std::optional<QString> token, std::optional<QString> refreshToken);
@@ -121,6 +128,7 @@ private:
     std::optional<QString> partnerId_;
     std::chrono::milliseconds jsonTimeout_{30000};
     std::chrono::milliseconds transferTimeout_{300000};
+    qint64 downloadCap_ = kMaxDownloadBytes;
     QPointer<QObject> renewal_;
 };
 

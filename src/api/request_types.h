@@ -6,17 +6,25 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QTemporaryFile;
 
 // Query pairs and form fields, kept in the order given.
 using Query = QList<std::pair<QString, QString>>;
 
+// Where a download's body is kept: in memory, up to the client's cap, or in a
+// temporary file it streams into as it arrives (a save, of any size).
+enum class KeepIn { memory, file };
+
 // The result of a download.
 struct RawDownload {
-    QByteArray bytes;
+    QByteArray bytes;   // empty when kept in a file
     std::optional<QString> contentType;
     std::optional<QString> filename;
+    std::shared_ptr<QTemporaryFile> file;   // the body kept in a file; removed with its last holder
 };
 
 // A file sent as one part of a multipart request, streamed from its path.

@@ -1,6 +1,7 @@
 #include "services/realtime.h"
 
 #include "api/api_client.h"
+#include "api/redirect_policy.h"
 #include "services/socket_io_frames.h"
 #include "utils/log_redaction.h"
 
@@ -82,11 +83,12 @@ void SseConnection::run()
     request.setRawHeader("Accept", "text/event-stream");
     request.setRawHeader("Cache-Control", "no-cache");
     // The token rides in the query: a redirect must not carry it elsewhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    redirect_policy::askBeforeRedirects(request);
     request.setTransferTimeout(int(std::chrono::milliseconds(kStreamIdleTimeout).count()));
     qCDebug(lcSse).noquote() << "open" << log_redaction::maskUrl(url);
 
     QNetworkReply *reply = nam_->get(request);
+    redirect_policy::guard(reply);
     reply_ = reply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &SseConnection::checkStatus);
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SseConnection::readBody);
@@ -98,7 +100,8 @@ void SseConnection::checkStatus()
     if (!reply_ || statusSeen_)
         return;
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // A redirect is the guard's to follow or refuse; the status that counts comes after it.
+    if (!status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
         return;
     statusSeen_ = true;
     if (status.toInt() != 200) {
@@ -133,8 +136,11 @@ void SseConnection::onFinished()
     if (!reply_)
         return;
     // An event whose blank line has not arrived is dropped with the decoder.
-    fail(reply_->error() == QNetworkReply::NoError ? QStringLiteral("SSE stream ended")
-                                                   : reply_->errorString());
+    if (redirect_policy::refused(reply_))
+        fail(redirect_policy::refusalText());
+    else
+        fail(reply_->error() == QNetworkReply::NoError ? QStringLiteral("SSE stream ended")
+                                                       : reply_->errorString());
 }
 
 void SseConnection::fail(const QString &reason)

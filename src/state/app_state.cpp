@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "utils/log_redaction.h"
 #include "utils/startup_log.h"
 
 #include <QLoggingCategory>
@@ -409,6 +410,7 @@ QCoro::Task<> AppState::loadPartner()
     if (!self)
         co_return;
     accessKey_ = stored.value;
+    log_redaction::registerSecret(accessKey_);
     ApiClient::instance().setPartnerId(partner_.id);
     syncBrandOverride();
 }

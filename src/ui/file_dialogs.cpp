@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QCoroSignal>
 #include <stdexcept>
@@ -145,6 +146,25 @@ QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString propose
     const QString path = co_await askSavePath(parent, title, proposedName, filter);
     if (!path.isEmpty() && !writeAll(path, bytes))
         throw std::runtime_error("cannot write " + path.toStdString());
+    co_return path;
+}
+
+QCoro::Task<QString> saveDownloadAt(QWidget *parent, QString title, QString proposedName, RawDownload download,
+                                    QString filter)
+{
+    if (!download.file)
+        co_return co_await saveBytesAt(parent, title, proposedName, download.bytes, filter);
+    const QString path = co_await askSavePath(parent, title, proposedName, filter);
+    if (path.isEmpty())
+        co_return path;
+    // The dialog asked before replacing a file; a rename within a disk, a copy across disks.
+    QTemporaryFile &kept = *download.file;
+    const QString spooled = kept.fileName();   // names a file the system made without one
+    kept.close();
+    QFile::remove(path);
+    if (!QFile::rename(spooled, path))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    kept.setAutoRemove(false);
     co_return path;
 }
 

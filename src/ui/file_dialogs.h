@@ -2,6 +2,8 @@
 // The platform's open and save dialogs, awaited without a nested event loop,
 // and the one place tests replace them.
 
+#include "api/request_types.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -50,5 +52,9 @@ QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName
 // The same, giving the path written, or an empty text when cancelled.
 QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
                                  QString filter = {});
+// A download saved the same way, whether held in memory or kept in a file
+// (moved into place, not read back into memory).
+QCoro::Task<QString> saveDownloadAt(QWidget *parent, QString title, QString proposedName, RawDownload download,
+                                    QString filter = {});
 
 } // namespace file_dialogs

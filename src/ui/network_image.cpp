@@ -1,6 +1,7 @@
 #include "ui/network_image.h"
 
 #include "api/api_client.h"
+#include "api/redirect_policy.h"
 #include "theme.h"
 #include "ui/icons.h"
 
@@ -29,8 +30,6 @@ bool isFetchable(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
-
-int portOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
 
 } // namespace
 
@@ -71,9 +70,7 @@ void ImageCache::setMaxBytes(qint64 bytes) { cache_.setMaxCost(bytes); }
 
 bool ImageCache::isServerOrigin(const QUrl &url)
 {
-    const QUrl origin(ApiClient::instance().baseUrl());
-    return origin.isValid() && url.scheme().toLower() == origin.scheme().toLower()
-           && url.host().toLower() == origin.host().toLower() && portOf(url) == portOf(origin);
+    return redirect_policy::sameOrigin(url, QUrl(ApiClient::instance().baseUrl()));
 }
 
 QNetworkRequest ImageCache::requestFor(const QUrl &url) const
@@ -127,7 +124,13 @@ QCoro::Task<std::optional<QImage>> ImageCache::download(QUrl url)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (status >= 300 && status < 400 && target.isValid()) {
-            url = url.resolved(target);
+            // Each hop is a new request: the credential goes only where it belongs.
+            const QUrl next = url.resolved(target);
+            const auto carries = isServerOrigin(next) ? redirect_policy::Carries::credentials
+                                                      : redirect_policy::Carries::nothing;
+            if (!redirect_policy::mayFollow(url, next, carries))
+                co_return std::nullopt;
+            url = next;
             continue;
         }
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)

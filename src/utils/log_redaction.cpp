@@ -1,16 +1,23 @@
 #include "utils/log_redaction.h"
 
 #include <QList>
+#include <QReadWriteLock>
 #include <QUrlQuery>
 
 namespace {
 
 const QString kMask = QStringLiteral("***");
 
-QList<QString> &secrets()
+// Registered from any thread and read by the message handler of every thread.
+struct Secrets {
+    QReadWriteLock lock;
+    QList<QString> list;
+};
+
+Secrets &secrets()
 {
-    static QList<QString> list;
-    return list;
+    static Secrets held;
+    return held;
 }
 
 QtMessageHandler &previousHandler()
@@ -41,14 +48,19 @@ void install()
 void registerSecret(const std::optional<QString> &secret)
 {
     // Short values would mask ordinary words; real tokens are long.
-    if (!secret || secret->size() < 6 || secrets().contains(*secret))
+    if (!secret || secret->size() < 6)
         return;
-    secrets().append(*secret);
+    Secrets &held = secrets();
+    const QWriteLocker locker(&held.lock);
+    if (!held.list.contains(*secret))
+        held.list.append(*secret);
 }
 
 QString redact(QString message)
 {
-    for (const QString &secret : secrets())
+    Secrets &held = secrets();
+    const QReadLocker locker(&held.lock);
+    for (const QString &secret : std::as_const(held.list))
         message.replace(secret, kMask);
     return message;
 }

@@ -10,6 +10,8 @@ namespace log_redaction {
 
 // Installs the message handler that masks registered secrets.
 void install();
+// Masks `secret` from now on; called where the client first holds a secret
+// (typed, read from the store or from a reply). Any thread may call these.
 void registerSecret(const std::optional<QString> &secret);
 QString redact(QString message);
 QString maskUrl(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "areas/calls/calls_area.h"
 
 #include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "models/readers.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
@@ -135,6 +136,7 @@ QCoro::Task<> CallsArea::loadPbxAccounts()
         co_return;
     const Json &rows = models::member(reply, "data");
     pbxAccounts_ = rows.is_array() ? models::parseObjects(rows, &PbxAccount::fromJson, models::NonObjects::Skip) : QList<PbxAccount>();
+    pbx::maskSecrets(pbxAccounts_);
     Q_EMIT accountsChanged();
 }
 

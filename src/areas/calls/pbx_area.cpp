@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/fetched.h"
 #include "models/readers.h"
+#include "utils/log_redaction.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -35,6 +36,14 @@ QString newSecret()
     for (char &byte : bytes)
         byte = char(QRandomGenerator::system()->bounded(256));
     return QString::fromLatin1(bytes.toHex());
+}
+
+void maskSecrets(const QList<PbxAccount> &accounts)
+{
+    for (const PbxAccount &account : accounts) {
+        log_redaction::registerSecret(account.atcAuthKey);
+        log_redaction::registerSecret(account.webhookSecret);
+    }
 }
 
 } // namespace pbx
@@ -77,6 +86,7 @@ QCoro::Task<> PbxArea::fetch(utils::LatestLoad::Ticket ticket)
         rules_.clear();
     } else {
         accounts_ = rowsOf(accounts, &PbxAccount::fromJson);
+        pbx::maskSecrets(accounts_);
         rules_ = rowsOf(rules, &PbxRule::fromJson);
     }
 }
@@ -89,6 +99,7 @@ QCoro::Task<Fetched<PbxAccount>> PbxArea::loadAccount(PbxAccount row)
         const Json reply = co_await ApiClient::instance().get(path);
         if (const Json &full = models::member(reply, "data"); full.is_object())
             account.value = PbxAccount::fromJson(full);
+        pbx::maskSecrets({account.value});
     } catch (const ApiException &e) {
         account.failure = e.error;
     }
@@ -107,6 +118,7 @@ Json PbxArea::accountBody(const PbxAccountInput &input, bool isNew)
     body["account_label"] = input.accountLabel.trimmed();
     body["atc_base_url"] = input.atcBaseUrl.trimmed();
     body["atc_auth_key"] = input.atcAuthKey.trimmed();
+    log_redaction::registerSecret(input.atcAuthKey.trimmed());
     body["ai_enabled"] = input.aiEnabled;
     body["ai_system_prompt"] = input.aiSystemPrompt.trimmed();
     body["transcript_language"] = input.transcriptLanguage;
@@ -114,8 +126,10 @@ Json PbxArea::accountBody(const PbxAccountInput &input, bool isNew)
     body["sync_auto_create_lead"] = input.syncAutoCreateLead;
     body["is_active"] = input.isActive;
     // A stored account's secret changes only through the server's regeneration.
-    if (isNew)
+    if (isNew) {
         body["webhook_secret"] = input.webhookSecret;
+        log_redaction::registerSecret(input.webhookSecret);
+    }
     return body;
 }
 
@@ -142,6 +156,7 @@ QCoro::Task<Fetched<QString>> PbxArea::regenerateSecret(qint64 id, QString curre
     try {
         const Json reply = co_await ApiClient::instance().post(path);
         secret.value = models::asString(models::member(reply, "webhook_secret"), current);
+        log_redaction::registerSecret(secret.value);
     } catch (const ApiException &e) {
         secret.failure = e.error;
     }

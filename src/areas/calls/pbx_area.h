@@ -20,6 +20,8 @@ namespace pbx {
 QString webhookUrl(const QString &secret);
 // 24 bytes of the system's secure random source as 48 lower-case hex digits.
 QString newSecret();
+// Masks the account's exchange key and webhook secret in the log from the moment a reply brings them.
+void maskSecrets(const QList<PbxAccount> &accounts);
 } // namespace pbx
 
 class PbxArea final : public QObject

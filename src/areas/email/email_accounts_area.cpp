@@ -2,6 +2,7 @@
 
 #include "areas/email/email_requests.h"
 #include "models/readers.h"
+#include "utils/log_redaction.h"
 
 #include <QPointer>
 
@@ -47,6 +48,8 @@ Json EmailAccountsArea::accountBody(const EmailAccountInput &input)
     body["imap_host"] = input.imapHost.trimmed();
     body["imap_port"] = input.imapPort;
     body["imap_user"] = input.imapUser.trimmed();
+    log_redaction::registerSecret(input.imapPassword);
+    log_redaction::registerSecret(input.smtpPassword);
     if (!input.imapPassword.isEmpty())
         body["imap_password"] = input.imapPassword;
     const QString mailbox = input.imapMailbox.trimmed();

@@ -142,7 +142,7 @@ QCoro::Task<Fetched<RawDownload>> MediaLibraryArea::fetchFile(QString fileUrl)
     Fetched<RawDownload> file;
     const QString path = media::downloadPath(fileUrl, ApiClient::instance().baseUrl());
     try {
-        file.value = co_await ApiClient::instance().getPublicBytes(path);
+        file.value = co_await ApiClient::instance().getPublicBytes(path, KeepIn::file);
     } catch (const std::exception &e) {
         file.failure = api::failureText(e);
     }

@@ -72,8 +72,9 @@ public:
 
     // The file's address on the server's origin (see media::fullUrl).
     static QString fullUrl(const QString &address);
-    // The file's bytes, from its path on our origin or from another host as
-    // it is (without our credentials); the failure's text in their place.
+    // The file, from its path on our origin or from another host as it is
+    // (without our credentials), kept on disk for a save of any size; the
+    // failure's text in its place.
     static QCoro::Task<Fetched<RawDownload>> fetchFile(QString fileUrl);
 
 Q_SIGNALS:

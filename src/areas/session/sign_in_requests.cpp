@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/fetched.h"
 #include "models/readers.h"
+#include "utils/log_redaction.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ Json signUpBody(const SignUpInput &input)
     body["email"] = input.email;
     body["company_name"] = input.companyName;
     body["password"] = input.password;
+    log_redaction::registerSecret(input.password);
     body["phone"] = input.phone;
     return body;
 }

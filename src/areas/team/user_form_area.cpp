@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "utils/detached.h"
+#include "utils/log_redaction.h"
 
 #include <QPointer>
 
@@ -100,6 +101,7 @@ Json UserFormArea::createBody(const UserInput &input)
     Json body = Json::object();
     body["email"] = input.email.trimmed();
     body["password"] = input.password;
+    log_redaction::registerSecret(input.password);
     addPersonFields(body, input);
     return body;
 }
@@ -108,6 +110,7 @@ Json UserFormArea::updateBody(const UserInput &input) const
 {
     Json body = Json::object();
     addPersonFields(body, input);
+    log_redaction::registerSecret(input.password);
     if (!input.password.isEmpty())
         body["password"] = input.password;
     if (input.avatarRemoved && !input.avatarPath)

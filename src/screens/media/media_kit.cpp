@@ -68,7 +68,7 @@ QCoro::Task<> downloadMedia(QWidget *context, MediaFile file, bool openAfter)
     const QString name = file.proposedFileName();
     QString saved;
     try {
-        saved = co_await file_dialogs::saveBytesAt(window, title, name, fetched.value.bytes);
+        saved = co_await file_dialogs::saveDownloadAt(window, title, name, fetched.value);
     } catch (const std::runtime_error &e) {
         if (window)
             SnackBar::enqueue(window, api::failureText(e));
