@@ -44,6 +44,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -261,6 +262,23 @@ private Q_SLOTS:
         QVERIFY(params.html.contains(u"\"companySlug\":\"shop-am\""_s));
         QVERIFY(params.html.contains(u"(document.getElementById(\"products-grid\")||"_s));
         QVERIFY(part<QLineEdit>(u"pageTitle"_s)->hasFocus());
+    }
+
+    // The name of who saved the version comes from the server: the restore
+    // button's tooltip shows it as written.
+    void aSaverNamedWithMarkupStaysText()
+    {
+        Json history = historyReply();
+        history["data"]["saved_by_first_name"] = "<b>Ann</b> <img src=\"/dev/zero\">";
+        reply(GET, kHistory5, history);
+        openScreen(5);
+        QToolButton *restore = nullptr;
+        QTRY_VERIFY((restore = part<QToolButton>(u"pageEditorRestore"_s)));
+        const QString tip = restore->toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        const QString text = Qt::mightBeRichText(tip) ? shown.toPlainText() : tip;
+        QVERIFY2(text.endsWith(u" <b>Ann</b> <img src=\"/dev/zero\"> Bee"_s), qPrintable(text));
     }
 
     void aFailedVersionOffersNoRestore()

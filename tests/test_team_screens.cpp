@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -503,6 +504,35 @@ private Q_SLOTS:
         QTRY_VERIFY(QRegularExpression(u"^sales_manager_\\d{4}$"_s).match(key->text()).hasMatch());
         QCOMPARE(form->findChild<QComboBox *>(u"roleTemplate"_s)->currentData().toLongLong(), 31);
         QCOMPARE(form->findChildren<QCheckBox *>(u"permTile"_s).size(), 4);
+    }
+
+    // A permission the catalogue has no text for is named by the server: its
+    // tile's tooltip shows that name as written.
+    void aPermissionNamedWithMarkupStaysText()
+    {
+        QVERIFY(openRoles());
+        const QString named = u"<b>Edit</b> users <img src=\"/dev/zero\">"_s;
+        Json permissions = catalogue();
+        permissions[0]["permissions"][0]["key"] = "users.unheard_of";
+        permissions[0]["permissions"][0]["name"] = named;
+        server->onJson(GET, kTemplates, test::envelope(Json::array()));
+        server->onJson(GET, kCatalogue, test::envelope(permissions));
+        QVERIFY(press(u"rolesAdd"_s));
+        QTRY_VERIFY(window->findChild<RoleFormScreen *>());
+        RoleFormScreen *form = window->findChild<RoleFormScreen *>();
+        const auto namedTile = [form, &named]() -> QCheckBox * {
+            for (QCheckBox *box : form->findChildren<QCheckBox *>(u"permTile"_s)) {
+                if (box->text() == named)
+                    return box;
+            }
+            return nullptr;
+        };
+        QCheckBox *tile = nullptr;
+        QTRY_VERIFY((tile = namedTile()));
+        const QString tip = tile->toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, named);
     }
 
     void theRoleFormRefusesAuthor()
