@@ -137,6 +137,18 @@ class TestSupplierPricesPages : public QObject, test::ScreenFixture
         return c ? test::shownChild<W>(c, name) : nullptr;
     }
 
+    // The items table of a version, opened from its card's items button.
+    ResponsiveTable *openItems(qint64 versionId) const
+    {
+        QPushButton *items = nullptr;
+        if (!QTest::qWaitFor([&] { return (items = inCard<QPushButton>(versionId, u"supVersionItems"_s)) != nullptr; }))
+            return nullptr;
+        items->click();
+        ResponsiveTable *table = nullptr;
+        QTest::qWaitFor([&] { return (table = inCard<ResponsiveTable>(versionId, u"supVersionItemsTable"_s)) != nullptr; });
+        return table;
+    }
+
     QStringList shownButtons(QWidget *root, const QStringList &names) const
     {
         QStringList seen;
@@ -514,11 +526,8 @@ private Q_SLOTS:
         server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(R"([{"id": 51, "item_name": "Cable",
             "catalog_item_id": 15, "unit": " Bundle ", "unit_price": 520, "tax_rate": 20, "availability": "available"}])")));
         server->onJson(PUT, versionAt(9, u"/items/51"_s), test::envelope(nullptr));
-        QPushButton *items = nullptr;
-        QTRY_VERIFY(items = inCard<QPushButton>(9, u"supVersionItems"_s));
-        items->click();
-        ResponsiveTable *table = nullptr;
-        QTRY_VERIFY(table = inCard<ResponsiveTable>(9, u"supVersionItemsTable"_s));
+        ResponsiveTable *table = openItems(9);
+        QVERIFY(table);
         // The row's edit action opens its form.
         QTRY_VERIFY(pressNamed(table, i18n::tr("sup.c_edit") + u" Cable"_s));
         SupDropdown *unit = nullptr;
@@ -653,11 +662,8 @@ private Q_SLOTS:
         server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(kPriceItems)));
         server->onJson(DELETE, versionAt(9, u"/items/51"_s),
                        status == 200 ? test::envelope(nullptr) : test::failure("Published versions cannot be changed"), status);
-        QPushButton *items = nullptr;
-        QTRY_VERIFY(items = inCard<QPushButton>(9, u"supVersionItems"_s));
-        items->click();
-        ResponsiveTable *table = nullptr;
-        QTRY_VERIFY(table = inCard<ResponsiveTable>(9, u"supVersionItemsTable"_s));
+        ResponsiveTable *table = openItems(9);
+        QVERIFY(table);
         QTRY_VERIFY(pressNamed(table, i18n::tr("sup.c_delete") + u" Cable"_s));
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.price_item_delete_confirm"));
         QVERIFY(answerDialogAndWait(confirm));
