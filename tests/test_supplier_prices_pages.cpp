@@ -137,6 +137,18 @@ class TestSupplierPricesPages : public QObject, test::ScreenFixture
         return c ? test::shownChild<W>(c, name) : nullptr;
     }
 
+    // The items table of a version, opened from its card's items button.
+    ResponsiveTable *openItems(qint64 versionId) const
+    {
+        QPushButton *items = nullptr;
+        if (!QTest::qWaitFor([&] { return (items = inCard<QPushButton>(versionId, u"supVersionItems"_s)) != nullptr; }))
+            return nullptr;
+        items->click();
+        ResponsiveTable *table = nullptr;
+        QTest::qWaitFor([&] { return (table = inCard<ResponsiveTable>(versionId, u"supVersionItemsTable"_s)) != nullptr; });
+        return table;
+    }
+
     QStringList shownButtons(QWidget *root, const QStringList &names) const
     {
         QStringList seen;
@@ -514,11 +526,8 @@ private Q_SLOTS:
         server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(R"([{"id": 51, "item_name": "Cable",
             "catalog_item_id": 15, "unit": " Bundle ", "unit_price": 520, "tax_rate": 20, "availability": "available"}])")));
         server->onJson(PUT, versionAt(9, u"/items/51"_s), test::envelope(nullptr));
-        QPushButton *items = nullptr;
-        QTRY_VERIFY(items = inCard<QPushButton>(9, u"supVersionItems"_s));
-        items->click();
-        ResponsiveTable *table = nullptr;
-        QTRY_VERIFY(table = inCard<ResponsiveTable>(9, u"supVersionItemsTable"_s));
+        ResponsiveTable *table = openItems(9);
+        QVERIFY(table);
         // The row's edit action opens its form.
         QTRY_VERIFY(pressNamed(table, i18n::tr("sup.c_edit") + u" Cable"_s));
         SupDropdown *unit = nullptr;
@@ -539,19 +548,26 @@ private Q_SLOTS:
     void thePriceItemFormsChecks_data()
     {
         QTest::addColumn<QString>("price");
-        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("number");   // the discount, tax or shipping box typed into
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("no price") << QString() << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
-        QTest::newRow("a decimal comma") << u"12,5"_s << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
-        QTest::newRow("a word") << u"abc"_s << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
-        QTest::newRow("a discount that is no number") << u"12.5"_s << u"5%"_s << u"supItemDiscountInput"_s
+        const QString discount = u"supItemDiscountInput"_s;
+        QTest::newRow("no price") << QString() << discount << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
+        QTest::newRow("a decimal comma") << u"12,5"_s << discount << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
+        QTest::newRow("a word") << u"abc"_s << discount << QString() << u"supItemPriceInput"_s << i18n::tr("sup.req_price");
+        QTest::newRow("a discount that is no number") << u"12.5"_s << discount << u"5%"_s << discount
                                                       << i18n::tr("validate.number");
+        QTest::newRow("a tax rate that is no number") << u"12.5"_s << u"supItemTaxInput"_s << u"20%"_s
+                                                      << u"supItemTaxInput"_s << i18n::tr("validate.number");
+        QTest::newRow("a shipping cost with a decimal comma") << u"12.5"_s << u"supItemShippingInput"_s << u"1,5"_s
+                                                              << u"supItemShippingInput"_s << i18n::tr("validate.number");
     }
     void thePriceItemFormsChecks()
     {
         QFETCH(QString, price);
-        QFETCH(QString, discount);
+        QFETCH(QString, number);
+        QFETCH(QString, typed);
         QFETCH(QString, field);
         QFETCH(QString, fault);
         QVERIFY(signIn(u"staff"_s, {}));
@@ -565,7 +581,7 @@ private Q_SLOTS:
         QTRY_COMPARE(faultShown(catalog->combo()), i18n::tr("sup.choose_catalog_item"));
         chooseData(catalog->combo(), u"16"_s);
         QTest::keyClicks(inRoute<QLineEdit>(u"supItemPriceInput"_s), price);
-        QTest::keyClicks(inRoute<QLineEdit>(u"supItemDiscountInput"_s), discount);
+        QTest::keyClicks(inRoute<QLineEdit>(number), typed);
         inRoute<QPushButton>(u"supPriceItemSave"_s)->click();
         QTRY_COMPARE(faultShown(inRoute<QLineEdit>(field)), fault);
         QVERIFY(idle());
@@ -603,33 +619,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitFor(GET, versionAt(9, u"/items"_s), 1));
         QTRY_VERIFY(shown<QPushButton>(u"supPlManualEntry"_s)->isEnabled());
-    }
-
-    // The tax rate and the shipping cost are numbers or blank, as the discount is.
-    void thePriceItemsOtherNumbersAreChecked_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("a tax rate that is no number") << u"supItemTaxInput"_s << u"20%"_s;
-        QTest::newRow("a shipping cost with a decimal comma") << u"supItemShippingInput"_s << u"1,5"_s;
-    }
-    void thePriceItemsOtherNumbersAreChecked()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
-        QVERIFY(signIn(u"staff"_s, {}));
-        QVERIFY(openPage(allowed({u"edit"_s, u"view"_s, u"costs"_s})));
-        QVERIFY(press(u"supPlManualEntry"_s));
-        SupDropdown *catalog = nullptr;
-        QTRY_VERIFY(catalog = inRoute<SupDropdown>(u"supItemCatalog"_s));
-        chooseData(catalog->combo(), u"16"_s);
-        QTest::keyClicks(inRoute<QLineEdit>(u"supItemPriceInput"_s), u"12.5"_s);
-        QTest::keyClicks(inRoute<QLineEdit>(field), typed);
-        inRoute<QPushButton>(u"supPriceItemSave"_s)->click();
-        QTRY_COMPARE(faultShown(inRoute<QLineEdit>(field)), i18n::tr("validate.number"));
-        QVERIFY(idle());
-        QCOMPARE(asked(POST, versionAt(9, u"/items"_s)), 0);
-        QVERIFY(route());
     }
 
     // Both forms offer the days of 2015 to 2100; a date set is replaced, never emptied.
@@ -673,11 +662,8 @@ private Q_SLOTS:
         server->onJson(GET, versionAt(9, u"/items"_s), test::envelope(test::j(kPriceItems)));
         server->onJson(DELETE, versionAt(9, u"/items/51"_s),
                        status == 200 ? test::envelope(nullptr) : test::failure("Published versions cannot be changed"), status);
-        QPushButton *items = nullptr;
-        QTRY_VERIFY(items = inCard<QPushButton>(9, u"supVersionItems"_s));
-        items->click();
-        ResponsiveTable *table = nullptr;
-        QTRY_VERIFY(table = inCard<ResponsiveTable>(9, u"supVersionItemsTable"_s));
+        ResponsiveTable *table = openItems(9);
+        QVERIFY(table);
         QTRY_VERIFY(pressNamed(table, i18n::tr("sup.c_delete") + u" Cable"_s));
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.price_item_delete_confirm"));
         QVERIFY(answerDialogAndWait(confirm));

@@ -363,6 +363,8 @@ private Q_SLOTS:
     }
 
 
+    // Once the user exists, the retry cannot change its e-mail: the field
+    // turns read-only with a word on why.
     void aRefusedUploadStaysInTheFormUntilARetryTakesIt()
     {
         QVERIFY(openTeam(kUserRights));
@@ -376,7 +378,10 @@ private Q_SLOTS:
         QVERIFY(press(u"usersNew"_s));
         QTRY_VERIFY(inRoute<UserFormSheet>(u"userForm"_s));
         UserFormSheet *form = inRoute<UserFormSheet>(u"userForm"_s);
-        inRoute<QLineEdit>(u"userEmail"_s)->setText(u"nare@shop.am"_s);
+        auto *email = inRoute<QLineEdit>(u"userEmail"_s);
+        QLabel *note = form->findChild<QLabel *>(u"userEmailLocked"_s);
+        QVERIFY(note && !note->isVisibleTo(form));
+        email->setText(u"nare@shop.am"_s);
         inRoute<QLineEdit>(u"userPassword"_s)->setText(u"secret1"_s);
         form->pickAvatarAt(picture);
         QVERIFY(inRoute(u"userPreviewLocal"_s));
@@ -385,6 +390,10 @@ private Q_SLOTS:
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), u"Picture too large"_s);
         QVERIFY(route());
+        QVERIFY(!email->isEnabled());
+        QVERIFY(note->isVisibleTo(form));
+        QCOMPARE(note->text(), i18n::tr("team.emailCreated"));
+        QCOMPARE(email->text(), u"nare@shop.am"_s);
         server->onJson(POST, userPath(30) + u"/avatar"_s, test::envelope(Json()));
         inRoute<QLineEdit>(u"userPhone"_s)->setText(u"+374 55"_s);
         inRoute<QPushButton>(u"userSave"_s)->click();
@@ -393,34 +402,6 @@ private Q_SLOTS:
         QCOMPARE(asked(POST, userPath(30) + u"/avatar"_s), 2);
         QCOMPARE(models::textAt(lastBody(PUT, userPath(30)), "phone"), u"+374 55"_s);
         QVERIFY(taken->waitFor(GET, kUsers, 2));
-    }
-
-    // Once the user exists a retry cannot change its e-mail: the field turns
-    // read-only with a word on why, and keeps the address created.
-    void aCreatedUsersEmailIsReadOnlyForTheRetry()
-    {
-        QVERIFY(openTeam(kUserRights));
-        QTemporaryDir dir;
-        const QString picture = dir.filePath(u"face.png"_s);
-        QImage(8, 8, QImage::Format_RGB32).save(picture);
-        server->onJson(GET, kRoles, test::envelope(Json::array()));
-        server->onJson(POST, kUsers, test::envelope(quoted("{'id': 30}")));
-        server->onJson(POST, userPath(30) + u"/avatar"_s, test::failure("Picture too large"), 413);
-        QVERIFY(press(u"usersNew"_s));
-        QTRY_VERIFY(inRoute<UserFormSheet>(u"userForm"_s));
-        UserFormSheet *form = inRoute<UserFormSheet>(u"userForm"_s);
-        auto *email = inRoute<QLineEdit>(u"userEmail"_s);
-        QLabel *note = form->findChild<QLabel *>(u"userEmailLocked"_s);
-        QVERIFY(note && !note->isVisibleTo(form));
-        email->setText(u"nare@shop.am"_s);
-        inRoute<QLineEdit>(u"userPassword"_s)->setText(u"secret1"_s);
-        form->pickAvatarAt(picture);
-        inRoute<QPushButton>(u"userSave"_s)->click();
-        QTRY_VERIFY(form->findChild<QLabel *>(u"userError"_s)->isVisible());
-        QVERIFY(!email->isEnabled());
-        QVERIFY(note->isVisibleTo(form));
-        QCOMPARE(note->text(), i18n::tr("team.emailCreated"));
-        QCOMPARE(email->text(), u"nare@shop.am"_s);
     }
 
     // ---- Roles ----
