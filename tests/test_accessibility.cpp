@@ -6,6 +6,7 @@
 // Space, and what a dialog or a pushed page covers is out of reach.
 #include "await.h"
 #include "custom_form_fixtures.h"
+#include "listening_demo.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
@@ -485,27 +486,12 @@ class TestAccessibility : public QObject, test::ScreenFixture
 
     // One demo server for every case: the walks only read, and seeding it is
     // most of what a case would cost.
-    std::unique_ptr<DemoData> data_;
-    std::unique_ptr<DemoServer> demo_;
-    QString origin_;
+    std::unique_ptr<test::ListeningDemo> demo_;
     AppShell *shell_ = nullptr;
-
-    // The client signed in to the demo server as its first user, who holds every right.
-    bool signInToDemo()
-    {
-        const QString origin = origin_;
-        ApiClient::instance().setBaseUrl(origin);
-        qputenv("KELO_API_URL", origin.toUtf8());
-        const auto [access, refresh] = data_->issueTokens(data_->users.first().id);
-        test::storeToken(access);
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        return started.ok() && state->status() == AuthStatus::signedIn;
-    }
 
     qint64 demoFormId(const QString &formKey) const
     {
-        for (const Json &form : demo_->findCollection(u"/custom-forms"_s)->rows()) {
+        for (const Json &form : demo_->server().findCollection(u"/custom-forms"_s)->rows()) {
             if (models::asString(models::member(form, "form_key")) == formKey)
                 return models::asInt(models::member(form, "id"));
         }
@@ -542,24 +528,16 @@ private Q_SLOTS:
         new L10n(this);
         L10n::instance()->setLanguage(u"en"_s);
         app::registerScreens();
-        data_ = std::make_unique<DemoData>();
-        demo_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*demo_);
-        const quint16 port = demo_->listen(0);
-        QVERIFY(port);
-        origin_ = u"http://127.0.0.1:"_s + QString::number(port);
+        demo_ = std::make_unique<test::ListeningDemo>();
+        QVERIFY(demo_->listening());
     }
 
-    void cleanupTestCase()
-    {
-        demo_.reset();
-        data_.reset();
-    }
+    void cleanupTestCase() { demo_.reset(); }
 
     void init()
     {
         startClient();
-        QVERIFY(signInToDemo());
+        QVERIFY(demo_->signIn(&services, state));
         QVERIFY(showWindow(QSize(1440, 900)));
         shell_ = place(new AppShell);
     }

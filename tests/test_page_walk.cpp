@@ -3,18 +3,14 @@
 // buttons stand in view without a sideways scroll, and a PNG of each page is
 // written under the build folder (tests/screenshots/pages/) for a reviewer.
 #include "await.h"
-#include "demo_areas.h"
-#include "demo_server.h"
+#include "listening_demo.h"
 #include "screen_fixture.h"
-#include "session_fixtures.h"
 #include "test_main.h"
 
-#include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/shell/shell.h"
-#include "state/app_state.h"
 #include "theme.h"
 #include "widgets/responsive_table.h"
 
@@ -49,21 +45,8 @@ class TestPageWalk : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<DemoData> data_;
-    std::unique_ptr<DemoServer> demo_;
-    QString origin_;
+    std::unique_ptr<test::ListeningDemo> demo_;
     AppShell *shell_ = nullptr;
-
-    bool signInToDemo()
-    {
-        ApiClient::instance().setBaseUrl(origin_);
-        qputenv("KELO_API_URL", origin_.toUtf8());
-        const auto [access, refresh] = data_->issueTokens(data_->users.first().id);
-        test::storeToken(access);
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        return started.ok() && state->status() == AuthStatus::signedIn;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -71,24 +54,16 @@ private Q_SLOTS:
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         new L10n(this);
         app::registerScreens();
-        data_ = std::make_unique<DemoData>();
-        demo_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*demo_);
-        const quint16 port = demo_->listen(0);
-        QVERIFY(port);
-        origin_ = u"http://127.0.0.1:"_s + QString::number(port);
+        demo_ = std::make_unique<test::ListeningDemo>();
+        QVERIFY(demo_->listening());
     }
 
-    void cleanupTestCase()
-    {
-        demo_.reset();
-        data_.reset();
-    }
+    void cleanupTestCase() { demo_.reset(); }
 
     void init()
     {
         startClient();
-        QVERIFY(signInToDemo());
+        QVERIFY(demo_->signIn(&services, state));
     }
 
     void cleanup()
