@@ -225,7 +225,7 @@ QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRe
         multipart->setParent(reply);
     } else if (method == "GET") {
         reply = nam_->get(request);
-    } else if (method == "POST") {   // Qt repeats a custom verb's body on a 307 or 308 only for these two
+    } else if (method == "POST") {
         reply = nam_->post(request, body.value_or(QByteArray()));
     } else if (method == "PUT") {
         reply = nam_->put(request, body.value_or(QByteArray()));
