@@ -855,10 +855,14 @@ public:
             nodes_[size_t(node)].field = field;
         }
         link();
+        // Read from the end, a match begins at a raw text's last character: elsewhere the root stays, no lookup.
+        std::vector<bool> starts(0x10000, false);
+        for (const Field *field : fields)
+            starts[field->raw.back().unicode()] = true;
         stateAt_.resize(size_t(code.size()));
         int state = 0;
         for (qsizetype at = code.size() - 1; at >= 0; --at) {
-            state = step(state, code[at]);
+            state = state == 0 && !starts[code[at].unicode()] ? 0 : step(state, code[at]);
             stateAt_[size_t(at)] = state;
         }
     }
