@@ -291,6 +291,15 @@ private Q_SLOTS:
         QTest::newRow("style: written as typed")
             << QList<Field>{edited(u"/uploads/a.png"_s, u"/uploads/<b>&\".png"_s)} << u"a{background:url(/uploads/a.png)}"_s
             << Subst::kCss << u"a{background:url(/uploads/<b>&\".png)}"_s;
+        QTest::newRow("values that end alike: the longest at each place")
+            << QList<Field>{edited(u"na"_s, u"1"_s), edited(u"banana"_s, u"3"_s), edited(u"ana"_s, u"2"_s)}
+            << u"banana ana na"_s << Subst::kCss << u"3 2 1"_s;
+        QTest::newRow("a value inside one that breaks off")
+            << QList<Field>{edited(u"abcd"_s, u"X"_s), edited(u"bc"_s, u"Y"_s)} << u"abce bc abcd"_s << Subst::kCss
+            << u"abce Y X"_s;
+        QTest::newRow("a longer value glued to its neighbour gives way to a shorter one")
+            << QList<Field>{edited(u"card x"_s, u"A"_s), edited(u"card"_s, u"B"_s)} << u"card xy card x"_s << Subst::kCss
+            << u"B xy A"_s;
         QTest::newRow("pattern characters are literal")
             << QList<Field>{edited(u"Price (USD) $5.00"_s, u"Price (EUR)"_s), edited(u"x.y"_s, u"z"_s)}
             << u"<p>Price (USD) $5.00</p><i>xzy x.y</i>"_s << Subst::kHtml << u"<p>Price (EUR)</p><i>xzy z</i>"_s;

@@ -391,6 +391,25 @@ private Q_SLOTS:
         QCOMPARE(company_settings::freeKeys(quoted("{'currency': 'AMD', 'nav_icons': {}}")), QStringList());
     }
 
+    // Past the cap the first keys of that order are listed with their values, the others counted.
+    void freeSettingsPastTheCapAreCounted()
+    {
+        Json map = quoted("{'currency': 'AMD'}");
+        const int keys = company_settings::kMaxFreeRows + 5;
+        for (int i = keys; i > 0; --i)
+            map[QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0')).toStdString()] = i;
+        const company_settings::FreeSettings listed = company_settings::freeSettings(map);
+        QCOMPARE(int(listed.shown.size()), company_settings::kMaxFreeRows);
+        QCOMPARE(int(listed.notShown), 5);
+        QCOMPARE(listed.shown.first().key, u"k0001"_s);
+        QCOMPARE(dumped(*listed.shown.first().value), u"1"_s);
+        QCOMPARE(listed.shown.last().key, QStringLiteral("k%1").arg(company_settings::kMaxFreeRows, 4, 10, QLatin1Char('0')));
+        QCOMPARE(dumped(*listed.shown.last().value), QString::number(company_settings::kMaxFreeRows));
+        const company_settings::FreeSettings all = company_settings::freeSettings(settingsMap());
+        QCOMPARE(int(all.notShown), 0);
+        QCOMPARE(dumped(*all.shown.at(3).value), dumped(settingsMap()["invoice_prefix"]));
+    }
+
     void freeValueShownAndEdited_data()
     {
         QTest::addColumn<QString>("value");

@@ -15,6 +15,7 @@
 #include "areas/company/company_settings_area.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
+#include "models/company_settings.h"
 #include "screens/company/company_settings_screen.h"
 #include "ui/hover_feedback.h"
 #include "ui/modal_route.h"
@@ -371,7 +372,8 @@ private Q_SLOTS:
     void customerTabsStoredAsTextGoBackAsAList()
     {
         QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes(quoted("{'customer_profile_tabs_hidden': 'orders, parts'}"));
+        // A key hidden twice is one hidden tab.
+        routes(quoted("{'customer_profile_tabs_hidden': 'orders, parts, orders'}"));
         open();
         showTab(u"customers"_s);
         QVERIFY(!toggle(u"csetTab_partsSwitch"_s)->isChecked());
@@ -536,6 +538,23 @@ private Q_SLOTS:
         loaded();
         showTab(u"other"_s);
         QVERIFY(shown(u"csetFreeNone"_s));
+    }
+
+    void freeKeysPastTheCapAreCountedInANote()
+    {
+        QVERIFY(signIn(u"owner"_s, kAllRights));
+        Json map = Json::object();
+        for (int i = 0; i < company_settings::kMaxFreeRows + 3; ++i)
+            map[QStringLiteral("key_%1").arg(i, 4, 10, QLatin1Char('0')).toStdString()] = i;
+        routes(map);
+        open();
+        showTab(u"other"_s);
+        int rows = 0;
+        for (QWidget *row : shownAll(QString()))
+            rows += row->objectName().startsWith(u"csetFree_") ? 1 : 0;
+        QCOMPARE(rows, company_settings::kMaxFreeRows);
+        QVERIFY(shown(u"csetFree_key_0000"_s));
+        QCOMPARE(shownLabelText(u"csetFreeNotShown"_s), u"3 more not shown"_s);
     }
 
     void editingAFreeValue_data()

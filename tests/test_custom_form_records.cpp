@@ -537,6 +537,27 @@ private Q_SLOTS:
         QCOMPARE(rules::recordLabel(page, record), u"#9"_s);
     }
 
+    // A record finds its values through its key index, also in a copy and after its data changed.
+    void recordValuesByKey()
+    {
+        CustomFormRecord record = CustomFormRecord::fromJson(quoted("{'id': 4, 'data': {'b': 2, 'a': 'one', 'c': null}}"));
+        QCOMPARE(dumped(record.at(u"a"_s)), u"\"one\""_s);
+        QCOMPARE(dumped(record.at(u"b"_s)), u"2"_s);
+        QVERIFY(record.at(u"c"_s).is_null());
+        QVERIFY(record.at(u"missing"_s).is_null());
+        const CustomFormRecord copy = record;
+        QCOMPARE(dumped(copy.at(u"b"_s)), u"2"_s);
+        record.data = quoted("{'a': 'two', 'd': [1]}");
+        QCOMPARE(dumped(record.at(u"a"_s)), u"\"two\""_s);
+        QCOMPARE(dumped(record.at(u"d"_s)), u"[1]"_s);
+        QVERIFY(record.at(u"b"_s).is_null());
+        record.data = quoted("{'d': 3, 'a': 'three'}");
+        QCOMPARE(dumped(record.at(u"a"_s)), u"\"three\""_s);
+        QCOMPARE(dumped(record.at(u"d"_s)), u"3"_s);
+        record.data = Json::array();
+        QVERIFY(record.at(u"a"_s).is_null());
+    }
+
     // ---- The map -----------------------------------------------------------------------------
 
     void mapFrames_data()

@@ -16,6 +16,8 @@
 #include "areas/custom_forms/custom_form_records_area.h"
 #include "screens/custom_forms/custom_form_view_screen.h"
 #include "screens/custom_forms/custom_forms_screen.h"
+#include "screens/custom_forms/records_map.h"
+#include "areas/custom_forms/custom_form_records.h"
 #include "services/desktop_events.h"
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
@@ -404,6 +406,27 @@ private Q_SLOTS:
         const QList<test::RecordedRequest> deletes = server->requestsTo(DELETE, recordPath(7, 2));
         QCOMPARE(deletes.size(), 2);
         QCOMPARE(test::queryItemsOf(deletes.last()), QStringList{u"force=1"_s});
+    }
+
+    // A chip per marker of the picture; the points past them are one count.
+    void theMapsChipsStopAtItsMarkers()
+    {
+        QList<CustomFormMapPoint> points;
+        for (int i = 1; i <= custom_form_records::kMaxMarkers + 7; ++i)
+            points.append(CustomFormMapPoint{i, u"Record %1"_s.arg(i), 40.0 + i * 1e-3, 44.5, {}});
+        QList<qint64> opened;
+        auto *map = place(new RecordsMapCard([&opened](qint64 id) { opened.append(id); }));
+        map->setPoints(points);
+        const QList<QToolButton *> chips = shownAll<QToolButton>(u"cfMapChip"_s);
+        QCOMPARE(int(chips.size()), custom_form_records::kMaxMarkers);
+        QCOMPARE(chips.first()->text(), u"Record 1"_s);
+        QCOMPARE(chips.last()->text(), u"Record %1"_s.arg(custom_form_records::kMaxMarkers));
+        QCOMPARE(shown<Pill>(u"cfMapMore"_s)->label(), u"7 more"_s);
+        chips.last()->click();
+        QCOMPARE(opened, QList<qint64>{custom_form_records::kMaxMarkers});
+        map->setPoints(points.mid(0, 3));
+        QTRY_COMPARE(int(shownAll<QToolButton>(u"cfMapChip"_s).size()), 3);
+        QVERIFY(!shown<Pill>(u"cfMapMore"_s));
     }
 
     void anOffPageRecordOpensFromItsChip()

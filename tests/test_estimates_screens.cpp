@@ -24,9 +24,11 @@
 #include "ui/modal_route.h"
 #include "widgets/pill.h"
 #include "widgets/form/date_input.h"
+#include "widgets/supplier_kit.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -565,6 +567,75 @@ private Q_SLOTS:
         inRoute<QPushButton>(u"estEditorAddLine"_s)->click();
         QTRY_COMPARE(editor()->cards().size(), 2);
         QCOMPARE(card(1)->findChild<QLabel *>(u"estLineHeading"_s)->text(), u"Line 2"_s);
+        route()->finish(false);
+        (void)test::await(std::move(closed));
+    }
+
+    // A line added or removed adds or removes one card; the others stay, each showing the line at its place.
+    void aLineAddedOrRemovedIsOneCard()
+    {
+        QVERIFY(signIn(u"staff"_s, kEveryRight));
+        QCoro::Task<bool> closed = openEditor(5);
+        QTRY_VERIFY(card(0));
+        EstimateLineCard *first = card(0);
+        for (int added = 1; added <= 2; ++added) {
+            inRoute<QPushButton>(u"estEditorAddLine"_s)->click();
+            QTRY_COMPARE(editor()->cards().size(), added + 1);
+            QTest::keyClicks(card(added)->field(LineField::description), u"Line %1"_s.arg(added + 1));
+            QTest::keyClicks(card(added)->field(LineField::quantity), u"2"_s);
+        }
+        QCOMPARE(card(0), first);
+        EstimateLineCard *second = card(1);
+        // Every card offers the same lists, not copies of them.
+        const auto box = [this](int index, const char *name) {
+            return card(index)->findChild<QComboBox *>(QString::fromLatin1(name));
+        };
+        QCOMPARE(box(1, "estLineSupplierBox")->model(), box(0, "estLineSupplierBox")->model());
+        QCOMPARE(box(1, "estLineSupplierBox")->count(), 4);
+        QCOMPARE(box(0, "estLineSupplierBox")->currentText(), u"Caucasus Electric"_s);
+        const QString total = shownLabelText(u"estEditorTotal"_s);
+        second->findChild<QToolButton *>(u"estLineRemove"_s)->click();
+        QTRY_COMPARE(editor()->cards().size(), 2);
+        QCOMPARE(card(0), first);
+        QCOMPARE(card(1), second);
+        QCOMPARE(card(1)->field(LineField::description)->text(), u"Line 3"_s);
+        QCOMPARE(card(0)->field(LineField::description)->text(), u"Cable"_s);
+        QCOMPARE(box(0, "estLineCatalogBox")->currentText(), u"Cable NYM 3x2.5 · NYM-3X2.5"_s);
+        QCOMPARE(box(1, "estLineSupplierBox")->currentIndex(), 0);
+        // Lines without a price add nothing: the sums stay.
+        QCOMPARE(shownLabelText(u"estEditorTotal"_s), total);
+        QCOMPARE(editor()->area()->lines().size(), 2);
+        route()->finish(false);
+        (void)test::await(std::move(closed));
+    }
+
+    // A long list is searched: what is typed finds the items that contain it, a pick chooses one.
+    void aLongListOfSuppliersIsSearched()
+    {
+        QVERIFY(signIn(u"staff"_s, kEveryRight));
+        Json reference = test::j(kReferenceData);
+        for (int id = 100; id < 100 + SupDropdown::kSearchedFrom; ++id)
+            reference["suppliers"].push_back(Json{{"id", id}, {"display_name", "Supplier " + std::to_string(id)}});
+        server->onJson(GET, kReference, test::envelope(reference));
+        QCoro::Task<bool> closed = estimate_editor::open(window.get(), std::nullopt);
+        QTRY_VERIFY(card(0));
+        auto *box = card(0)->findChild<QComboBox *>(u"estLineSupplierBox"_s);
+        QVERIFY(box->isEditable());
+        QCompleter *search = box->completer();
+        QVERIFY(search);
+        QCOMPARE(search->filterMode(), Qt::MatchContains);
+        search->setCompletionPrefix(u"plier 112"_s);
+        QCOMPARE(search->completionCount(), 1);
+        Q_EMIT search->activated(search->completionModel()->index(0, 0));
+        QTRY_COMPARE(editor()->area()->lines().at(0).supplierId, std::optional<QString>(u"112"_s));
+        QCOMPARE(box->currentText(), u"Supplier 112"_s);
+        // Typing that picks nothing gives way to the chosen supplier again.
+        box->lineEdit()->setText(u"nothing like it"_s);
+        Q_EMIT box->lineEdit()->editingFinished();
+        QCOMPARE(box->currentText(), u"Supplier 112"_s);
+        QCOMPARE(editor()->area()->lines().at(0).supplierId, std::optional<QString>(u"112"_s));
+        // The short lists stay plain drop-downs.
+        QVERIFY(!card(0)->findChild<QComboBox *>(u"estLinePriceBox"_s)->isEditable());
         route()->finish(false);
         (void)test::await(std::move(closed));
     }

@@ -312,6 +312,31 @@ private Q_SLOTS:
         QVERIFY2(logo.blue() > 0x40 && logo.blue() < 0x90, qPrintable(logo.name()));
     }
 
+    // The blurred plates are made once per setting: a repaint shows the same, a change of setting shows the new one.
+    void theBlurredPlatesFollowTheSettings()
+    {
+        LogoStampPreview preview(true);
+        preview.resize(300, 200);
+        logo_stamp::Settings stamps;
+        stamps.main = {u"center"_s, 40, 100, u"blur"_s};
+        stamps.extras = {{u"top-left"_s, 30, 100, u"blur"_s}};
+        preview.setStamps(stamps);
+        const QImage blurred = preview.grab().toImage();
+        QCOMPARE(preview.grab().toImage(), blurred);
+        stamps.main.backdrop = u"dark"_s;
+        preview.setStamps(stamps);
+        const QImage dark = preview.grab().toImage();
+        QVERIFY(dark != blurred);
+        const logo_stamp::Placement placed = logo_stamp::place(300, u"center"_s, 40, u"dark"_s, logo_stamp::kPlaceholderAspect);
+        const QColor plate = dark.pixelColor(QPoint(int(placed.plate.left()) + 1, int(placed.plate.center().y())));
+        QVERIFY2(plate.red() < 0x30, qPrintable(plate.name()));
+        stamps.main.backdrop = u"blur"_s;
+        preview.setStamps(stamps);
+        QCOMPARE(preview.grab().toImage(), blurred);
+        preview.resize(450, 300);
+        QCOMPARE(preview.grab().toImage().size(), QSize(450, 300));
+    }
+
     void theBlurSoftensWhatLiesUnder()
     {
         QImage half(40, 20, QImage::Format_ARGB32_Premultiplied);

@@ -23,6 +23,7 @@
 #include "screens/suppliers/supplier_price_compare_screen.h"
 #include "screens/suppliers/suppliers_screen.h"
 #include "ui/file_dialogs.h"
+#include "ui/local_picture.h"
 #include "ui/network_image.h"
 #include "ui/width_grid.h"
 #include "widgets/pill.h"
@@ -515,6 +516,11 @@ private Q_SLOTS:
         QTRY_VERIFY(inRoute<QToolButton>(u"supImageRemove"_s));
         inRoute<QToolButton>(u"supImageRemove"_s)->click();
         QTRY_COMPARE(form->pending(), QStringList{paths.at(1)});
+        // The picture left shows from its file (a stub that reads as no picture: the icon).
+        LocalPicture *left = nullptr;
+        QTRY_VERIFY((left = test::shownChild<LocalPicture>(route())) && left->isReady());
+        QCOMPARE(left->path(), paths.at(1));
+        QVERIFY(left->image().isNull());
         // Nothing was sent for a picture of an item that does not exist yet.
         QVERIFY(taken->waitForIdle());
         QStringList sent;

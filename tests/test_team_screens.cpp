@@ -23,6 +23,8 @@
 #include "screens/team/team_screen.h"
 #include "screens/team/user_sheets.h"
 #include "screens/team/user_teams_tab.h"
+#include "ui/initials_avatar.h"
+#include "ui/local_picture.h"
 #include "ui/modal_route.h"
 #include "ui/switch_toggle.h"
 #include "ui/width_grid.h"
@@ -362,6 +364,34 @@ private Q_SLOTS:
         QTRY_COMPARE(inRoute<QComboBox>(u"userRole"_s)->currentData().toLongLong(), 2);
     }
 
+
+    // The picked picture shows at the preview's size; typing a name leaves it as it is.
+    void typingANameKeepsThePickedPicture()
+    {
+        QVERIFY(openTeam(kUserRights));
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"face.png"_s);
+        QImage face(300, 200, QImage::Format_RGB32);
+        face.fill(Qt::darkGreen);
+        QVERIFY(face.save(picture));
+        server->onJson(GET, kRoles, test::envelope(Json::array()));
+        QVERIFY(press(u"usersNew"_s));
+        QTRY_VERIFY(inRoute<UserFormSheet>(u"userForm"_s));
+        QTRY_VERIFY(inRoute<InitialsAvatar>(u"userPreviewInitials"_s));
+        auto *initials = inRoute<InitialsAvatar>(u"userPreviewInitials"_s);
+        QTest::keyClicks(inRoute<QLineEdit>(u"userFirstName"_s), u"Nare"_s);
+        QCOMPARE(inRoute<InitialsAvatar>(u"userPreviewInitials"_s), initials);
+        QCOMPARE(initials->shownInitials(), models::initialsOf(u"Nare"_s, QString(), u"??"_s));
+        inRoute<UserFormSheet>(u"userForm"_s)->pickAvatarAt(picture);
+        auto *local = inRoute<LocalPicture>(u"userPreviewLocal"_s);
+        QVERIFY(local);
+        QTRY_VERIFY(local->isReady());
+        QCOMPARE(local->image().size(), local->size());
+        QCOMPARE(local->image().pixelColor(local->width() / 2, local->height() / 2), QColor(Qt::darkGreen));
+        QTest::keyClicks(inRoute<QLineEdit>(u"userLastName"_s), u"Hakobyan"_s);
+        QCOMPARE(inRoute<LocalPicture>(u"userPreviewLocal"_s), local);
+        QVERIFY(!inRoute(u"userPreviewInitials"_s) || !inRoute(u"userPreviewInitials"_s)->isVisible());
+    }
 
     // Once the user exists, the retry cannot change its e-mail: the field
     // turns read-only with a word on why.

@@ -3,8 +3,6 @@
 #include "models/html_scan.h"
 
 #include <QHash>
-#include <QMultiHash>
-#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -832,77 +830,103 @@ namespace Subst {
 
 namespace {
 
-constexpr quint64 kHashBase = 1000003;
-
-// Polynomial hashes of every prefix of a text, so the hash of any window is two lookups.
-std::vector<quint64> prefixHashes(QStringView text)
-{
-    std::vector<quint64> prefix(size_t(text.size()) + 1, 0);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        prefix[size_t(i) + 1] = prefix[size_t(i)] * kHashBase + text[i].unicode() + 1;
-    return prefix;
-}
-
-quint64 power(qsizetype exponent)
-{
-    quint64 result = 1;
-    for (qsizetype i = 0; i < exponent; ++i)
-        result *= kHashBase;
-    return result;
-}
-
-// The longest raw text that stands at a place of the code, free of glue. Raw
-// texts are found by the hash of the code's window of each of their lengths:
-// a place costs a lookup per distinct length, whatever the raw texts hold.
+// The longest raw text that stands at a place of the code, free of glue. One
+// automaton over the raw texts written backwards reads the code once from its
+// end: the state it is in at a place names every raw text that starts there,
+// longest first, so a place costs nothing where none starts.
 class RawMatcher
 {
 public:
-    RawMatcher(const QList<const Field *> &fields, QStringView code, const std::vector<quint64> &prefix)
-        : code_(code), prefix_(prefix)
+    RawMatcher(const QList<const Field *> &fields, QStringView code) : code_(code)
     {
-        QHash<qsizetype, qsizetype> slotOf;
+        nodes_.push_back(Node{});
         for (const Field *field : fields) {
-            const qsizetype length = field->raw.size();
-            if (!slotOf.contains(length)) {
-                slotOf.insert(length, lengths_.size());
-                lengths_.append(Length{length, power(length), {}});
+            int node = 0;
+            for (qsizetype i = field->raw.size() - 1; i >= 0; --i) {
+                const quint64 key = edgeKey(node, field->raw[i]);
+                auto next = edges_.constFind(key);
+                if (next == edges_.constEnd()) {
+                    nodes_.push_back(Node{});
+                    next = edges_.insert(key, int(nodes_.size() - 1));
+                }
+                node = next.value();
             }
-            const std::vector<quint64> own = prefixHashes(field->raw);
-            lengths_[slotOf.value(length)].byHash.insert(own.back(), field);
-            starts_.insert(field->raw.front());
+            // Of fields with one raw text the last one counts.
+            nodes_[size_t(node)].field = field;
         }
-        std::sort(lengths_.begin(), lengths_.end(), [](const Length &a, const Length &b) { return a.size > b.size; });
+        link();
+        // Read from the end, a match begins at a raw text's last character: elsewhere the root stays, no lookup.
+        std::vector<bool> starts(0x10000, false);
+        for (const Field *field : fields)
+            starts[field->raw.back().unicode()] = true;
+        stateAt_.resize(size_t(code.size()));
+        int state = 0;
+        for (qsizetype at = code.size() - 1; at >= 0; --at) {
+            state = state == 0 && !starts[code[at].unicode()] ? 0 : step(state, code[at]);
+            stateAt_[size_t(at)] = state;
+        }
     }
 
     // The field whose raw text stands at `at` and ends by `end`, the longest one.
     const Field *at(qsizetype at, qsizetype end) const
     {
-        if (!starts_.contains(code_[at]))
-            return nullptr;
-        for (const Length &length : lengths_) {
-            if (at + length.size > end)
-                continue;
-            const quint64 hash = prefix_[size_t(at + length.size)] - prefix_[size_t(at)] * length.power;
-            for (auto it = length.byHash.constFind(hash); it != length.byHash.constEnd() && it.key() == hash; ++it) {
-                const Field *field = it.value();
-                if (freeAt(code_, at, field->raw) && code_.mid(at, length.size) == field->raw)
-                    return field;
-            }
+        const int state = stateAt_[size_t(at)];
+        for (int node = nodes_[size_t(state)].field ? state : nodes_[size_t(state)].output; node > 0;
+             node = nodes_[size_t(node)].output) {
+            const Field *field = nodes_[size_t(node)].field;
+            if (at + field->raw.size() <= end && freeAt(code_, at, field->raw))
+                return field;
         }
         return nullptr;
     }
 
 private:
-    struct Length {
-        qsizetype size;
-        quint64 power;
-        QMultiHash<quint64, const Field *> byHash;
+    struct Node {
+        int fail = 0;
+        int output = 0;   // the nearest node on the fail chain that ends a raw text, 0 for none
+        const Field *field = nullptr;
     };
 
+    static quint64 edgeKey(int node, QChar c) { return (quint64(node) << 16) | c.unicode(); }
+
+    int child(int node, QChar c) const { return edges_.value(edgeKey(node, c), -1); }
+
+    int step(int state, QChar c) const
+    {
+        for (;;) {
+            if (const int next = child(state, c); next >= 0)
+                return next;
+            if (state == 0)
+                return 0;
+            state = nodes_[size_t(state)].fail;
+        }
+    }
+
+    // The fail and output links, breadth first so a node's fail is linked before it.
+    void link()
+    {
+        std::vector<std::vector<std::pair<QChar, int>>> children(nodes_.size());
+        for (auto it = edges_.constBegin(); it != edges_.constEnd(); ++it)
+            children[size_t(it.key() >> 16)].emplace_back(QChar(char16_t(it.key() & 0xffff)), it.value());
+        std::vector<int> queue;
+        for (const auto &[c, first] : children[0])
+            queue.push_back(first);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int node = queue[head];
+            Node &own = nodes_[size_t(node)];
+            const Node &fail = nodes_[size_t(own.fail)];
+            own.output = fail.field ? own.fail : fail.output;
+            for (const auto &[c, next] : children[size_t(node)]) {
+                nodes_[size_t(next)].fail = step(own.fail, c);
+                queue.push_back(next);
+            }
+        }
+    }
+
     QStringView code_;
-    const std::vector<quint64> &prefix_;
-    QList<Length> lengths_;
-    QSet<QChar> starts_;
+    std::vector<Node> nodes_;
+    QHash<quint64, int> edges_;
+    std::vector<int> stateAt_;
 };
 
 bool entityWritten(const QString &raw)
@@ -928,9 +952,8 @@ QString apply(const QList<Field> &fields, const QString &code, const QString &ki
     }
     if (changed.isEmpty())
         return code;
-    const std::vector<quint64> prefix = prefixHashes(code);
-    const RawMatcher allRaws(all, code, prefix);
-    const RawMatcher changedRaws(changed, code, prefix);
+    const RawMatcher allRaws(all, code);
+    const RawMatcher changedRaws(changed, code);
     const QList<std::pair<qsizetype, qsizetype>> scripts = kind == kHtml ? scriptRanges(code) : decltype(scripts)();
     auto inScript = [&scripts](qsizetype at) {
         const auto after = std::upper_bound(scripts.begin(), scripts.end(), at,

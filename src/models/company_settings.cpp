@@ -3,8 +3,10 @@
 #include "models/readers.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace company_settings {
 
@@ -102,18 +104,33 @@ const QStringList &reservedKeys()
     return keys;
 }
 
+FreeSettings freeSettings(const Json &map, int cap)
+{
+    FreeSettings listed;
+    if (!map.is_object())
+        return listed;
+    static const QSet<QString> reserved(reservedKeys().cbegin(), reservedKeys().cend());
+    QList<FreeSetting> all;
+    for (const auto &[key, value] : map.items()) {
+        QString name = QString::fromStdString(key);
+        if (!reserved.contains(name))
+            all.append({std::move(name), &value});
+    }
+    const qsizetype kept = std::min<qsizetype>(all.size(), std::max(cap, 0));
+    // QString's operator< compares code units, with no locale rules.
+    std::partial_sort(all.begin(), all.begin() + kept, all.end(),
+                      [](const FreeSetting &a, const FreeSetting &b) { return a.key < b.key; });
+    listed.notShown = all.size() - kept;
+    all.resize(kept);
+    listed.shown = std::move(all);
+    return listed;
+}
+
 QStringList freeKeys(const Json &map)
 {
     QStringList keys;
-    if (!map.is_object())
-        return keys;
-    for (const auto &[key, value] : map.items()) {
-        const QString name = QString::fromStdString(key);
-        if (!reservedKeys().contains(name))
-            keys.append(name);
-    }
-    // QString's operator< compares code units, with no locale rules.
-    std::sort(keys.begin(), keys.end());
+    for (const FreeSetting &setting : freeSettings(map, std::numeric_limits<int>::max()).shown)
+        keys.append(setting.key);
     return keys;
 }
 

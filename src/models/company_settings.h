@@ -58,6 +58,19 @@ const QStringList &reservedKeys();
 // The keys of the free list: every key of the map that is not reserved,
 // sorted by plain code-unit order (capitals before small letters).
 QStringList freeKeys(const Json &map);
+// The most free keys the "other" tab lists; the others are only counted.
+inline constexpr int kMaxFreeRows = 200;
+// One free key with its value, which lives as long as the map read.
+struct FreeSetting {
+    QString key;
+    const Json *value = nullptr;
+};
+struct FreeSettings {
+    QList<FreeSetting> shown;   // the first `cap` of freeKeys' order
+    qsizetype notShown = 0;     // the free keys past the cap
+};
+// The free keys and their values, read in one pass over the map.
+FreeSettings freeSettings(const Json &map, int cap = kMaxFreeRows);
 // A free value as its row shows it: "{…}" for an object or a list, "—" for
 // null, else its text.
 QString freeValueShown(const Json &value);

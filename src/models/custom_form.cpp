@@ -186,11 +186,37 @@ QString CustomForm::menuParent() const
 
 CustomFormRecord CustomFormRecord::fromJson(const Json &o)
 {
-    return CustomFormRecord{
-        .id = asInt(member(o, "id")),
-        .data = jsonMap(member(o, "data")),
-        .createdAt = asStringOrNull(member(o, "created_at")),
+    CustomFormRecord record;
+    record.id = asInt(member(o, "id"));
+    record.data = jsonMap(member(o, "data"));
+    record.createdAt = asStringOrNull(member(o, "created_at"));
+    return record;
+}
+
+const Json &CustomFormRecord::at(const QString &key) const
+{
+    static const Json none;
+    if (!data.is_object())
+        return none;
+    // ordered_json keeps its members in one vector, so a member's place stays put when the record is copied.
+    const auto &members = static_cast<const Json::object_t::Container &>(data.get_ref<const Json::object_t &>());
+    const auto lookUp = [&]() -> const Json * {
+        const qsizetype place = keys_->value(key, -1);
+        if (place < 0)
+            return &none;
+        if (size_t(place) < members.size() && members[size_t(place)].first == key.toStdString())
+            return &members[size_t(place)].second;
+        return nullptr;
     };
+    const Json *found = keys_ && keys_->size() == qsizetype(members.size()) ? lookUp() : nullptr;
+    if (found)
+        return *found;
+    auto keys = std::make_shared<QHash<QString, qsizetype>>();
+    keys->reserve(qsizetype(members.size()));
+    for (size_t i = 0; i < members.size(); ++i)
+        keys->insert(QString::fromStdString(members[i].first), qsizetype(i));
+    keys_ = std::move(keys);
+    return *lookUp();
 }
 
 CustomFormRecordsPage CustomFormRecordsPage::fromJson(const Json &o)

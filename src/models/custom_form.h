@@ -4,10 +4,12 @@
 
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace custom_form {
@@ -91,6 +93,13 @@ struct CustomFormRecord {
     std::optional<QString> createdAt;   // kept as the server's text
 
     static CustomFormRecord fromJson(const Json &object);
+    // The member of `data` under a field key; null when absent. A page asks
+    // each record once per field, so the keys are indexed on first use (and
+    // again once `data` has another size or the member found has another key).
+    const Json &at(const QString &key) const;
+
+private:
+    mutable std::shared_ptr<const QHash<QString, qsizetype>> keys_;
 };
 
 // One page of a form's records, with the form's header and its active fields.

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -351,9 +353,44 @@ SupTextField::SupTextField(const QString &label, const QString &text, const QStr
 
 QString SupTextField::text() const { return line_ ? line_->text() : block_->toPlainText(); }
 
+SupChoiceList::SupChoiceList(QList<SupDropdownItem> items, QObject *parent) : QAbstractListModel(parent)
+{
+    setItems(std::move(items));
+}
+
+void SupChoiceList::setItems(QList<SupDropdownItem> items)
+{
+    const bool same = std::equal(items.begin(), items.end(), items_.begin(), items_.end(), [](const auto &a, const auto &b) {
+        return a.value == b.value && a.text == b.text;
+    });
+    if (same)
+        return;
+    beginResetModel();
+    items_ = std::move(items);
+    rows_.clear();
+    rows_.reserve(items_.size());
+    for (int row = 0; row < items_.size(); ++row)
+        rows_.insert(items_.at(row).value, row);   // keeps the first row of a value
+    endResetModel();
+}
+
+int SupChoiceList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(items_.size()); }
+
+QVariant SupChoiceList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= items_.size())
+        return {};
+    const SupDropdownItem &item = items_.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+        return item.text;
+    if (role == Qt::UserRole)
+        return item.value;
+    return {};
+}
+
 SupDropdown::SupDropdown(const QString &label, const std::optional<QString> &value, const QList<SupDropdownItem> &items,
                          OnChange onChange, QWidget *parent)
-    : QWidget(parent), combo_(new QComboBox), onChange_(std::move(onChange))
+    : QWidget(parent), combo_(new QComboBox), own_(new SupChoiceList({}, this)), onChange_(std::move(onChange))
 {
     // Long entries are cut, never widen the form.
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -362,50 +399,85 @@ SupDropdown::SupDropdown(const QString &label, const std::optional<QString> &val
     // Without a caption the caller names the box.
     ui::bareColumn(this)->addWidget(label.isEmpty() ? static_cast<QWidget *>(combo_) : ui::labeled(label, combo_));
     present(value, items);
+    // A pick from the search's list lands here too (the box sets the row it names).
     connect(combo_, &QComboBox::activated, this, [this](int index) {
-        if (!onChange_)
+        if (!onChange_ || !list_)
             return;
-        onChange_(index >= 0 && index < items_.size() ? std::optional<QString>(items_.at(index).value) : std::nullopt);
+        const QList<SupDropdownItem> &shown = list_->items();
+        onChange_(index >= 0 && index < shown.size() ? std::optional<QString>(shown.at(index).value) : std::nullopt);
     });
 }
 
 void SupDropdown::present(const std::optional<QString> &value, const QList<SupDropdownItem> &items)
 {
-    const bool same = items.size() == items_.size()
-                      && std::equal(items.begin(), items.end(), items_.begin(), [](const auto &a, const auto &b) {
-                             return a.value == b.value && a.text == b.text;
-                         });
-    if (!same) {
+    {
         const QSignalBlocker quiet(combo_);
-        combo_->clear();
-        items_ = items;
-        for (const SupDropdownItem &item : items_)
-            combo_->addItem(item.text, item.value);
+        own_->setItems(items);
     }
+    present(value, own_);
+}
+
+void SupDropdown::present(const std::optional<QString> &value, SupChoiceList *list)
+{
+    if (list != list_)
+        show(list);
     setValue(value);
+}
+
+void SupDropdown::show(SupChoiceList *list)
+{
+    const QSignalBlocker quiet(combo_);
+    list_ = list;
+    combo_->setModel(list);
+    if (list->rowCount() < kSearchedFrom) {
+        delete search_;
+        combo_->setEditable(false);
+        return;
+    }
+    if (!combo_->isEditable()) {
+        combo_->setEditable(true);
+        combo_->setInsertPolicy(QComboBox::NoInsert);
+        combo_->lineEdit()->setAccessibleName(combo_->accessibleName());
+        // What was typed but not picked gives way to the chosen item's text.
+        connect(combo_->lineEdit(), &QLineEdit::editingFinished, this, &SupDropdown::showCurrentText);
+    }
+    if (!search_) {
+        search_ = new QCompleter(this);
+        search_->setCompletionMode(QCompleter::PopupCompletion);
+        search_->setFilterMode(Qt::MatchContains);
+        search_->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    search_->setModel(list);
+    combo_->setCompleter(search_);
 }
 
 void SupDropdown::setValue(const std::optional<QString> &value)
 {
-    int index = -1;
-    if (value) {
-        for (int i = 0; i < items_.size(); ++i) {
-            if (items_.at(i).value == *value) {
-                index = i;
-                break;
-            }
-        }
-    }
+    const int index = value ? list_->rowOf(*value) : -1;
     if (combo_->currentIndex() != index) {
         const QSignalBlocker quiet(combo_);
         combo_->setCurrentIndex(index);
     }
+    showCurrentText();
+}
+
+void SupDropdown::showCurrentText()
+{
+    if (!combo_->isEditable())
+        return;
+    const int index = combo_->currentIndex();
+    const QString text = index >= 0 ? list_->items().at(index).text : QString();
+    if (combo_->currentText() != text)
+        combo_->setEditText(text);
 }
 
 std::optional<QString> SupDropdown::value() const
 {
+    if (!list_)
+        return std::nullopt;
     const int index = combo_->currentIndex();
-    return index >= 0 && index < items_.size() ? std::optional<QString>(items_.at(index).value) : std::nullopt;
+    const QList<SupDropdownItem> &shown = list_->items();
+    return index >= 0 && index < shown.size() ? std::optional<QString>(shown.at(index).value) : std::nullopt;
 }
 
 SupCheckLine::SupCheckLine(bool value, std::function<void(bool)> onChange, const QString &title, const QString &hint,

@@ -6,10 +6,13 @@
 // the page bar of a list and the frame of the module's modal forms). Texts from the server go in as
 // data: every label shows plain text.
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -23,6 +26,7 @@ class DialogShell;
 class Pill;
 class QCheckBox;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -199,28 +203,62 @@ struct SupDropdownItem {
     QString text;
 };
 
+// The items of drop-downs as one model: the boxes that offer the same list
+// (every line of an estimate offers every supplier) share one, and a value
+// finds its row without a search.
+class SupChoiceList final : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit SupChoiceList(QList<SupDropdownItem> items = {}, QObject *parent = nullptr);
+
+    // Replaces the items when they differ (an equal list is kept, so an open menu stays open).
+    void setItems(QList<SupDropdownItem> items);
+    const QList<SupDropdownItem> &items() const { return items_; }
+    // The row holding that value; -1 when none does.
+    int rowOf(const QString &value) const { return rows_.value(value, -1); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The text to show and read, and the value under Qt::UserRole.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<SupDropdownItem> items_;
+    QHash<QString, int> rows_;   // the first row of each value
+};
+
 // A captioned drop-down (an empty caption: the box alone, named by the
 // caller). It shows the current value only when an item holds it (else no
-// selection); a choice reports the item's value.
+// selection); a choice reports the item's value. A long list is searched:
+// the box takes typing and offers the items whose text contains it.
 class SupDropdown final : public QWidget
 {
     Q_OBJECT
 public:
     using OnChange = std::function<void(const std::optional<QString> &value)>;
+    // From this many items on, the box is searched rather than scrolled.
+    static constexpr int kSearchedFrom = 40;
+
     SupDropdown(const QString &label, const std::optional<QString> &value, const QList<SupDropdownItem> &items,
                 OnChange onChange, QWidget *parent = nullptr);
 
     // Shows another list and value (the caller's state changed); a list equal
     // to the shown one is kept, so an open menu stays open.
     void present(const std::optional<QString> &value, const QList<SupDropdownItem> &items);
+    // The same over a list shared with other boxes (kept by the caller).
+    void present(const std::optional<QString> &value, SupChoiceList *list);
     std::optional<QString> value() const;
     QComboBox *combo() const { return combo_; }
 
 private:
+    void show(SupChoiceList *list);
     void setValue(const std::optional<QString> &value);
+    void showCurrentText();
 
     QComboBox *combo_;
-    QList<SupDropdownItem> items_;
+    SupChoiceList *own_;           // the items given as a list
+    QPointer<SupChoiceList> list_;   // the items shown
+    QPointer<QCompleter> search_;   // while the list is long
     OnChange onChange_;
 };
 

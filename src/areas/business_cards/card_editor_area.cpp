@@ -43,11 +43,12 @@ QCoro::Task<> CardEditorArea::fetchPreview(utils::LatestLoad::Ticket ticket)
     Q_EMIT previewChanged();
 }
 
-QCoro::Task<std::optional<QString>> CardEditorArea::save(std::optional<qint64> id)
+QCoro::Task<std::optional<QString>> CardEditorArea::save(std::optional<qint64> id, std::optional<CardPayload> typed)
 {
     const QString path = id ? business_cards::cardPath(*id) : business_cards::kCardsPath;
+    const Json body = (typed ? *typed : payload_()).body();
     try {
-        co_await api::putOrPost(id.has_value(), path, payload_().body());
+        co_await api::putOrPost(id.has_value(), path, body);
     } catch (const ApiException &e) {
         co_return business_cards::slugMessage(e.code).value_or(e.error);
     }

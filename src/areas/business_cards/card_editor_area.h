@@ -35,7 +35,8 @@ public:
 
     // ---- Save and upload
     // Creates a card without `id`, else changes it; the refusal in words.
-    QCoro::Task<std::optional<QString>> save(std::optional<qint64> id);
+    // `typed`: the payload already read for the checks (none: read it now).
+    QCoro::Task<std::optional<QString>> save(std::optional<qint64> id, std::optional<CardPayload> typed = std::nullopt);
     // The address the server gives an uploaded picture, as it gives it.
     static QCoro::Task<Fetched<QString>> uploadImage(QString filePath);
 

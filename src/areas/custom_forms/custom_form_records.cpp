@@ -175,7 +175,7 @@ QString recordLabel(const CustomFormRecordsPage &page, const CustomFormRecord &r
         found = std::find_if(fields.cbegin(), fields.cend(),
                              [](const CustomFormField &f) { return titleTypes.contains(f.fieldType); });
     if (found != fields.cend()) {
-        const Json &value = valueAt(record.data, found->fieldKey);
+        const Json &value = record.at(found->fieldKey);
         if (!value.is_null()) {
             const QString text = textForm(value);
             if (!text.isEmpty())

@@ -31,7 +31,7 @@ public:
 protected:
     CardPayload payload() const override;
     std::optional<qint64> saveId() const override { return id_; }
-    bool readyToSave() override { return !slugBreaksRule(payload()); }
+    bool ready(const CardPayload &typed) override { return !slugBreaksRule(typed); }
 
 private:
     QCoro::Task<> upload();

@@ -299,9 +299,8 @@ CardPayload CardFieldsDialog::payload() const
 
 std::optional<qint64> CardFieldsDialog::saveId() const { return isEdit() ? std::optional<qint64>(cardId_) : std::nullopt; }
 
-bool CardFieldsDialog::readyToSave()
+bool CardFieldsDialog::ready(const CardPayload &typed)
 {
-    const CardPayload typed = payload();
     if (slugBreaksRule(typed))
         return false;
     const QString slug = typed.slug.toLower();

@@ -39,7 +39,7 @@ public:
 protected:
     CardPayload payload() const override;
     std::optional<qint64> saveId() const override;
-    bool readyToSave() override;
+    bool ready(const CardPayload &typed) override;
 
 private:
     bool isEdit() const { return mode_ == FieldsMode::edit; }

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -110,7 +111,8 @@ void CardPreviewPane::present()
 // ---- The frame --------------------------------------------------------------------
 
 CardFrame::CardFrame(const char *objectName, bool edit, std::optional<QString> baseUrl, QWidget *parent)
-    : FormFrame(objectName, [this] { return area_->save(saveId()); }, edit, parent, HeaderSave::none),
+    : FormFrame(objectName, [this] { return area_->save(saveId(), std::exchange(checked_, std::nullopt)); }, edit, parent,
+                HeaderSave::none),
       title_(new QLineEdit), slug_(new QLineEdit), active_(new QCheckBox(i18n::tr("pages.employee_cards.active"))),
       area_(new CardEditorArea([this] { return payload(); }, this)), baseUrl_(std::move(baseUrl)),
       previewPause_(new QTimer(this))
@@ -129,6 +131,16 @@ CardFrame::CardFrame(const char *objectName, bool edit, std::optional<QString> b
 }
 
 CardFrame::~CardFrame() { previewPause_->stop(); }
+
+bool CardFrame::readyToSave()
+{
+    // The save sends what was checked: the payload is read once per save.
+    checked_ = payload();
+    if (ready(*checked_))
+        return true;
+    checked_.reset();
+    return false;
+}
 
 void CardFrame::buildFrame(const QString &title, QWidget *form, QWidget *first, const QList<QPushButton *> &buttons)
 {

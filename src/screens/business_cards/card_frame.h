@@ -69,6 +69,9 @@ protected:
     virtual CardPayload payload() const = 0;
     // The card a save changes, none to create one.
     virtual std::optional<qint64> saveId() const = 0;
+    // The checks of a save, on what is typed now.
+    virtual bool ready(const CardPayload &typed) = 0;
+    bool readyToSave() final;
 
     // The frame: the form at the left over the footer's active box and buttons.
     void buildFrame(const QString &title, QWidget *form, QWidget *first, const QList<QPushButton *> &buttons);
@@ -95,6 +98,7 @@ private:
     void showSlugLine();
 
     CardEditorArea *area_;
+    std::optional<CardPayload> checked_;   // read by the checks of the save under way
     std::optional<QString> baseUrl_;
     QTimer *previewPause_;
     QLabel *slugLine_ = nullptr;

@@ -38,14 +38,11 @@ constexpr BuiltinTab kBuiltinTabs[] = {
     {"activity", "history"},
 };
 
-QStringList withoutRepeats(const QStringList &keys)
+// The first of each key, in order (a hash of those seen, not a search per key).
+QStringList withoutRepeats(QStringList keys)
 {
-    QStringList once;
-    for (const QString &key : keys) {
-        if (!once.contains(key))
-            once.append(key);
-    }
-    return once;
+    keys.removeDuplicates();
+    return keys;
 }
 
 Json textList(const QStringList &texts)

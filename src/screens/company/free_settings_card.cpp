@@ -37,16 +37,21 @@ FreeSettingsCard::FreeSettingsCard(CompanySettingsArea *area, QWidget *parent)
             [this] { utils::detached(free_settings::openForm(this, area_, std::nullopt), "new setting"); });
     setTrailing(add);
     body()->addWidget(makeDivider());
-    const Json &map = *area->settings();
-    const QStringList keys = company_settings::freeKeys(map);
-    if (keys.isEmpty()) {
+    const company_settings::FreeSettings listed = company_settings::freeSettings(*area->settings());
+    if (listed.shown.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("cmp.noCustomSettings"), 13);
         none->setObjectName(QStringLiteral("csetFreeNone"));
         body()->addWidget(none);
         return;
     }
-    for (const QString &key : keys)
-        body()->addWidget(row(key, models::member(map, key.toUtf8().constData())));
+    for (const company_settings::FreeSetting &setting : listed.shown)
+        body()->addWidget(row(setting.key, *setting.value));
+    if (listed.notShown > 0) {
+        QLabel *more = mutedLabel(
+            i18n::trv(QStringLiteral("cmp.freeNotShown"), {{QStringLiteral("count"), QString::number(listed.notShown)}}), 12);
+        more->setObjectName(QStringLiteral("csetFreeNotShown"));
+        body()->addWidget(more);
+    }
 }
 
 QWidget *FreeSettingsCard::row(const QString &key, const Json &value)

@@ -124,6 +124,7 @@ int LogoStampPreview::heightForWidth(int width) const { return int(std::lround(w
 void LogoStampPreview::setStamps(const logo_stamp::Settings &stamps)
 {
     stamps_ = stamps;
+    rendered_.reset();
     showCurrent();
     update();
 }
@@ -131,6 +132,7 @@ void LogoStampPreview::setStamps(const logo_stamp::Settings &stamps)
 void LogoStampPreview::setLogo(std::optional<QImage> logo)
 {
     logo_ = std::move(logo);
+    rendered_.reset();
     update();
 }
 
@@ -246,7 +248,6 @@ void LogoStampPreview::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     QImage scene((QSizeF(width(), width() / kRatio) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     scene.setDevicePixelRatio(ratio);
-    scene.fill(Qt::transparent);
     paintScene(scene);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -261,11 +262,17 @@ void LogoStampPreview::paintEvent(QPaintEvent *)
     painter.drawPath(frame);
 }
 
-void LogoStampPreview::paintScene(QImage &scene) const
+void LogoStampPreview::renderLayers(QSize pixels, qreal ratio) const
 {
+    if (rendered_ && rendered_->ground.size() == pixels && rendered_->ground.devicePixelRatio() == ratio)
+        return;
+    Rendered fresh;
+    fresh.ground = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    fresh.ground.setDevicePixelRatio(ratio);
+    fresh.ground.fill(Qt::transparent);
     const qreal w = width();
     const qreal h = w / kRatio;
-    QPainter painter(&scene);
+    QPainter painter(&fresh.ground);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, h);
     sky.setColorAt(0, QColor(0xB7C6D8));
@@ -284,6 +291,34 @@ void LogoStampPreview::paintScene(QImage &scene) const
     painter.setBrush(QColor(0xF6F0E4));
     painter.drawEllipse(sun);
     paintHills(painter, QSizeF(w, h));
+    painter.end();
+    // Each plate blurs what lies under it: the landscape and the stamps before it (the markers come and go).
+    QImage stamped = fresh.ground;
+    for (const logo_stamp::Stamp *stamp : stampsInOrder()) {
+        fresh.plates.append(plateUnder(stamped, *stamp));
+        QPainter over(&stamped);
+        paintStamp(over, *stamp, fresh.plates.constLast());
+    }
+    rendered_ = std::move(fresh);
+}
+
+QList<const logo_stamp::Stamp *> LogoStampPreview::stampsInOrder() const
+{
+    // Each stamp lies on what was painted before it, the main stamp last.
+    QList<const logo_stamp::Stamp *> order;
+    for (const logo_stamp::Stamp &extra : stamps_.extras)
+        order.append(&extra);
+    order.append(&stamps_.main);
+    return order;
+}
+
+void LogoStampPreview::paintScene(QImage &scene) const
+{
+    renderLayers(scene.size(), scene.devicePixelRatio());
+    scene.fill(Qt::transparent);
+    QPainter painter(&scene);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QPointF(0, 0), rendered_->ground);
     for (const Marker &marker : markers_) {
         if (marker.opacity <= 0)
             continue;
@@ -293,38 +328,53 @@ void LogoStampPreview::paintScene(QImage &scene) const
         painter.drawRoundedRect(markerRect(marker.position), 5, 5);
     }
     painter.setOpacity(1);
-    painter.end();
-    // Each stamp lies on what was painted before it, the main stamp last.
-    for (const logo_stamp::Stamp &extra : stamps_.extras) {
-        QPainter stamp(&scene);
-        paintStamp(stamp, scene, extra);
-    }
-    QPainter stamp(&scene);
-    paintStamp(stamp, scene, stamps_.main);
+    const QList<const logo_stamp::Stamp *> order = stampsInOrder();
+    for (qsizetype i = 0; i < order.size(); ++i)
+        paintStamp(painter, *order.at(i), rendered_->plates.at(i));
 }
 
-void LogoStampPreview::paintStamp(QPainter &painter, QImage &scene, const logo_stamp::Stamp &stamp) const
+logo_stamp::Placement LogoStampPreview::placement(const logo_stamp::Stamp &stamp) const
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal aspect = logo_ && !logo_->isNull() && logo_->width() > 0
                              ? qreal(logo_->height()) / logo_->width()
                              : logo_stamp::kPlaceholderAspect;
-    const logo_stamp::Placement placed = logo_stamp::place(width(), stamp.position, stamp.size, stamp.backdrop, aspect);
+    return logo_stamp::place(width(), stamp.position, stamp.size, stamp.backdrop, aspect);
+}
+
+QRect LogoStampPreview::plateArea(const logo_stamp::Placement &placed) const
+{
+    const qreal margin = 3 * kBlurSigma;
+    return placed.plate.adjusted(-margin, -margin, margin, margin).toAlignedRect() & QRect(0, 0, width(), int(width() / kRatio));
+}
+
+QImage LogoStampPreview::plateUnder(const QImage &scene, const logo_stamp::Stamp &stamp) const
+{
+    const logo_stamp::Placement placed = placement(stamp);
+    if (placed.plate.isEmpty() || stamp.backdrop != u"blur")
+        return {};
+    const QRect area = plateArea(placed);
+    if (area.isEmpty())
+        return {};
+    const qreal ratio = scene.devicePixelRatio();
+    const QRect pixels(QPoint(int(area.x() * ratio), int(area.y() * ratio)), area.size() * ratio);
+    return blurred(scene.copy(pixels), kBlurSigma * ratio);
+}
+
+void LogoStampPreview::paintStamp(QPainter &painter, const logo_stamp::Stamp &stamp, const QImage &under) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const logo_stamp::Placement placed = placement(stamp);
     if (!placed.plate.isEmpty()) {
         QPainterPath plate;
         plate.addRoundedRect(placed.plate, placed.radius, placed.radius);
         painter.setPen(Qt::NoPen);
         if (stamp.backdrop == u"blur") {
-            const qreal ratio = scene.devicePixelRatio();
-            const qreal margin = 3 * kBlurSigma;
-            const QRect area = (placed.plate.adjusted(-margin, -margin, margin, margin)).toAlignedRect() & QRect(0, 0, width(), int(width() / kRatio));
-            const QRect pixels(QPoint(int(area.x() * ratio), int(area.y() * ratio)), area.size() * ratio);
-            if (!area.isEmpty()) {
-                const QImage under = blurred(scene.copy(pixels), kBlurSigma * ratio);
+            if (!under.isNull()) {
                 painter.save();
                 painter.setClipPath(plate);
-                painter.drawImage(QRectF(area), under);
+                painter.drawImage(QRectF(plateArea(placed)), under);
                 painter.restore();
             }
             painter.setBrush(withAlpha(0xC8CDD7, 0.55));
@@ -341,5 +391,5 @@ void LogoStampPreview::paintStamp(QPainter &painter, QImage &scene, const logo_s
         painter.drawImage(placed.logo, *logo_);
     else
         paintPlaceholder(painter, placed.logo);
-    painter.setOpacity(1);
+    painter.restore();
 }

@@ -50,8 +50,19 @@ private:
         qreal opacity = 1;
     };
 
+    // The landscape and the blurred plates, rendered once per size and setting.
+    struct Rendered {
+        QImage ground;         // sky, sun and hills
+        QList<QImage> plates;  // per stamp in stampsInOrder(): what its blur plate shows, or null
+    };
+
     void paintScene(QImage &scene) const;
-    void paintStamp(QPainter &painter, QImage &scene, const logo_stamp::Stamp &stamp) const;
+    void renderLayers(QSize pixels, qreal ratio) const;
+    QList<const logo_stamp::Stamp *> stampsInOrder() const;
+    logo_stamp::Placement placement(const logo_stamp::Stamp &stamp) const;
+    QRect plateArea(const logo_stamp::Placement &placed) const;
+    QImage plateUnder(const QImage &scene, const logo_stamp::Stamp &stamp) const;
+    void paintStamp(QPainter &painter, const logo_stamp::Stamp &stamp, const QImage &under) const;
     void placeMarkers();
     void showCurrent();
     QRectF markerRect(const QString &position) const;
@@ -60,4 +71,5 @@ private:
     logo_stamp::Settings stamps_;
     std::optional<QImage> logo_;
     QList<Marker> markers_;
+    mutable std::optional<Rendered> rendered_;
 };

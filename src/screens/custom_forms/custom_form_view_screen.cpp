@@ -40,6 +40,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace custom_forms_common;
 namespace rules = custom_form_records;
@@ -448,13 +449,15 @@ void CustomFormViewScreen::presentRecords(const CustomFormRecordsPage &page)
     tableBody_->setCurrentIndex(2);
     const QList<CustomFormField> fields = rules::listFields(page.fields);
     const bool data = canData();
+    // One copy of the page for every column's cells, not one per column.
+    const auto shared = std::make_shared<const CustomFormRecordsPage>(page);
     TableSetup<CustomFormRecord> setup;
     setup.rows = page.records;
     setup.columns.append({QStringLiteral("#"), [](const CustomFormRecord &r) { return mutedCell(QString::number(r.id)); },
                           false, 70.0});
     for (const CustomFormField &field : fields) {
-        setup.columns.append({field.label, [this, page, field](const CustomFormRecord &r) {
-                                  return cell(page, field, rules::valueAt(r.data, field.fieldKey));
+        setup.columns.append({field.label, [this, shared, field](const CustomFormRecord &r) {
+                                  return cell(*shared, field, r.at(field.fieldKey));
                               }});
     }
     setup.columns.append({viewTr("col_created"),
@@ -473,11 +476,12 @@ void CustomFormViewScreen::presentRecords(const CustomFormRecordsPage &page)
                               false, 96.0});
         setup.onRowTap = [this](const CustomFormRecord &r) { utils::detached(openRecord(r), "edit record"); };
     }
-    setup.rowName = [page](const CustomFormRecord &r) { return rules::recordName(rules::recordLabel(page, r), r.id); };
-    setup.cardBuilder = [this, page, fields, data, actionsOf](const CustomFormRecord &r) -> QWidget * {
+    setup.rowName = [shared](const CustomFormRecord &r) { return rules::recordName(rules::recordLabel(*shared, r), r.id); };
+    setup.cardBuilder = [this, shared, fields, data, actionsOf](const CustomFormRecord &r) -> QWidget * {
+        const CustomFormRecordsPage &page = *shared;
         QStringList lines;
         for (const CustomFormField &field : fields.mid(0, 3))
-            lines.append(field.label + QStringLiteral(": ") + cell(page, field, rules::valueAt(r.data, field.fieldKey)).text);
+            lines.append(field.label + QStringLiteral(": ") + cell(page, field, r.at(field.fieldKey)).text);
         lines.append(u'#' + QString::number(r.id) + QStringLiteral(" · ") + cfShortDate(r.createdAt));
         const QString name = rules::recordName(rules::recordLabel(page, r), r.id);
         QList<QWidget *> trailing;

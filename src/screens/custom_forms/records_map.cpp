@@ -98,7 +98,8 @@ void RecordsMapCard::setPoints(const QList<CustomFormMapPoint> &points)
         count_ = fresh;
     }
     ui::clearLayout(chipFlow_);
-    for (const CustomFormMapPoint &point : points) {
+    // A chip per marker of the picture; the points past them are counted in one more chip.
+    for (const CustomFormMapPoint &point : points.mid(0, rules::kMaxMarkers)) {
         auto *chip = new QToolButton;
         chip->setObjectName(QStringLiteral("cfMapChip"));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -116,6 +117,12 @@ void RecordsMapCard::setPoints(const QList<CustomFormMapPoint> &points)
             chip->setFocusPolicy(Qt::TabFocus);
         }
         chipFlow_->addWidget(chip);
+    }
+    if (points.size() > rules::kMaxMarkers) {
+        Pill *more = cfBadge(i18n::trv(QStringLiteral("pages.custom_form_view.map_more"),
+                                       {{QStringLiteral("count"), QString::number(points.size() - rules::kMaxMarkers)}}));
+        more->setObjectName(QStringLiteral("cfMapMore"));
+        chipFlow_->addWidget(more);
     }
     chips_->setVisible(!points.isEmpty());
     updatePicture();

@@ -1,6 +1,7 @@
 #pragma once
-// The map card of a records view: one static picture framing every marker,
-// and a chip per marker whose tooltip is the record's summary.
+// The map card of a records view: one static picture framing every point,
+// a chip per marker it shows whose tooltip is the record's summary, and the
+// count of the points past the markers.
 
 #include "models/custom_form.h"
 

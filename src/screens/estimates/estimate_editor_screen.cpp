@@ -1,5 +1,6 @@
 #include "screens/estimates/estimate_editor_screen.h"
 
+#include "screens/estimates/estimate_choices.h"
 #include "screens/estimates/estimate_line_card.h"
 #include "screens/estimates/estimate_parts.h"
 
@@ -130,7 +131,7 @@ QWidget *EstimateEditorScreen::detailsSection()
     auto *section = new QWidget;
     auto *column = ui::bareColumn(section, 12);
     column->addWidget(new SupSectionTitle(QStringLiteral("description"), i18n::tr("est.detailsSection")));
-    contact_ = new SupDropdown(i18n::tr("contacts.customer"), std::nullopt, {},
+    contact_ = new SupDropdown(i18n::tr("contacts.customer"), QString(), {{QString(), i18n::tr("est.noCustomer")}},
                                [this](const std::optional<QString> &id) { area_->setContact(id.value_or(QString())); });
     contact_->combo()->setObjectName(QStringLiteral("estEditorContact"));
     title_ = lineInput(QStringLiteral("estEditorTitle"), i18n::tr("est.fieldTitle"), i18n::tr("est.titleHint"));
@@ -226,10 +227,10 @@ void EstimateEditorScreen::present()
 {
     pages_->setCurrentIndex(area_->isLoading() ? 0 : 1);
     const EstimateFields &f = area_->fields();
-    QList<SupDropdownItem> contacts{{QString(), i18n::tr("est.noCustomer")}};
-    for (const EstimateContactChoice &c : area_->reference().contacts)
-        contacts.append({c.id, c.label});
-    contact_->present(f.contactId.value_or(QString()), contacts);
+    if (!area_->isLoading() && !choices_)
+        choices_ = new EstimateChoices(area_->reference(), this);
+    if (choices_)
+        contact_->present(f.contactId.value_or(QString()), choices_->contacts());
     setIfOther(title_, f.title);
     setIfOther(projectAddress_, f.projectAddress);
     setIfOther(projectName_, f.projectName);
@@ -243,20 +244,20 @@ void EstimateEditorScreen::present()
     setIfOther(customerNotes_, f.customerNotes);
 
     const qsizetype lines = area_->lines().size();
-    if (cards_.size() != lines) {
+    // Cards stand for places, not lines: a line added or removed adds or
+    // removes the last card, and each card shows the line now at its place.
+    while (cards_.size() > lines) {
         // A card's own remove button may be what asked: it goes once that click is over.
-        for (EstimateLineCard *card : std::as_const(cards_)) {
-            card->hide();
-            card->deleteLater();
-        }
-        cards_.clear();
-        for (int i = 0; i < lines; ++i) {
-            auto *card = new EstimateLineCard(area_, i);
-            cards_.append(card);
-            cardsColumn_->addWidget(card);
-        }
+        EstimateLineCard *card = cards_.takeLast();
+        card->hide();
+        card->deleteLater();
     }
-    for (EstimateLineCard *card : cards_)
+    while (cards_.size() < lines) {
+        auto *card = new EstimateLineCard(area_, choices_, int(cards_.size()));
+        cards_.append(card);
+        cardsColumn_->addWidget(card);
+    }
+    for (EstimateLineCard *card : std::as_const(cards_))
         card->present();
     presentAmounts();
     presentSave();

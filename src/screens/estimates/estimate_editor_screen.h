@@ -13,6 +13,7 @@
 
 class BusyButton;
 class DateInput;
+class EstimateChoices;
 class EstimateEditorArea;
 class EstimateLineCard;
 class FormSave;
@@ -55,6 +56,7 @@ private:
     QPlainTextEdit *notes_ = nullptr;
     QPlainTextEdit *customerNotes_ = nullptr;
     QVBoxLayout *cardsColumn_ = nullptr;
+    EstimateChoices *choices_ = nullptr;   // made once the reference is in
     QList<EstimateLineCard *> cards_;
     QList<QLabel *> sums_;
 };

@@ -3,6 +3,7 @@
 #include "areas/estimates/estimate_editor_area.h"
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
+#include "screens/estimates/estimate_choices.h"
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/icon_button.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QList<SupDropdownItem> withEmptyEntry(const char *emptyKey)
-{
-    return {{QString(), i18n::tr(emptyKey)}};
-}
-
 SupDropdown *choice(const QString &objectName, const QString &label, std::function<void(const QString &)> chosen)
 {
     auto *dropdown = new SupDropdown(label, std::nullopt, {}, [chosen = std::move(chosen)](const std::optional<QString> &value) {
@@ -36,8 +32,8 @@ SupDropdown *choice(const QString &objectName, const QString &label, std::functi
 
 } // namespace
 
-EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, int index, QWidget *parent)
-    : QWidget(parent), area_(area), index_(index)
+EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, EstimateChoices *choices, int index, QWidget *parent)
+    : QWidget(parent), area_(area), choices_(choices), index_(index)
 {
     setObjectName(QStringLiteral("estLine"));
     setProperty("lineIndex", index);
@@ -116,19 +112,10 @@ void EstimateLineCard::present()
     if (index_ >= area_->lines().size())
         return;
     const EstimateLine &line = area_->lines().at(index_);
-    const EstimateReference &ref = area_->reference();
-    QList<SupDropdownItem> suppliers = withEmptyEntry("est.manualEntry");
-    for (const EstimateSupplierChoice &s : ref.suppliers)
-        suppliers.append({s.id, s.name});
-    supplier_->present(line.supplierId.value_or(QString()), suppliers);
-    QList<SupDropdownItem> items = withEmptyEntry("est.selectCatalogItem");
-    for (const EstimateCatalogChoice &item : ref.catalogFor(line.supplierId))
-        items.append({item.id, item.label});
-    catalog_->present(line.catalogItemId.value_or(QString()), items);
-    QList<SupDropdownItem> prices = withEmptyEntry("est.manualPrice");
-    for (const EstimatePriceChoice &p : ref.pricesFor(line.catalogItemId))
-        prices.append({p.id, p.label(area_->fields().baseCurrency)});
-    price_->present(line.priceItemId.value_or(QString()), prices);
+    supplier_->present(line.supplierId.value_or(QString()), choices_->suppliers());
+    catalog_->present(line.catalogItemId.value_or(QString()), choices_->catalogFor(line.supplierId));
+    price_->present(line.priceItemId.value_or(QString()),
+                    choices_->pricesFor(line.catalogItemId, area_->fields().baseCurrency));
     for (const auto &[f, edit] : fields_) {
         if (edit->text() != line.text(f))
             edit->setText(line.text(f));

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <utility>
 
+class EstimateChoices;
 class EstimateEditorArea;
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,8 @@ class EstimateLineCard final : public QWidget
 {
     Q_OBJECT
 public:
-    EstimateLineCard(EstimateEditorArea *area, int index, QWidget *parent = nullptr);
+    // The choices are the lists every card of the editor shares.
+    EstimateLineCard(EstimateEditorArea *area, EstimateChoices *choices, int index, QWidget *parent = nullptr);
 
     int index() const { return index_; }
     // The choices and texts of the area's line; a field keeps its cursor when its text is the same.
@@ -34,6 +36,7 @@ private:
     QWidget *textField(LineField field, const QString &objectName, const QString &label, const QString &hint = QString());
 
     EstimateEditorArea *area_;
+    EstimateChoices *choices_;
     int index_;
     QLabel *heading_;
     QToolButton *remove_;

@@ -11,6 +11,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/local_picture.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -22,7 +23,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -512,15 +512,7 @@ void SupCatalogForm::showImages()
     }
     for (qsizetype i = 0; i < pending_.size(); ++i) {
         const QString path = pending_.at(i);
-        auto *picture = new QLabel;
-        picture->setAlignment(Qt::AlignCenter);
-        const QPixmap pixmap(path);
-        if (pixmap.isNull())
-            picture->setPixmap(icons::icon(QStringLiteral("image"), &T::muted).pixmap(28, 28));
-        else
-            picture->setPixmap(pixmap.scaled(kThumb - 4, kThumb - 4, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                   .copy(0, 0, kThumb - 4, kThumb - 4));
-        picture->setAccessibleName(path.section(u'/', -1));
+        auto *picture = new LocalPicture(path, QSize(kThumb - 4, kThumb - 4), 6);
         thumbFlow_->addWidget(thumb(picture, true, [this, path] {
             pending_.removeOne(path);
             showImages();

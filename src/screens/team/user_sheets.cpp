@@ -12,6 +12,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
+#include "ui/local_picture.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,8 +149,9 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
 
     firstName_ = lineEdit("userFirstName", user ? user->firstName : QString());
     lastName_ = lineEdit("userLastName", user ? user->lastName : QString());
-    connect(firstName_, &QLineEdit::textChanged, this, &UserFormSheet::showPreview);
-    connect(lastName_, &QLineEdit::textChanged, this, &UserFormSheet::showPreview);
+    // A name typed changes the initials only; the picture stays as it is.
+    connect(firstName_, &QLineEdit::textChanged, this, &UserFormSheet::showInitials);
+    connect(lastName_, &QLineEdit::textChanged, this, &UserFormSheet::showInitials);
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("contacts.firstName"), firstName_),
                                         ui::labeled(i18n::tr("contacts.lastName"), lastName_)}));
 
@@ -232,15 +233,12 @@ void UserFormSheet::showPreview()
     if (preview_)
         preview_->deleteLater();
     auto *initials = new InitialsAvatar(QString(), kPreview, T::accent);
-    initials->setInitials(models::initialsOf(firstName_->text(), lastName_->text(), QStringLiteral("??")));
     initials->setObjectName(QStringLiteral("userPreviewInitials"));
+    initials_ = initials;
+    showInitials();
     if (avatarPath_) {
-        QImageReader reader(*avatarPath_);
-        reader.setScaledSize(QSize(kPreview, kPreview));
-        auto *local = new QLabel;
+        auto *local = new LocalPicture(*avatarPath_, QSize(kPreview, kPreview));
         local->setObjectName(QStringLiteral("userPreviewLocal"));
-        local->setFixedSize(kPreview, kPreview);
-        local->setPixmap(QPixmap::fromImage(reader.read()));
         local->setAccessibleName(i18n::tr("team.avatar"));
         delete initials;
         preview_ = local;
@@ -257,6 +255,12 @@ void UserFormSheet::showPreview()
     }
     previewSlot_->addWidget(preview_);
     remove_->setVisible(avatarPath_ || (avatarUrl_ && !avatarUrl_->isEmpty()));
+}
+
+void UserFormSheet::showInitials()
+{
+    if (initials_)
+        initials_->setInitials(models::initialsOf(firstName_->text(), lastName_->text(), QStringLiteral("??")));
 }
 
 QCoro::Task<> UserFormSheet::pickAvatar()

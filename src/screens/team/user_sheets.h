@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class InitialsAvatar;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,7 @@ private:
     QCoro::Task<> pickAvatar();
     void removeAvatar();
     void showPreview();
+    void showInitials();
     void showRoles();
     void showEmailFixed();
 
@@ -53,6 +55,7 @@ private:
     bool avatarRemoved_ = false;
     QVBoxLayout *previewSlot_ = nullptr;
     QWidget *preview_ = nullptr;
+    QPointer<InitialsAvatar> initials_;   // in the preview, when it shows initials
     QPushButton *remove_ = nullptr;
     QLineEdit *firstName_ = nullptr;
     QLineEdit *lastName_ = nullptr;
