@@ -2,6 +2,7 @@
 // and the list-cell formatters.
 #include "await.h"
 #include "fake_server.h"
+#include "i18n/dash.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<QString>("fallback");
         QTest::addColumn<QString>("expected");
-        const QString dash = QStringLiteral("—");
+        const QString dash = i18n::kDash;
         QTest::newRow("both") << QByteArray(R"({"first_name":"Ann","last_name":"Lee"})") << dash << QStringLiteral("Ann Lee");
         QTest::newRow("last only") << QByteArray(R"({"last_name":"Lee"})") << dash << QStringLiteral("Lee");
         QTest::newRow("empty object") << QByteArray("{}") << dash << dash;

@@ -225,6 +225,18 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), i18n::trv(u"sup.archive_failed_x"_s, {{u"e"_s, u"Has open estimates"_s}}));
     }
 
+    // An archive question answered after its page went sends nothing.
+    void anArchiveQuestionOutlivingItsPage()
+    {
+        SuppliersScreen *screen = openList({u"suppliers.delete"_s});
+        QVERIFY(screen);
+        QVERIFY(press(u"supListArchive"_s));
+        QTRY_COMPARE(dialogMessage(), i18n::tr("sup.archive_confirm"));
+        delete screen;
+        answerDialogAndWait(true);
+        QCOMPARE(asked(DELETE, kOne), 0);
+    }
+
     void anEditWhoseRecordCannotBeReadOpensNoForm()
     {
         QVERIFY(openList({u"suppliers.edit"_s}));

@@ -1,5 +1,6 @@
 // The modal frames, the shared small views and the toolkit pieces of src/ui.
 #include "await.h"
+#include "i18n/dash.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
@@ -715,7 +716,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("piece");
         QTest::addColumn<bool>("clamped");
         const QString word30 = QString(30, u'a');
-        QTest::newRow("blanks") << QStringLiteral("   \t ") << 40 << QStringLiteral("—") << false;
+        QTest::newRow("blanks") << QStringLiteral("   \t ") << 40 << i18n::kDash << false;
         QTest::newRow("exactly the limit") << QString(40, u'x') << 40 << QString(40, u'x') << false;
         QTest::newRow("trimmed first") << QStringLiteral("  short  ") << 12 << QStringLiteral("short") << false;
         QTest::newRow("blank at 30 of 40")

@@ -1,5 +1,6 @@
 #include "models/automation.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 AutomationItem AutomationItem::fromJson(const Json &object)
@@ -135,7 +136,7 @@ std::optional<QList<AutomationChoice>> automationChoices(const Json &rows)
     for (const Json &row : rows) {
         if (!row.is_object())
             return std::nullopt;
-        out.append({models::asString(models::member(row, "name"), QStringLiteral("—")), models::textAt(row, "id")});
+        out.append({models::asString(models::member(row, "name"), i18n::kDash), models::textAt(row, "id")});
     }
     return out;
 }

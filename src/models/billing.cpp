@@ -1,5 +1,6 @@
 #include "models/billing.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "utils/money.h"
@@ -262,7 +263,7 @@ Subscription Subscription::fromJson(const Json &subscription, const Json &compan
 {
     Subscription s;
     s.status = subscriptionStatus(subscription, company);
-    s.planName = asString(models::memberElse(subscription, "display_name", "plan_key"), QStringLiteral("—"));
+    s.planName = asString(models::memberElse(subscription, "display_name", "plan_key"), i18n::kDash);
     s.planKey = asString(member(subscription, "plan_key"));
     s.priceMinor = money::fromJson(member(subscription, "price_amount"));
     s.currency = currencyOf(subscription);
@@ -280,7 +281,7 @@ SavedCard SavedCard::fromJson(const Json &object)
     c.id = asInt(member(object, "id"));
     c.brand = asString(member(object, "card_brand"), QStringLiteral("card"));
     c.last4 = asString(member(object, "card_last4"), QStringLiteral("????"));
-    c.holder = asString(member(object, "cardholder_name"), QStringLiteral("—"));
+    c.holder = asString(member(object, "cardholder_name"), i18n::kDash);
     c.expMonth = asInt(member(object, "card_exp_month"));
     c.expYear = asString(member(object, "card_exp_year"));
     c.status = asString(member(object, "status"));
@@ -293,7 +294,7 @@ QString SavedCard::label() const { return brand + QStringLiteral(" •••• 
 QString SavedCard::term() const
 {
     if (expMonth < 1)
-        return QStringLiteral("—");
+        return i18n::kDash;
     const QString month = QString::number(expMonth).rightJustified(2, u'0');
     return month + u'/' + (expYear.size() >= 2 ? expYear.right(2) : expYear);
 }
@@ -422,7 +423,7 @@ CreditTransaction CreditTransaction::fromJson(const Json &object)
 
 QString CreditTransaction::shownDescription() const
 {
-    QString text = !description.isEmpty() ? description : !packageName.isEmpty() ? packageName : QStringLiteral("—");
+    QString text = !description.isEmpty() ? description : !packageName.isEmpty() ? packageName : i18n::kDash;
     if (type != QStringLiteral("usage"))
         return text;
     text = withoutModelTag(text);

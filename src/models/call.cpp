@@ -1,5 +1,6 @@
 #include "models/call.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 using namespace models;
@@ -147,7 +148,7 @@ LiveCall LiveCall::fromJson(const Json &o)
     const Json &to = member(o, "phone_to");
     call.number = call.outgoing() && !to.is_null() ? asString(to) : textAt(o, "phone_from");
     if (call.number.isEmpty())
-        call.number = QStringLiteral("—");
+        call.number = i18n::kDash;
     if (call.contactId != 0)
         call.contactName = textAt(o, "contact_name").trimmed();
     return call;

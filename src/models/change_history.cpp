@@ -1,12 +1,11 @@
 #include "models/change_history.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 namespace change_history {
 
 namespace {
-
-const QString kDashText = QStringLiteral("—");
 
 QString textOr(const Json &object, const char *key, const QString &fallback)
 {
@@ -78,7 +77,7 @@ QString ChangeBatch::owner() const
     const QString name = models::personName(firstName, lastName);
     if (!name.isEmpty())
         return name;
-    return email.isEmpty() ? kDashText : email;
+    return email.isEmpty() ? i18n::kDash : email;
 }
 
 BatchItem BatchItem::fromJson(const Json &object)

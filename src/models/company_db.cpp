@@ -1,5 +1,6 @@
 #include "models/company_db.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,6 @@ using models::member;
 
 namespace {
 
-const QString kNoName = QStringLiteral("—");
 const QString kLink = QStringLiteral("link");
 
 // The elements of a list member; anything that is not a list reads as empty.
@@ -128,7 +128,7 @@ CdbCompany CdbCompany::fromJson(const Json &json)
 {
     CdbCompany c;
     c.id = asInt(member(json, "id"));
-    c.name = asString(member(json, "name"), kNoName);
+    c.name = asString(member(json, "name"), i18n::kDash);
     c.phones = textsOf(listMember(json, "phones"), "phone");
     c.email = asString(member(json, "email"));
     c.categoryName = asString(member(json, "category_name"));

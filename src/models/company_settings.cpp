@@ -1,5 +1,6 @@
 #include "models/company_settings.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -140,7 +141,7 @@ QString freeValueShown(const Json &value)
 {
     if (value.is_structured())
         return QStringLiteral("{…}");
-    return models::asString(value, QStringLiteral("—"));
+    return models::asString(value, i18n::kDash);
 }
 
 QString freeValueText(const Json &value) { return models::asString(value); }

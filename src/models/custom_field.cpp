@@ -1,5 +1,6 @@
 #include "models/custom_field.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -174,7 +175,7 @@ QString CustomFieldDef::displayValue(const Json &value, const std::optional<QStr
                                      const std::optional<QString> &no) const
 {
     if (value.is_null() || (value.is_string() && textForm(value).isEmpty()))
-        return QStringLiteral("\u2014");
+        return i18n::kDash;
     switch (fieldType) {
     case CfType::checkbox:
         return asBool(value) ? yes.value_or(i18n::tr(QStringLiteral("common.yes")))

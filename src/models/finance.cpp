@@ -1,5 +1,6 @@
 #include "models/finance.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 #include "utils/money.h"
 
@@ -20,7 +21,7 @@ QList<Row> objectsAt(const Json &object, const char *key, Row (*read)(const Json
 MonthFigures readMonth(const Json &o)
 {
     const Json &ym = member(o, "ym");
-    return {ym.is_null() ? QStringLiteral("—") : asString(ym), amountAt(o, "income"), amountAt(o, "expense")};
+    return {ym.is_null() ? i18n::kDash : asString(ym), amountAt(o, "income"), amountAt(o, "expense")};
 }
 
 CategorySpend readCategorySpend(const Json &o)

@@ -1,13 +1,12 @@
 #include "models/media.h"
 
 #include "api/public_url.h"
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 using namespace models;
 
 namespace {
-
-const QString kDash = QStringLiteral("—");
 
 // An address of the server, none past the length a real one has.
 QString addressAt(const Json &object, const char *key)
@@ -45,7 +44,7 @@ MediaFile MediaFile::fromJson(const Json &o)
     };
 }
 
-QString MediaFile::displayName() const { return nameOf(originalName, fileName).value_or(kDash); }
+QString MediaFile::displayName() const { return nameOf(originalName, fileName).value_or(i18n::kDash); }
 
 QString MediaFile::nameOrEmpty() const { return nameOf(originalName, fileName).value_or(QString()); }
 
@@ -55,7 +54,7 @@ QString MediaFile::typeShown() const
 {
     if (mimeType)
         return *mimeType;
-    return fileType.isEmpty() ? kDash : fileType;
+    return fileType.isEmpty() ? i18n::kDash : fileType;
 }
 
 MediaCategory MediaCategory::fromJson(const Json &o)
@@ -113,7 +112,7 @@ QString fmtSize(qint64 bytes)
     constexpr qint64 kKilo = 1024;
     constexpr qint64 kMega = 1024 * 1024;
     if (bytes <= 0)
-        return kDash;
+        return i18n::kDash;
     if (bytes < kKilo)
         return QString::number(bytes) + QStringLiteral(" B");
     if (bytes < kMega)

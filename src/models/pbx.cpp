@@ -1,5 +1,6 @@
 #include "models/pbx.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 using namespace models;
@@ -64,7 +65,7 @@ PbxAccount PbxAccount::fromJson(const Json &o)
     return account;
 }
 
-QString PbxAccount::shownLabel() const { return accountLabel.value_or(QStringLiteral("—")); }
+QString PbxAccount::shownLabel() const { return accountLabel.value_or(i18n::kDash); }
 
 PbxRule PbxRule::fromJson(const Json &o)
 {

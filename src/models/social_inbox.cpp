@@ -1,12 +1,11 @@
 #include "models/social_inbox.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 using namespace models;
 
 namespace {
-
-const QString kSocialNone = QStringLiteral("—");
 
 } // namespace
 
@@ -14,7 +13,7 @@ SocialAccount SocialAccount::fromJson(const Json &o)
 {
     return SocialAccount{
         .id = asInt(member(o, "id")),
-        .name = asString(memberElse(o, "account_name", "name"), kSocialNone),
+        .name = asString(memberElse(o, "account_name", "name"), i18n::kDash),
         .platform = asString(member(o, "platform")),
     };
 }
@@ -81,7 +80,7 @@ QString SocialConversation::displayName() const
         return contact;
     if (senderName)
         return *senderName;
-    return contact.isEmpty() ? kSocialNone : contact;
+    return contact.isEmpty() ? i18n::kDash : contact;
 }
 
 bool SocialConversation::passes(const std::optional<QString> &platformShown, const QString &search) const
@@ -144,14 +143,14 @@ SocialComment SocialComment::fromJson(const Json &o)
         .authorName = textOrNone(member(o, "author_name")),
         .authorAvatarUrl = asString(member(o, "author_avatar_url")),
         .content = asString(member(o, "content")),
-        .postId = asString(member(o, "post_id"), kSocialNone),
+        .postId = asString(member(o, "post_id"), i18n::kDash),
         .at = at,
         .contactName = personName(o, "contact_first_name", "contact_last_name").trimmed(),
         .ourReply = asString(member(o, "our_reply")),
     };
 }
 
-QString SocialComment::shownAuthor() const { return authorName.value_or(kSocialNone); }
+QString SocialComment::shownAuthor() const { return authorName.value_or(i18n::kDash); }
 
 QString SocialComment::authorInitial() const
 {

@@ -6,6 +6,7 @@
 // of another kind gives a defined default. Numbers and dates are written in
 // the module's own locale ("ru" or "en" for those UI languages, else "hy").
 
+#include "i18n/dash.h"
 #include "utils/json.h"
 
 #include <QList>
@@ -15,8 +16,8 @@
 
 namespace supplier_common {
 
-// The "—" every missing value shows as.
-inline const QString kNone = QStringLiteral("\u2014");
+// The "—" every missing value shows as, under the module's own name.
+inline const QString &kNone = i18n::kDash;
 
 // The reply's "data" when it has that key (also a null one), else the reply itself.
 const Json &supData(const Json &reply);

@@ -1,15 +1,14 @@
+#include "i18n/dash.h"
 #include "models/team_chat.h"
 
 using namespace models;
 
 namespace {
 
-const QString kNoName = QStringLiteral("—");
-
 QString nameOrDash(const QString &first, const QString &last)
 {
     const QString name = personName(first, last);
-    return name.isEmpty() ? kNoName : name;
+    return name.isEmpty() ? i18n::kDash : name;
 }
 
 } // namespace
@@ -46,7 +45,7 @@ ChatConversation ChatConversation::fromJson(const Json &object)
     return c;
 }
 
-QString ChatConversation::shownName() const { return displayName ? *displayName : name.value_or(kNoName); }
+QString ChatConversation::shownName() const { return displayName ? *displayName : name.value_or(i18n::kDash); }
 
 QString ChatConversation::searchName() const { return displayName ? *displayName : name.value_or(QString()); }
 
@@ -97,7 +96,7 @@ QString ChatContact::shownName() const
     const QString phoneOrMobile = reach();
     if (!phoneOrMobile.isEmpty())
         return phoneOrMobile;
-    return name.value_or(kNoName);
+    return name.value_or(i18n::kDash);
 }
 
 QString ChatContact::fullName() const { return nameOrDash(firstName, lastName); }

@@ -1,5 +1,6 @@
 #include "models/warehouse.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 using namespace models;
@@ -49,7 +50,7 @@ StockProduct StockProduct::fromJson(const Json &o)
 
 QString StockProduct::text() const
 {
-    return name.value_or(QStringLiteral("—")) + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
+    return name.value_or(i18n::kDash) + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
 }
 
 StockItem StockItem::fromJson(const Json &o)

@@ -1,5 +1,6 @@
 #include "models/website.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 
 #include <QUrl>
@@ -39,7 +40,7 @@ WebsitePage WebsitePage::fromJson(const Json &o)
 {
     return WebsitePage{
         .id = asInt(member(o, "id")),
-        .title = asString(member(o, "title"), QStringLiteral("—")),
+        .title = asString(member(o, "title"), i18n::kDash),
         .slug = asString(member(o, "slug")),
         .isHome = asBool(member(o, "is_home")),
         .isPublished = asBool(member(o, "is_published")),

@@ -1,5 +1,6 @@
 #include "widgets/clamp_text.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -66,7 +67,7 @@ ClampText::Piece ClampText::clamp(const QString &text, int maxChars, int wordSla
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return {QStringLiteral("—"), false};
+        return {i18n::kDash, false};
     if (trimmed.size() <= maxChars)
         return {trimmed, false};
     QString piece = trimmed.left(maxChars);

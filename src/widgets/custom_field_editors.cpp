@@ -4,6 +4,7 @@
 #include "areas/custom_fields/custom_fields_area.h"
 #include "custom_fields/controller.h"
 #include "custom_fields/values.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -173,7 +174,7 @@ private:
     {
         const Json &value = controller_->value(def_.fieldName);
         const bool empty = value.is_null() || textForm(value).isEmpty();
-        text_->setText(empty ? def_.placeholder.value_or(QStringLiteral("\u2014")) : textForm(value));
+        text_->setText(empty ? def_.placeholder.value_or(i18n::kDash) : textForm(value));
         text_->setProperty("kind", empty ? QStringLiteral("muted") : QString());
         text_->style()->polish(text_);
     }

@@ -2,6 +2,7 @@
 // The shared formatters of list cells: status pills and their colours, amounts
 // of money and person names.
 
+#include "i18n/dash.h"
 #include "utils/json.h"
 
 #include <QColor>
@@ -23,9 +24,6 @@ struct PillInfo {
 };
 
 namespace entity_list {
-
-// What a cell or a detail row shows for a value that is missing.
-inline const QString kDash = QStringLiteral("—");
 
 // The statuses that have a colour, in table order. The entries in the accent
 // colour take the accent of the theme in force at each call.
@@ -50,6 +48,6 @@ QString money(const Json &value, const Json &currency = Json());
 
 // The two name parts joined by a blank, or the fallback when both are empty.
 QString fullName(const Json &object, const char *firstKey, const char *lastKey,
-                 const QString &fallback = kDash);
+                 const QString &fallback = i18n::kDash);
 
 } // namespace entity_list

@@ -1,5 +1,6 @@
 #include "widgets/responsive_table.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -1353,7 +1354,7 @@ QString ResponsiveTable::rowName(int row) const
     for (int column = 0; column < d_->columnCount(); ++column) {
         const TableCell &c = d_->cell(row, column);
         const QString text = c.text.trimmed();
-        if (!text.isEmpty() && text != entity_list::kDash)
+        if (!text.isEmpty() && text != i18n::kDash)
             return text;
         if (c.pill && pill.isEmpty())
             pill = c.pill->label;

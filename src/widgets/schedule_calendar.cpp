@@ -1,5 +1,6 @@
 #include "widgets/schedule_calendar.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -465,7 +466,7 @@ QWidget *ScheduleCalendar::weekDay(QDate day, bool wide)
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (events.isEmpty()) {
             column->addStretch(1);
-            QLabel *none = plainLabel(QStringLiteral("—"), 14);
+            QLabel *none = plainLabel(i18n::kDash, 14);
             none->setAlignment(Qt::AlignCenter);
             none->setStyleSheet(colorRule(T::border));
             column->addWidget(none);

@@ -1,5 +1,6 @@
 #include "widgets/web_preview.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -151,7 +152,7 @@ QTextEdit *fallbackText(const QString &text)
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 4px; }"));
     edit->setFont(theme::font(13.5));
-    edit->setPlainText(text.isEmpty() ? QStringLiteral("—") : text);
+    edit->setPlainText(text.isEmpty() ? i18n::kDash : text);
     QTextCursor all(edit->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat spacing;

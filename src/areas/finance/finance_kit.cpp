@@ -1,6 +1,7 @@
 #include "areas/finance/finance_kit.h"
 
 #include "api/api_exception.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "utils/money.h"
@@ -123,7 +124,7 @@ QString taxPeriodLabel(const QString &period)
 {
     const QString trimmed = period.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("—");
+        return i18n::kDash;
     const TaxPeriod p = parseTaxPeriod(trimmed);
     if (p.kind == u"month")
         return monthName(p.month) + u' ' + QString::number(p.year);

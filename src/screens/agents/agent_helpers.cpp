@@ -1,5 +1,6 @@
 #include "screens/agents/agent_helpers.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/agent.h"
 #include "ui/boxes.h"
@@ -36,7 +37,7 @@ QString dayNames(const QString &days)
         if (!day.isEmpty())
             names << i18n::tr(QStringLiteral("ag.dow.") + day);
     }
-    return names.isEmpty() ? QStringLiteral("—") : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? i18n::kDash : names.join(QStringLiteral(", "));
 }
 
 bool isArmenian() { return L10n::currentLang() == QLatin1String("hy"); }
@@ -118,7 +119,7 @@ QString schedText(const Agent &agent)
     else if (frequency == QLatin1String("monthly"))
         day = trv(QStringLiteral("ag.sched.monthly"), {{QStringLiteral("d"), intOf(schedule.dayOfMonth, 1)}});
     else
-        return QStringLiteral("—");
+        return i18n::kDash;
     return day + QLatin1Char(' ') + timeOf(schedule);
 }
 
@@ -143,7 +144,7 @@ QWidget *statusChip(const QString &status, const QString &label)
 
 QString fmtDt(const std::optional<QDateTime> &value)
 {
-    return value ? i18n::fmtShortDateTime(*value) : QStringLiteral("—");
+    return value ? i18n::fmtShortDateTime(*value) : i18n::kDash;
 }
 
 QString inUiLanguage(const QString &hy, const QString &en)
@@ -229,7 +230,7 @@ QString runChannelLabel(const QString &channel)
 QString nextRunText(const Agent &agent)
 {
     if (!agent.isActive())
-        return QStringLiteral("—");
+        return i18n::kDash;
     return fmtDt(agent.nextRunAt);
 }
 

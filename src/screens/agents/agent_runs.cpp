@@ -1,6 +1,7 @@
 #include "screens/agents/agent_runs.h"
 
 #include "areas/agents/agent_runs_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/agents/agent_helpers.h"
 #include "theme.h"
@@ -410,7 +411,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
     card->setObjectName(QStringLiteral("agentRunRow"));
     card->setProperty("kind", QStringLiteral("card"));
     const QString name = run.agentName.value_or(QString());
-    QString title = run.agentName ? name : QStringLiteral("—");
+    QString title = run.agentName ? name : i18n::kDash;
     if (!run.emailSubject.isEmpty())
         title += kDot + run.emailSubject;
     // With its time: the runs of one agent read alike.

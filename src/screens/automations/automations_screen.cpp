@@ -2,6 +2,7 @@
 
 #include "areas/automations/automation_area.h"
 #include "areas/automations/automations_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/automations/common.h"
@@ -48,7 +49,7 @@ constexpr int kClampChars = 40;
 
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString shownName(const AutomationItem &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
+QString shownName(const AutomationItem &row) { return row.name.isEmpty() ? i18n::kDash : row.name; }
 
 std::optional<QString> nextRun(const AutomationItem &row)
 {
@@ -80,7 +81,7 @@ QString triggerText(const AutomationItem &automation)
 {
     if (automation.triggerType == u"event")
         return i18n::tr("a2.event") + QStringLiteral(": ")
-               + (automation.triggerEvent.isEmpty() ? entity_list::kDash : eventLabel(automation.triggerEvent));
+               + (automation.triggerEvent.isEmpty() ? i18n::kDash : eventLabel(automation.triggerEvent));
     return i18n::tr("a2.schedule") + QStringLiteral(": ") + automation_screens::autScheduleLabel(automation);
 }
 

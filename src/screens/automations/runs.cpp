@@ -1,6 +1,7 @@
 #include "screens/automations/runs.h"
 
 #include "areas/automations/automation_runs_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/automation.h"
 #include "models/readers.h"
@@ -68,7 +69,7 @@ QString countText(const AutomationRun &run)
 
 QString automationName(const AutomationRun &run)
 {
-    return run.automationName.isEmpty() ? entity_list::kDash : run.automationName;
+    return run.automationName.isEmpty() ? i18n::kDash : run.automationName;
 }
 
 TableColumnDef<AutomationRun> runColumn(const char *labelKey, std::function<TableCell(const AutomationRun &)> cell,

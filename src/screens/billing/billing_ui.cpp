@@ -1,5 +1,6 @@
 #include "screens/billing/billing_ui.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -32,7 +33,7 @@ const QColor kPurple = QColor::fromRgb(0xA78BFA);
 // reaches the screen as it is stored.
 QString statusLabel(const QString &status) { return status.toUpper().replace(u'_', u' '); }
 
-QString upperOrDash(const QString &status) { return status.isEmpty() ? entity_list::kDash : statusLabel(status); }
+QString upperOrDash(const QString &status) { return status.isEmpty() ? i18n::kDash : statusLabel(status); }
 
 QColor colourIn(const QList<std::pair<QStringList, QColor>> &table, const QString &status, const QColor &other)
 {
@@ -204,12 +205,12 @@ QWidget *spinner(const QString &objectName, int size)
 
 QString moneyOrDash(const std::optional<qint64> &minor, const QString &currency)
 {
-    return minor ? money::shown(*minor, currency) : entity_list::kDash;
+    return minor ? money::shown(*minor, currency) : i18n::kDash;
 }
 
 QString dateOrDash(const std::optional<QDateTime> &date, QString (*format)(const QDateTime &))
 {
-    return date ? format(*date) : entity_list::kDash;
+    return date ? format(*date) : i18n::kDash;
 }
 
 void toast(QWidget *context, const QString &message)

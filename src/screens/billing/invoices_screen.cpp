@@ -1,6 +1,7 @@
 #include "screens/billing/invoices_screen.h"
 
 #include "areas/billing/billing_records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/billing/billing_ui.h"
@@ -22,7 +23,7 @@ QString shortDateTime(const std::optional<QDateTime> &date)
 QString period(const billing::Invoice &invoice)
 {
     if (!invoice.periodStart && !invoice.periodEnd)
-        return entity_list::kDash;
+        return i18n::kDash;
     return dateOrDash(models::localTime(invoice.periodStart), &i18n::fmtShortDate) + QStringLiteral(" → ")
         + dateOrDash(models::localTime(invoice.periodEnd), &i18n::fmtShortDate);
 }
@@ -37,7 +38,7 @@ TableCell amountCell(QString text)
 // One line cut at 260 px, the whole text in its tooltip.
 TableCell noteCell(const std::optional<QString> &note)
 {
-    TableCell cell = TableCell::of(note.value_or(entity_list::kDash));
+    TableCell cell = TableCell::of(note.value_or(i18n::kDash));
     cell.tooltip = cell.text;
     return cell;
 }
@@ -94,8 +95,8 @@ void InvoicesScreen::present()
         {i18n::tr("common.type"), [](const billing::Payment &r) { return TableCell::of(r.kind); }, false, 120},
         {i18n::tr("common.amount"), [](const billing::Payment &r) { return amountCell(moneyOrDash(r.amountMinor, r.currency)); }, true, 150},
         {i18n::tr("common.status"), [](const billing::Payment &r) { return TableCell::ofPill(billing_ui::recordPill(r.status)); }, false, 130},
-        {QStringLiteral("vPOS Order"), [](const billing::Payment &r) { return TableCell::of(r.orderId.value_or(entity_list::kDash)); }, false, 140},
-        {QStringLiteral("vPOS Payment"), [](const billing::Payment &r) { return TableCell::of(r.paymentId.value_or(entity_list::kDash)); }, false, 140},
+        {QStringLiteral("vPOS Order"), [](const billing::Payment &r) { return TableCell::of(r.orderId.value_or(i18n::kDash)); }, false, 140},
+        {QStringLiteral("vPOS Payment"), [](const billing::Payment &r) { return TableCell::of(r.paymentId.value_or(i18n::kDash)); }, false, 140},
         {i18n::tr("billing.colMessage"), [](const billing::Payment &r) { return noteCell(r.message); }, false, 260},
     });
     fill<billing::LimitRequest>(requestsSlot_, QStringLiteral("limitRequestsTable"), area_->requests(), {

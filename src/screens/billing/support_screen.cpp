@@ -1,6 +1,7 @@
 #include "screens/billing/support_screen.h"
 
 #include "areas/billing/support_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/billing/billing_ui.h"
@@ -58,7 +59,7 @@ void SupportTicketsScreen::present()
     setup.rows = tickets;
     setup.columns = {
         {i18n::tr("support.colSubject"), [](const billing::Ticket &t) {
-             TableCell cell = TableCell::of(t.subject.value_or(entity_list::kDash));
+             TableCell cell = TableCell::of(t.subject.value_or(i18n::kDash));
              cell.tooltip = cell.text;
              return cell;
          }, false, 260},

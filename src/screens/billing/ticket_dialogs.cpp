@@ -1,5 +1,6 @@
 #include "screens/billing/ticket_dialogs.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/billing/billing_ui.h"
 #include "theme.h"
@@ -85,7 +86,7 @@ void TicketThreadDialog::present()
     auto *head = new QHBoxLayout;
     // Room at the end for the dialog's close button.
     head->setContentsMargins(0, 0, 28, 0);
-    QLabel *subject = wrappedLabel(thread.ticket.subject.value_or(entity_list::kDash), 17, QFont::Bold);
+    QLabel *subject = wrappedLabel(thread.ticket.subject.value_or(i18n::kDash), 17, QFont::Bold);
     subject->setObjectName(QStringLiteral("threadSubject"));
     head->addWidget(subject, 1);
     Pill *status = entity_list::makePill(billing_ui::ticketPill(thread.ticket.status));

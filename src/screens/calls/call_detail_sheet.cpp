@@ -1,6 +1,7 @@
 #include "screens/calls/call_detail_sheet.h"
 
 #include "areas/calls/call_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/calls/call_rows.h"
 #include "state/app_state.h"
@@ -37,8 +38,6 @@
 namespace {
 
 const QString kRecordingsPrefix = QStringLiteral("kelo_rec");
-const QString kDash = QStringLiteral("—");
-
 struct Priority {
     const char *value;
     const char *icon;
@@ -69,7 +68,7 @@ QWidget *field(const QString &label, QWidget *content, int width = kFieldWidth)
 
 QWidget *textField(const QString &label, const QString &value, bool mono = false)
 {
-    QLabel *shown = plainLabel(value.isEmpty() ? kDash : value, 13.5);
+    QLabel *shown = plainLabel(value.isEmpty() ? i18n::kDash : value, 13.5);
     if (mono)
         shown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     shown->setAccessibleName(label);
@@ -198,7 +197,7 @@ CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
     group->setExclusive(true);
     column->addLayout(priorities);
 
-    due_ = new QPushButton(kDash);
+    due_ = new QPushButton(i18n::kDash);
     due_->setObjectName(QStringLiteral("callTaskDue"));
     due_->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
     due_->setAccessibleName(i18n::tr("calls.dueDate"));
@@ -405,7 +404,7 @@ QWidget *CallDetailSheet::buildAnalysis()
         card->setProperty("kind", QStringLiteral("card"));
         auto *line = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(item.title.value_or(kDash), 13.5, QFont::DemiBold));
+        texts->addWidget(plainLabel(item.title.value_or(i18n::kDash), 13.5, QFont::DemiBold));
         QStringList sub;
         for (const QString &part : {item.priority, item.description}) {
             if (!part.isEmpty())

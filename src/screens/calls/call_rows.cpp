@@ -1,5 +1,6 @@
 #include "screens/calls/call_rows.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -15,9 +16,7 @@ constexpr int kIconColumn = 30;
 constexpr int kWideHeight = 54;
 constexpr int kNarrowHeight = 66;
 constexpr int kPad = 14;
-const QString kDash = QStringLiteral("—");
-
-QString orDash(const QString &text) { return text.isEmpty() ? kDash : text; }
+QString orDash(const QString &text) { return text.isEmpty() ? i18n::kDash : text; }
 
 QFont monoFont(double pixels)
 {
@@ -109,10 +108,10 @@ QStringList wideCells(const CallItem &call)
     const std::optional<Badge> badge = aiBadge(call);
     return {titleOf(call),
             orDash(call.userName),
-            call.createdAt ? i18n::fmtShortDateTime(*call.createdAt) : kDash,
+            call.createdAt ? i18n::fmtShortDateTime(*call.createdAt) : i18n::kDash,
             orDash(waitText(call)),
-            call.callDurationSeconds >= 1 ? call.durationLabel() : kDash,
-            badge ? badge->label : kDash};
+            call.callDurationSeconds >= 1 ? call.durationLabel() : i18n::kDash,
+            badge ? badge->label : i18n::kDash};
 }
 
 QList<Column> columns()
@@ -171,7 +170,7 @@ void CallRowDelegate::paintWide(QPainter *p, const QRect &rect, const CallItem &
             if (const std::optional<Badge> badge = aiBadge(call))
                 drawBadge(p, QPoint(x, rect.center().y() - kBadgeHeight / 2), *badge);
             else
-                drawText(p, cell, kDash, theme::font(13), T::muted);
+                drawText(p, cell, i18n::kDash, theme::font(13), T::muted);
         } else {
             drawText(p, cell, cells[i], theme::font(13, i == 0 ? QFont::DemiBold : QFont::Normal), T::text);
         }

@@ -1,5 +1,6 @@
 #include "screens/calls/pbx_accounts_screen.h"
 
+#include "i18n/dash.h"
 #include "screens/calls/pbx_account_form.h"
 #include "screens/calls/pbx_rule_form.h"
 
@@ -36,8 +37,6 @@
 
 namespace {
 
-const QString kNone = QStringLiteral("—");
-
 bool canManage() { return AppState::userCan(QStringLiteral("integrations.manage")); }
 QString providerOf(const PbxAccount &account) { return account.provider.value_or(QStringLiteral("generic")); }
 
@@ -60,7 +59,7 @@ PillInfo statusInfo(const QString &status)
         return {QStringLiteral("Pending"), palette::amber};
     if (status == u"disconnected")
         return {QStringLiteral("Disconnected"), T::muted};
-    return {kNone, T::muted};
+    return {i18n::kDash, T::muted};
 }
 
 Pill *statusPill(const QString &status)
@@ -71,7 +70,7 @@ Pill *statusPill(const QString &status)
 
 QString lastEvent(const PbxAccount &account)
 {
-    return account.lastEventAt ? i18n::fmtShortDateTime(*account.lastEventAt) : kNone;
+    return account.lastEventAt ? i18n::fmtShortDateTime(*account.lastEventAt) : i18n::kDash;
 }
 
 // What a reader without the right sees of an address: its secret masked.
@@ -325,7 +324,7 @@ QWidget *PbxAccountsScreen::buildAccounts()
          }, false, 300.0},
         {i18n::tr("contacts.status"), [](const PbxAccount &a) { return TableCell::ofPill(statusInfo(a.connectionStatus)); }},
         {QStringLiteral("AI"), [](const PbxAccount &a) {
-             TableCell cell = TableCell::of(a.aiEnabled ? QStringLiteral("✓") : kNone);
+             TableCell cell = TableCell::of(a.aiEnabled ? QStringLiteral("✓") : i18n::kDash);
              cell.color = a.aiEnabled ? palette::green : T::muted;
              return cell;
          }},
@@ -358,7 +357,7 @@ QWidget *PbxAccountsScreen::ruleCard(const PbxRule &rule)
     card->setObjectName(QStringLiteral("pbxRuleCard"));
     auto *column = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
-    head->addWidget(plainLabel(rule.name.isEmpty() ? kNone : rule.name, 14, QFont::Bold), 1);
+    head->addWidget(plainLabel(rule.name.isEmpty() ? i18n::kDash : rule.name, 14, QFont::Bold), 1);
     if (!rule.isActive)
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {

@@ -1,6 +1,7 @@
 #include "screens/company/change_batches_screen.h"
 
 #include "areas/company/change_batches_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -35,7 +36,7 @@ QString historyText(const char *key) { return i18n::tr(QString::fromLatin1(key))
 
 QString messageOf(const change_history::ChangeBatch &batch)
 {
-    return batch.aiMessage.isEmpty() ? entity_list::kDash : batch.aiMessage;
+    return batch.aiMessage.isEmpty() ? i18n::kDash : batch.aiMessage;
 }
 
 QString whenOf(const std::optional<QDateTime> &date) { return date ? i18n::fmtShortDateTime(*date) : QString(); }
@@ -75,7 +76,7 @@ QList<TableColumnDef<change_history::ChangeBatch>> batchColumns()
         column(historyText("common.name"), [](const ChangeBatch &b) { return TableCell::of(messageOf(b)); }),
         column(QStringLiteral("AI"), [](const ChangeBatch &b) { return TableCell::of(b.summary()); }),
         column(historyText("common.date"), [](const ChangeBatch &b) {
-            return TableCell::of(b.createdAt ? i18n::fmtShortDateTime(*b.createdAt) : entity_list::kDash);
+            return TableCell::of(b.createdAt ? i18n::fmtShortDateTime(*b.createdAt) : i18n::kDash);
         }),
         column(historyText("common.status"), [](const ChangeBatch &b) { return TableCell::ofPill(statusPillOf(b.status)); }),
     };
@@ -245,7 +246,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(entity_list::makePill(statusPillOf(batch.status)));
-    QLabel *uuid = plainLabel(batch.uuid.isEmpty() ? entity_list::kDash : batch.uuid, 11.5);
+    QLabel *uuid = plainLabel(batch.uuid.isEmpty() ? i18n::kDash : batch.uuid, 11.5);
     uuid->setObjectName(QStringLiteral("chgUuid"));
     uuid->setFont(theme::monoFont(11.5));
     uuid->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
@@ -321,7 +322,7 @@ QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
     texts->setSpacing(2);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    const QString action = item.action.isEmpty() ? entity_list::kDash : item.action;
+    const QString action = item.action.isEmpty() ? i18n::kDash : item.action;
     QLabel *title = plainLabel(action, 12.5, QFont::Bold);
     title->setObjectName(QStringLiteral("chgItemAction"));
     title->setFont(theme::monoFont(12.5, QFont::Bold));

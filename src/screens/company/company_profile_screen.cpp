@@ -1,6 +1,7 @@
 #include "screens/company/company_profile_screen.h"
 
 #include "areas/company/company_profile_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/company/settings_card.h"
 #include "state/app_state.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr int kTwoColumns = 560;
-const QString kNone = QStringLiteral("—");
 const QColor kHardLimit(0xEF4444);
 const QColor kRecommended(0xF59E0B);
 
@@ -458,8 +458,8 @@ void CompanyProfileScreen::refreshSubscription()
     auto *pill = entity_list::makePill(entity_list::statusPill(profile.subscriptionStatus.value_or(QStringLiteral("trial"))));
     statusSlot_->layout()->addWidget(pill);
     static_cast<QHBoxLayout *>(statusSlot_->layout())->addStretch(1);
-    slug_->setText(profile.companySlug.value_or(kNone));
-    created_->setText(profile.createdAt ? i18n::fmtDateTime(profile.createdAt->toLocalTime()) : kNone);
+    slug_->setText(profile.companySlug.value_or(i18n::kDash));
+    created_->setText(profile.createdAt ? i18n::fmtDateTime(profile.createdAt->toLocalTime()) : i18n::kDash);
 }
 
 CompanyProfile CompanyProfileScreen::profileInput() const

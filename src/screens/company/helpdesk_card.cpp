@@ -1,6 +1,7 @@
 #include "screens/company/helpdesk_card.h"
 
 #include "areas/company/setting_card_loads.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -67,7 +68,7 @@ void UserChips::show(const QList<task_settings::Person> &users, const QList<qint
         chips_->deleteLater();
     }
     if (users.isEmpty()) {
-        chips_ = mutedLabel(QStringLiteral("—"), 12.5);
+        chips_ = mutedLabel(i18n::kDash, 12.5);
         chips_->setObjectName(objectName() + QStringLiteral("None"));
         slot_->addWidget(chips_);
         return;
@@ -226,7 +227,7 @@ void HelpdeskCard::presentForms()
 {
     const QSignalBlocker quiet(form_);
     form_->clear();
-    form_->addItem(QStringLiteral("—"), qint64(0));
+    form_->addItem(i18n::kDash, qint64(0));
     for (const helpdesk::Form &form : forms_)
         form_->addItem(form.name, form.id);
     showValue(form_, state_.formId);

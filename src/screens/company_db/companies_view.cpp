@@ -1,6 +1,7 @@
 #include "screens/company_db/companies_view.h"
 
 #include "areas/company_db/companies_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
 #include "screens/company_db/company_details_dialog.h"
@@ -208,7 +209,7 @@ QList<TableColumnDef<CdbCompany>> CdbCompaniesView::columns()
     list.append(TableColumnDef<CdbCompany>{i18n::tr("cdb2.colPhones").toUpper(),
                  [](const CdbCompany &company) {
                      const QStringList phones = firstPhones(company);
-                     TableCell cell = TableCell::of(phones.isEmpty() ? QStringLiteral("—") : phones.join(QStringLiteral(", ")));
+                     TableCell cell = TableCell::of(phones.isEmpty() ? i18n::kDash : phones.join(QStringLiteral(", ")));
                      if (phones.isEmpty())
                          cell.color = T::muted;
                      return cell;
@@ -216,7 +217,7 @@ QList<TableColumnDef<CdbCompany>> CdbCompaniesView::columns()
                  false, 220.0, std::nullopt});
     list.append(TableColumnDef<CdbCompany>{i18n::tr("contacts.email").toUpper(),
                  [](const CdbCompany &company) {
-                     return TableCell::of(company.email.isEmpty() ? QStringLiteral("—") : company.email);
+                     return TableCell::of(company.email.isEmpty() ? i18n::kDash : company.email);
                  },
                  false, std::nullopt, std::nullopt});
     list.append(TableColumnDef<CdbCompany>{i18n::tr("cdb2.colAction").toUpper(),

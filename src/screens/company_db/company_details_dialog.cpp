@@ -1,6 +1,7 @@
 #include "screens/company_db/company_details_dialog.h"
 
 #include "areas/company_db/companies_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/company_db/card_frame.h"
 #include "theme.h"
@@ -35,7 +36,7 @@ QWidget *item(const QString &label, const QString &value, bool wide = false)
     auto *column = ui::bareColumn(box, 3);
     if (!label.isEmpty())
         column->addWidget(mutedLabel(label.toUpper(), 11.5));
-    QLabel *shown = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, 14);
+    QLabel *shown = plainLabel(value.isEmpty() ? i18n::kDash : value, 14);
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -2,6 +2,7 @@
 
 #include "areas/contacts/contact_requests.h"
 #include "custom_fields/controller.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
 #include "models/readers.h"
@@ -71,7 +72,7 @@ QString matchName(const Contact &match)
 {
     QString label = QString(match.firstName + QLatin1Char(' ') + match.lastName).trimmed();
     if (label.isEmpty())
-        label = QStringLiteral("—");
+        label = i18n::kDash;
     const bool customer = match.contactType == u"customer";
     return label + QStringLiteral(" (") + i18n::tr(customer ? "contacts.customer" : "contacts.lead") + QLatin1Char(')');
 }

@@ -1,5 +1,6 @@
 #include "screens/contacts/contact_view_sheet.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -42,7 +43,7 @@ QString ContactViewSheet::text(const Json &data, const char *key)
 {
     const Json &value = models::member(data, key);
     const QString shown = value.is_null() ? QString() : models::asString(value);
-    return shown.isEmpty() ? QStringLiteral("—") : shown;
+    return shown.isEmpty() ? i18n::kDash : shown;
 }
 
 QString ContactViewSheet::date(const Json &data, const char *key, const QString &fallback)

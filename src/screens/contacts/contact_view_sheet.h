@@ -2,6 +2,7 @@
 // The read-only summary of one contact in a sheet: personal, company and
 // further details, consents and notes.
 
+#include "i18n/dash.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -16,5 +17,5 @@ public:
 
     // The texts a value shows: "—" for none or an empty text.
     static QString text(const Json &data, const char *key);
-    static QString date(const Json &data, const char *key, const QString &fallback = QStringLiteral("—"));
+    static QString date(const Json &data, const char *key, const QString &fallback = i18n::kDash);
 };

@@ -2,6 +2,7 @@
 
 #include "areas/contacts/contact_requests.h"
 #include "custom_fields/values.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -38,7 +39,7 @@ constexpr int kClampSlack = 10;
 
 QString orDash(const std::optional<QString> &text)
 {
-    return text && !text->trimmed().isEmpty() ? *text : QStringLiteral("—");
+    return text && !text->trimmed().isEmpty() ? *text : i18n::kDash;
 }
 
 // The mobile number, else the phone number; none when both are empty.
@@ -112,7 +113,7 @@ QColor statusColor(const std::optional<QString> &color)
 TableCell status(const Contact &c)
 {
     if (!c.statusName)
-        return TableCell::of(QStringLiteral("—"));
+        return TableCell::of(i18n::kDash);
     return TableCell::ofPill(badge(*c.statusName, statusColor(c.statusColor)));
 }
 
@@ -132,7 +133,7 @@ TableCell score(std::optional<qint64> score)
 TableCell money(const std::optional<FinanceSummary> &summary, const QString &kind)
 {
     if (!summary) {
-        TableCell cell = TableCell::of(QStringLiteral("—"));
+        TableCell cell = TableCell::of(i18n::kDash);
         cell.color = T::muted;
         return cell;
     }
@@ -217,7 +218,7 @@ QList<TableColumnDef<Contact>> columns(const ContactsColumnsInput &input)
     }
     if (input.view != ContactsView::customers) {
         add(i18n::tr("c2.created"), [](const Contact &c) {
-            return TableCell::of(c.createdAt ? i18n::fmtDate(*c.createdAt) : QStringLiteral("—"));
+            return TableCell::of(c.createdAt ? i18n::fmtDate(*c.createdAt) : i18n::kDash);
         }, 110);
     }
 

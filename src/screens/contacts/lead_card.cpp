@@ -1,6 +1,7 @@
 #include "screens/contacts/lead_card.h"
 
 #include "areas/contacts/lead_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/contacts/contact_actions.h"
@@ -169,7 +170,7 @@ QWidget *infoCard(const Contact &c)
 QString valueText(const Json &value)
 {
     if (value.is_null())
-        return QStringLiteral("—");
+        return i18n::kDash;
     return value.is_string() ? models::asString(value) : models::textForm(value);
 }
 
@@ -228,7 +229,7 @@ QWidget *interactionTile(const Interaction &item)
     // The channel is a stored code: its name in the communication log, else readable.
     const std::optional<QString> channel =
         nonEmpty(item.channel) ? std::optional(i18n::codeLabel(QStringLiteral("comm.ch."), *item.channel)) : std::nullopt;
-    QLabel *title = plainLabel(firstNonEmpty({item.subject, item.typeName, channel}, QStringLiteral("—")), 14,
+    QLabel *title = plainLabel(firstNonEmpty({item.subject, item.typeName, channel}, i18n::kDash), 14,
                                QFont::DemiBold);
     title->setObjectName(QStringLiteral("interactionTitle"));
     title->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "screens/custom_forms/custom_field_settings_screen.h"
 
 #include "areas/custom_fields/custom_fields_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/custom_field_row.h"
 #include "screens/custom_forms/custom_forms_kit.h"
@@ -34,7 +35,7 @@ QString typeLabel(const QString &type) { return i18n::codeLabel(QStringLiteral("
 // A flag of a definition: a mark in `on` colour when set, a dash in the `off` colour when not.
 TableCell markCell(bool set, const QColor &on, const QColor &off)
 {
-    TableCell cell = TableCell::of(set ? QStringLiteral("✓") : entity_list::kDash);
+    TableCell cell = TableCell::of(set ? QStringLiteral("✓") : i18n::kDash);
     cell.color = set ? on : off;
     return cell;
 }

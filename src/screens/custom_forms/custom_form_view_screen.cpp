@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "areas/custom_forms/custom_form_records.h"
 #include "areas/custom_forms/custom_form_records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/custom_forms/custom_forms_kit.h"
@@ -56,7 +57,7 @@ TableCell mutedCell(const QString &text)
     return cell;
 }
 
-TableCell dashCell() { return mutedCell(entity_list::kDash); }
+TableCell dashCell() { return mutedCell(i18n::kDash); }
 
 // A cell whose text opens something of its own instead of the row.
 TableCell linkCell(const QString &text, std::function<void(QWidget *)> open)

@@ -1,6 +1,7 @@
 #include "screens/custom_forms/custom_forms_screen.h"
 
 #include "areas/custom_forms/custom_forms_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
@@ -42,7 +43,7 @@ namespace {
 // A green check for a set flag, else a muted dash.
 TableCell flagCell(bool on)
 {
-    TableCell cell = TableCell::of(on ? QStringLiteral("✓") : entity_list::kDash);
+    TableCell cell = TableCell::of(on ? QStringLiteral("✓") : i18n::kDash);
     cell.color = on ? palette::green : T::muted;
     cell.bold = on;
     return cell;

@@ -1,5 +1,6 @@
 // The dialog of one field of a form: label, type, the options its type
 // needs (choices, bounds, the linked form), placeholder, width, help and flags.
+#include "i18n/dash.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
 
 #include "areas/custom_forms/custom_forms_area.h"
@@ -82,7 +83,7 @@ public:
         const QVariant target = input_.relationFormId ? QVariant(*input_.relationFormId) : QVariant();
         QComboBox *relation = cfDropdown(QStringLiteral("cfFieldRelationForm"), targetItems, target, [this](const QVariant &value) {
             input_.relationFormId = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
-        }, entity_list::kDash);
+        }, i18n::kDash);
         QCheckBox *multiple = cfCheck(QStringLiteral("cfFieldRelationMultiple"), cfTr("fld_relation_multiple"),
                                       input_.relationMultiple, [this](bool on) { input_.relationMultiple = on; });
         auto *multipleCell = new QWidget;

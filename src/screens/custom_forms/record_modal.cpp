@@ -2,6 +2,7 @@
 
 #include "areas/custom_forms/custom_form_records.h"
 #include "areas/custom_forms/custom_form_records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/custom_forms/custom_forms_kit.h"
@@ -374,7 +375,7 @@ private:
     QWidget *selectInput(const CustomFormField &field)
     {
         const QString key = field.fieldKey;
-        QList<CfItem> items = {{QString(), QStringLiteral("—")}};
+        QList<CfItem> items = {{QString(), i18n::kDash}};
         for (const QString &choice : field.choices())
             items.append({choice, models::textForm(field.choiceLabel(Json(choice)))});
         const Json &value = valueOf(key);

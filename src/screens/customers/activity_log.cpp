@@ -2,6 +2,7 @@
 
 #include "areas/customers/activity_log_area.h"
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/activity_entry.h"
 #include "ui/boxes.h"
@@ -60,7 +61,7 @@ QList<TableColumnDef<ActivityEntry>> columns()
         column("common.type", [](const ActivityEntry &e) { return TableCell::ofPill(entryTypePill(e)); }),
         column("common.description", [](const ActivityEntry &e) { return TableCell::of(activity_log::entryText(e)); }),
         column("rec.customer", [](const ActivityEntry &e) {
-            return TableCell::of(e.customerName.isEmpty() ? entity_list::kDash : e.customerName);
+            return TableCell::of(e.customerName.isEmpty() ? i18n::kDash : e.customerName);
         }),
         column("actl.user", [](const ActivityEntry &e) {
             return TableCell::of(e.userName.isEmpty() ? QStringLiteral("System") : e.userName);
@@ -100,7 +101,7 @@ namespace activity_log {
 QString typeLabel(const ActivityEntry &entry)
 {
     if (entry.activityType.isEmpty())
-        return entity_list::kDash;
+        return i18n::kDash;
     return i18n::codeLabel(QStringLiteral("actl.type."), entry.activityType);
 }
 
@@ -137,7 +138,7 @@ QString dayGroup(const ActivityEntry &entry, QDate today)
 {
     const std::optional<QDateTime> &created = entry.createdAt;
     if (!created)
-        return entity_list::kDash;
+        return i18n::kDash;
     const QDate day = created->toLocalTime().date();
     if (day == today)
         return i18n::tr("actl.today");

@@ -1,6 +1,7 @@
 #include "screens/customers/contacts_archive_screen.h"
 
 #include "areas/customers/contacts_archive_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/archived_contact.h"
 #include "ui/boxes.h"
@@ -47,7 +48,7 @@ TableCell userCell(const QString &name)
 {
     if (!name.isEmpty())
         return TableCell::of(name);
-    TableCell cell = TableCell::of(entity_list::kDash);
+    TableCell cell = TableCell::of(i18n::kDash);
     cell.color = T::muted;
     return cell;
 }
@@ -69,7 +70,7 @@ namespace contacts_archive {
 QString nameOf(const ArchivedContact &contact)
 {
     const QString name = firstOf({contact.name, contact.email, contact.mobile});
-    return name.isEmpty() ? entity_list::kDash : name;
+    return name.isEmpty() ? i18n::kDash : name;
 }
 
 bool canRestore()
@@ -124,14 +125,14 @@ void ContactsArchiveScreen::present()
         column("common.name", [](const ArchivedContact &c) { return TableCell::of(contacts_archive::nameOf(c)); }, 220),
         column("arch.colContact", [](const ArchivedContact &c) {
             const QString reach = firstOf({c.email, c.mobile, c.phone});
-            return TableCell::of(reach.isEmpty() ? entity_list::kDash : reach);
+            return TableCell::of(reach.isEmpty() ? i18n::kDash : reach);
         }, 190),
         column("common.type", [](const ArchivedContact &c) { return TableCell::ofPill(contactTypePill(c)); }),
         column("ct.createdBy", [](const ArchivedContact &c) { return userCell(c.creator); }),
         column("arch.colEditor", [](const ArchivedContact &c) { return userCell(c.updater); }),
         column("arch.colDeletedBy", [](const ArchivedContact &c) { return userCell(c.deleter); }),
         column("arch.colDeletedAt", [](const ArchivedContact &c) {
-            return TableCell::of(c.deletedAt ? i18n::fmtShortDateTime(*c.deletedAt) : entity_list::kDash);
+            return TableCell::of(c.deletedAt ? i18n::fmtShortDateTime(*c.deletedAt) : i18n::kDash);
         }),
         column("common.actions", [this](const ArchivedContact &c) {
             if (!contacts_archive::canRestore())

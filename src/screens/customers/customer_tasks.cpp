@@ -1,6 +1,7 @@
 #include "screens/customers/customer_tasks.h"
 
 #include "areas/customers/scheduled_actions_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/customers/scheduled_action_form.h"
@@ -44,7 +45,7 @@ constexpr int kUpcomingDays = 7;
 
 QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(theme::css(color)); }
 
-QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : entity_list::kDash; }
+QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : i18n::kDash; }
 
 ElidedLabel *lineLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -144,15 +145,15 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     column->addLayout(head);
     column->addSpacing(6);
 
-    detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? entity_list::kDash : action.contactName);
+    detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? i18n::kDash : action.contactName);
     detailRow(column, i18n::tr("contacts.channel"), schedule_calendar::channelLabel(action.channel));
-    detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : entity_list::kDash,
+    detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : i18n::kDash,
               action.isOverdue(now) ? palette::red : QColor())
         ->setObjectName(QStringLiteral("ctDetailScheduled"));
     detailRow(column, i18n::tr(QStringLiteral("a2.createdAt")),
-              action.createdAt ? i18n::fmtDateTime(*action.createdAt) : entity_list::kDash);
+              action.createdAt ? i18n::fmtDateTime(*action.createdAt) : i18n::kDash);
     const QString notify = action.notifyAllWorkers        ? i18n::tr("ct.notifyAll")
-                           : action.notifyWorkerIds.isEmpty() ? entity_list::kDash
+                           : action.notifyWorkerIds.isEmpty() ? i18n::kDash
                                                               : QString::number(action.notifyWorkerIds.size());
     detailRow(column, i18n::tr("ct.notify"), notify);
     if (!action.userName.isEmpty())
@@ -528,7 +529,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
         titles->addWidget(body);
     }
     addCell(line, titleCell, 4);
-    addCell(line, lineLabel(action->contactName.isEmpty() ? entity_list::kDash : action->contactName, 13), 3);
+    addCell(line, lineLabel(action->contactName.isEmpty() ? i18n::kDash : action->contactName, 13), 3);
     addCell(line, channelBadge(action->channel), 2);
     ElidedLabel *scheduled = lineLabel(shortTime(action->scheduledAt), 13);
     scheduled->setObjectName(QStringLiteral("ctRowScheduled"));
@@ -537,7 +538,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     addCell(line, scheduled, 3);
     addCell(line, lineLabel(shortTime(action->createdAt), 13), 3);
     QWidget *notify = notifyBadge(*action);
-    addCell(line, notify ? notify : lineLabel(entity_list::kDash, 13), 2);
+    addCell(line, notify ? notify : lineLabel(i18n::kDash, 13), 2);
     addCell(line, dateStatusBadge(bucket), 2);
 
     auto *actions = new QWidget;

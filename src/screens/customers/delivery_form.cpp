@@ -1,6 +1,7 @@
 #include "screens/customers/delivery_form.h"
 
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
 #include "ui/rounded_box.h"
@@ -93,7 +94,7 @@ QWidget *DeliveryFormScreen::buildOrder()
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *number = new ElidedLabel(record_->orderNumber.isEmpty() ? entity_list::kDash : record_->orderNumber);
+    auto *number = new ElidedLabel(record_->orderNumber.isEmpty() ? i18n::kDash : record_->orderNumber);
     number->setObjectName(QStringLiteral("deliveryOrderNumber"));
     number->setFont(theme::font(14, QFont::Medium));
     texts->addWidget(number);
@@ -221,7 +222,7 @@ void DeliveryFormScreen::showLines()
         layout->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new ElidedLabel(line.itemName.isEmpty() ? entity_list::kDash : line.itemName);
+        auto *name = new ElidedLabel(line.itemName.isEmpty() ? i18n::kDash : line.itemName);
         name->setFont(theme::font(13.5, QFont::Medium));
         texts->addWidget(name);
         QLabel *left = plainLabel(i18n::tr("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(line.remaining()),

@@ -1,5 +1,6 @@
 #include "screens/customers/record_cells.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/records.h"
 #include "theme.h"
@@ -23,7 +24,7 @@ namespace {
 
 const QString kDot = QStringLiteral(" · ");
 
-QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
+QString orDash(const QString &text) { return text.isEmpty() ? i18n::kDash : text; }
 
 // The stored value's label under a key prefix, the value in readable form when untranslated.
 QString labelOf(const QString &prefix, const QString &value) { return i18n::codeLabel(prefix, value); }
@@ -115,7 +116,7 @@ QList<TableColumnDef<RecordRow>> requestColumns()
         column("common.type", labelCell("recf.rt.", &RecordRow::requestType)),
         column("recf.priority", [](const RecordRow &r) {
             const std::optional<PillInfo> pill = record_cells::priorityPill(r.priority);
-            return pill ? TableCell::ofPill(*pill) : TableCell::of(entity_list::kDash);
+            return pill ? TableCell::ofPill(*pill) : TableCell::of(i18n::kDash);
         }),
         column("req.desiredDate", dateCell(&RecordRow::desiredDate), QStringLiteral("desired_date")),
         column("common.date", dateCell(&RecordRow::createdAt), QStringLiteral("created_at")),

@@ -1,6 +1,7 @@
 #include "screens/customers/record_detail.h"
 
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
@@ -28,17 +29,17 @@ constexpr int kLabelWidth = 140;
 constexpr int kStateBoxHeight = 120;
 
 
-QString dashIfNone(const std::optional<QString> &text) { return text.value_or(entity_list::kDash); }
+QString dashIfNone(const std::optional<QString> &text) { return text.value_or(i18n::kDash); }
 
 // The label of a coded value, or the code in readable form when the dictionary lacks it.
 QString coded(const QString &value, const char *prefix)
 {
     if (value.trimmed().isEmpty())
-        return entity_list::kDash;
+        return i18n::kDash;
     return i18n::codeLabel(QString::fromLatin1(prefix), value);
 }
 
-QString dateOf(const std::optional<QDateTime> &at) { return at ? i18n::fmtDate(*at) : entity_list::kDash; }
+QString dateOf(const std::optional<QDateTime> &at) { return at ? i18n::fmtDate(*at) : i18n::kDash; }
 
 QString quantityOf(const RecordDetailLine &line) { return record_forms::trimNumber(line.quantity); }
 
@@ -49,7 +50,7 @@ QString firstText(std::initializer_list<QString> texts)
         if (!text.isEmpty())
             return text;
     }
-    return entity_list::kDash;
+    return i18n::kDash;
 }
 
 // Builds the blocks of one record into a column.
@@ -163,7 +164,7 @@ private:
         kv(extra, "req.sourceChannel", coded(record_.sourceChannel, "recf.sc."));
         // The estimate is always in the home currency.
         kv(extra, "req.estimatedValue", record_.estimatedValue ? ::money::shown(*record_.estimatedValue, QStringLiteral("AMD"))
-                                                               : entity_list::kDash);
+                                                               : i18n::kDash);
         kv(extra, "recf.assignedTo", dashIfNone(record_.assignee));
         kv(extra, "rec.createdAt", dateOf(record_.createdAt));
 
@@ -246,7 +247,7 @@ private:
             if (!time.isEmpty())
                 slot.append(time);
         }
-        kv(schedule, "deliv.timeSlot", slot.isEmpty() ? entity_list::kDash : slot.join(QStringLiteral(" – ")));
+        kv(schedule, "deliv.timeSlot", slot.isEmpty() ? i18n::kDash : slot.join(QStringLiteral(" – ")));
         kv(schedule, "recf.assignedTo", dashIfNone(record_.assignee));
 
         QVBoxLayout *extra = section("rec.extraInfo");

@@ -1,6 +1,7 @@
 #include "screens/customers/record_form_parts.h"
 
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -38,7 +39,7 @@ QString dayText(const Json &value) { return recordDay(asDate(value)); }
 
 QString customerOf(const RecordChoice &choice)
 {
-    return choice.customerName.isEmpty() ? entity_list::kDash : choice.customerName;
+    return choice.customerName.isEmpty() ? i18n::kDash : choice.customerName;
 }
 
 QString choiceLabel(const RecordChoice &choice)
@@ -196,7 +197,7 @@ DayRange DateField::aroundFieldDay(const QString &text)
 void DateField::display(const QString &text)
 {
     text_ = text;
-    shown_->setText(text.isEmpty() ? QStringLiteral("—") : text);
+    shown_->setText(text.isEmpty() ? i18n::kDash : text);
     shown_->setProperty("kind", text.isEmpty() ? QStringLiteral("muted") : QString());
     shown_->style()->unpolish(shown_);
     shown_->style()->polish(shown_);

@@ -1,6 +1,7 @@
 #include "screens/customers/record_row_actions.h"
 
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/records.h"
 #include "screens/customers/delivery_form.h"
@@ -50,7 +51,7 @@ QWidget *configuredStatusPanel(QWidget *parent, const QList<RecordStatus> &statu
     heading->setContentsMargins(12, 0, 12, 8);
     column->addWidget(heading);
     for (const RecordStatus &status : statuses) {
-        const QString name = status.name.isEmpty() ? QStringLiteral("—") : status.name;
+        const QString name = status.name.isEmpty() ? i18n::kDash : status.name;
         const QString id = status.id;
         const QColor color = entity_list::parseHexColor(status.color).value_or(T::accent);
         auto *option = new QWidget;

@@ -1,6 +1,7 @@
 #include "screens/customers/transaction_form.h"
 
 #include "areas/customers/records_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"
@@ -100,7 +101,7 @@ QWidget *TransactionFormScreen::buildBody()
     auto *body = new QWidget;
     auto *column = ui::bareColumn(body, 14);
 
-    const QString name = record_ ? (r.customerName.isEmpty() ? entity_list::kDash : r.customerName) : QString();
+    const QString name = record_ ? (r.customerName.isEmpty() ? i18n::kDash : r.customerName) : QString();
     customer_ = new CustomerTile("transactionCustomer", QStringLiteral("customer"), name);
     connect(customer_, &CustomerTile::picked, this,
             [this](const PickedContact &contact) { chooseCustomer(contact.contactId); });

@@ -1,6 +1,7 @@
 #include "screens/email/email_accounts_screen.h"
 
 #include "areas/email/email_accounts_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/email/account_form_sheet.h"
 #include "nav/app_nav.h"
@@ -186,7 +187,7 @@ void EmailAccountsScreen::presentTable()
     setup.columns = {
         {i18n::tr("common.name"),
          [](const EmailAccountRecord &row) {
-             TableCell cell = TableCell::of(row.accountLabel.value_or(entity_list::kDash));
+             TableCell cell = TableCell::of(row.accountLabel.value_or(i18n::kDash));
              cell.bold = true;
              return cell;
          }},
@@ -196,7 +197,7 @@ void EmailAccountsScreen::presentTable()
         {i18n::tr("emailAcc.owner"),
          [](const EmailAccountRecord &row) {
              const QString owner = ownerName(row);
-             return TableCell::of(owner.isEmpty() ? entity_list::kDash : owner);
+             return TableCell::of(owner.isEmpty() ? i18n::kDash : owner);
          }},
         {i18n::tr("contacts.status"),
          [](const EmailAccountRecord &row) {

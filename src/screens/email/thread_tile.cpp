@@ -1,5 +1,6 @@
 #include "screens/email/thread_tile.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -44,7 +45,7 @@ ThreadTile::ThreadTile(const EmailThread &thread, bool selected, bool showAccoun
     : QWidget(parent), threadId_(thread.threadId), selected_(selected)
 {
     setObjectName(QStringLiteral("emailThreadTile"));
-    const QString subject = thread.subject.isEmpty() ? QStringLiteral("—") : thread.subject;
+    const QString subject = thread.subject.isEmpty() ? i18n::kDash : thread.subject;
     setAccessibleName(subject);
     auto *row = ui::paddedRow(this, {14, 10, 12, 10}, 10);
     row->addWidget(buildAvatar(thread), 0, Qt::AlignTop);

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "areas/email/email_thread_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/email/message_card.h"
@@ -311,7 +312,7 @@ void ThreadView::present()
 void ThreadView::presentHeader()
 {
     const EmailThread &thread = area_->thread();
-    subject_->setText(thread.subject.isEmpty() ? QStringLiteral("—") : thread.subject);
+    subject_->setText(thread.subject.isEmpty() ? i18n::kDash : thread.subject);
     const QString line = thread_view::headerLine(thread, area_->messages());
     headerLine_->setText(line);
     headerLine_->setVisible(!line.isEmpty());

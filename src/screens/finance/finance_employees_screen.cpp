@@ -2,6 +2,7 @@
 
 #include "areas/finance/payroll_employees_area.h"
 #include "areas/finance/work_types_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/employee_form_sheet.h"
@@ -86,7 +87,7 @@ TableCell contactCell(const PayrollEmployee &row)
     const QString phone = row.phone.trimmed();
     const QString email = row.email.trimmed();
     if (phone.isEmpty() && email.isEmpty())
-        return TableCell::of(entity_list::kDash);
+        return TableCell::of(i18n::kDash);
     TableCell cell = TableCell::of(phone.isEmpty() ? email : phone);
     if (!phone.isEmpty())
         cell.detail = email;

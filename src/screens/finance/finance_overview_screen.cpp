@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_overview_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/finance_ui.h"
@@ -185,7 +186,7 @@ charts::PieChartData categoryPie(const FinanceOverview &overview)
     for (qsizetype i = 0; i < overview.expenseByCategory.size(); ++i) {
         const CategorySpend &spend = overview.expenseByCategory.at(i);
         const QColor color = entity_list::parseHexColor(spend.color).value_or(categoryColor(int(i)));
-        pie.slices.append({spend.category.value_or(entity_list::kDash), money::toDouble(spend.total), color});
+        pie.slices.append({spend.category.value_or(i18n::kDash), money::toDouble(spend.total), color});
         sum = money::add(sum, spend.total);
     }
     pie.total = money::toDouble(sum);
@@ -382,7 +383,7 @@ void FinanceOverviewScreen::presentCharts(const FinanceOverview &overview)
     QList<std::pair<QString, QColor>> entries;
     for (qsizetype i = 0; i < overview.expenseByCategory.size(); ++i) {
         const CategorySpend &spend = overview.expenseByCategory.at(i);
-        QString text = spend.category.value_or(entity_list::kDash) + QStringLiteral(" · ") + amd(spend.total);
+        QString text = spend.category.value_or(i18n::kDash) + QStringLiteral(" · ") + amd(spend.total);
         if (sum > 0)
             text += QStringLiteral(" (") + QString::number(finance::sharePercent(spend.total, sum)) + QStringLiteral("%)");
         entries.append({text, pie.slices.at(i).color});

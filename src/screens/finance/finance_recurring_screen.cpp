@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/recurring_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
 #include "screens/finance/recurring_form_sheet.h"
@@ -95,7 +96,7 @@ void FinanceRecurringScreen::present()
         {i18n::tr("fin.tx.category"), [](const RecurringTemplate &r) { return TableCell::of(orDash(r.categoryName)); }},
         {i18n::tr("common.status"), &recStatusCell},
         {i18n::tr("fin.rec.lastGenerated"),
-         [](const RecurringTemplate &r) { return TableCell::of(r.lastGenerated ? finance::dateOnly(*r.lastGenerated) : entity_list::kDash); }},
+         [](const RecurringTemplate &r) { return TableCell::of(r.lastGenerated ? finance::dateOnly(*r.lastGenerated) : i18n::kDash); }},
         {QString(), [this, manage](const RecurringTemplate &r) {
              if (!manage)
                  return TableCell::of(QString());

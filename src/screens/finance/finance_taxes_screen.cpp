@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/taxes_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
 #include "screens/finance/tax_form_sheet.h"
@@ -44,7 +45,7 @@ PillInfo taxPill(const TaxRecord &row, const QString &today, bool withOverdue)
 TableCell taxDueCell(const TaxRecord &row, const QString &today)
 {
     const QString due = row.dueDay();
-    TableCell cell = TableCell::of(due.isEmpty() ? entity_list::kDash : due);
+    TableCell cell = TableCell::of(due.isEmpty() ? i18n::kDash : due);
     if (row.status == u"pending" && row.isOverdue(today))
         cell.color = palette::red;
     return cell;

@@ -1,6 +1,7 @@
 #include "screens/finance/finance_ui.h"
 
 #include "areas/finance/finance_kit.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -38,7 +39,7 @@ bool mayManage() { return AppState::userCan(QStringLiteral("finance.manage")); }
 
 bool mayManagePayroll() { return AppState::userCan(QStringLiteral("finance.salaries.manage")); }
 
-QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : entity_list::kDash; }
+QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : i18n::kDash; }
 
 QColor txTypeColor(const QString &type)
 {
@@ -90,7 +91,7 @@ bool showValue(QComboBox *box, const QVariant &value)
 
 QList<Choice> accountChoices(const QList<MoneyAccount> &accounts)
 {
-    QList<Choice> choices{{entity_list::kDash, QVariant()}};
+    QList<Choice> choices{{i18n::kDash, QVariant()}};
     for (const MoneyAccount &account : accounts)
         choices.append({account.name.value_or(QString()), account.id});
     return choices;

@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/recurring_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/day_picker.h"
 #include "screens/finance/finance_ui.h"
@@ -123,7 +124,7 @@ QWidget *RecurringFormSheet::dayChoice()
 void RecurringFormSheet::fillCategories()
 {
     category_->clear();
-    category_->addItem(entity_list::kDash, QVariant());
+    category_->addItem(i18n::kDash, QVariant());
     for (const FinanceCategory &category : lookups_.categories) {
         if (category.kind.value_or(QString()) == kind_)
             category_->addItem(category.name, category.id);

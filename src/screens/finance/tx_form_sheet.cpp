@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/transactions_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/finance/finance_ui.h"
 #include "ui/plain_label.h"
@@ -125,7 +126,7 @@ QList<FinanceCategory> TxFormSheet::kindCategories() const
 void TxFormSheet::fillCategories()
 {
     category_->clear();
-    category_->addItem(entity_list::kDash, QVariant());
+    category_->addItem(i18n::kDash, QVariant());
     for (const FinanceCategory &category : kindCategories())
         category_->addItem(category.name, category.id);
     // A category not offered shows as none; the form keeps its id.

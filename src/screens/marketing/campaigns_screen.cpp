@@ -1,6 +1,7 @@
 #include "screens/marketing/campaigns_screen.h"
 
 #include "areas/marketing/campaigns_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/marketing/campaign_codes.h"
@@ -54,7 +55,7 @@ constexpr int kSheetPadding = 20;
 
 bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString campaignName(const CampaignRow &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
+QString campaignName(const CampaignRow &row) { return row.name.isEmpty() ? i18n::kDash : row.name; }
 
 // The budget as money when above 0, else empty.
 QString campaignBudget(const CampaignRow &row)
@@ -110,14 +111,14 @@ public:
         column_->addLayout(head);
 
         section(i18n::tr("mkt2.campInfo"));
-        kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? entity_list::kDash : campaigns_screen::typeLabel(campaign.type));
+        kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? i18n::kDash : campaigns_screen::typeLabel(campaign.type));
         const QString budget = campaignBudget(campaign);
-        kvText(i18n::tr("camp.budget"), budget.isEmpty() ? entity_list::kDash : budget);
+        kvText(i18n::tr("camp.budget"), budget.isEmpty() ? i18n::kDash : budget);
 
         section(i18n::tr("mkt2.schedule"));
         kvText(i18n::tr("mkt2.startDate"), campaignDateOr(campaign.startDate, i18n::tr("mkt2.notSet")));
         kvText(i18n::tr("mkt2.endDate"), campaignDateOr(campaign.endDate, i18n::tr("mkt2.notSet")));
-        kvText(i18n::tr("mkt2.created"), campaignDateOr(campaign.createdAt, entity_list::kDash));
+        kvText(i18n::tr("mkt2.created"), campaignDateOr(campaign.createdAt, i18n::kDash));
 
         const QString &description = campaign.description;
         if (!description.isEmpty()) {
@@ -172,7 +173,7 @@ private:
         kv(label, text);
     }
 
-    void none() { column_->addWidget(mutedLabel(entity_list::kDash, 13)); }
+    void none() { column_->addWidget(mutedLabel(i18n::kDash, 13)); }
 
     void showAudience(const Json &audience)
     {

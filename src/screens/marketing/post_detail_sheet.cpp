@@ -1,5 +1,6 @@
 #include "screens/marketing/post_detail_sheet.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/marketing/post_rows.h"
 #include "theme.h"
@@ -134,7 +135,7 @@ public:
                                        {{i18n::tr("mkt2.fTitle"), post.title},
                                         {i18n::tr("mkt2.fType"), marketing_posts::typeLabel(post.postType)},
                                         {i18n::tr("mkt2.fStatus"), marketing_posts::statusLabel(post.status)},
-                                        {i18n::tr("mkt2.fCreated"), dateTimeOr(post.createdAt, entity_list::kDash)},
+                                        {i18n::tr("mkt2.fCreated"), dateTimeOr(post.createdAt, i18n::kDash)},
                                         {i18n::tr("marketing.scheduledAt"), dateTimeOr(post.scheduledAt, QStringLiteral("N/A"))}},
                                        2, color);
         auto *performance = new DetailSection(i18n::tr("mkt2.performance"),

@@ -1,5 +1,6 @@
 #include "screens/marketing/post_rows.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -49,7 +50,7 @@ QString shortDateOr(const std::optional<QDateTime> &first, const std::optional<Q
 {
     if (first)
         return i18n::fmtShortDate(*first);
-    return second ? i18n::fmtShortDate(*second) : entity_list::kDash;
+    return second ? i18n::fmtShortDate(*second) : i18n::kDash;
 }
 
 // A cell takes its column's share of the row, whatever its content asks;

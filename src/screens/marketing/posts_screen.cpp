@@ -3,6 +3,7 @@
 #include "areas/marketing/ai_generation.h"
 #include "areas/marketing/posts_area.h"
 #include "api/api_exception.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/marketing/post_detail_sheet.h"
@@ -64,7 +65,7 @@ public:
         column->addSpacing(6);
         for (const SocialAccountRow &account : accounts) {
             const qint64 id = account.id;
-            const QString name = account.accountName.isEmpty() ? QStringLiteral("—") : account.accountName;
+            const QString name = account.accountName.isEmpty() ? i18n::kDash : account.accountName;
             auto *tick = new QCheckBox(name);
             tick->setObjectName(QStringLiteral("postPublishAccount"));
             tick->setAccessibleName(name);

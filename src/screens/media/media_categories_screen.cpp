@@ -1,6 +1,7 @@
 #include "screens/media/media_categories_screen.h"
 
 #include "areas/media/media_categories_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -51,7 +52,7 @@ QToolButton *cardAction(const QString &objectName, const QString &icon, const QS
 }
 
 // The name a card shows: "—" when the category has none.
-QString shownName(const MediaCategory &category) { return category.name.value_or(QStringLiteral("—")); }
+QString shownName(const MediaCategory &category) { return category.name.value_or(i18n::kDash); }
 
 } // namespace
 

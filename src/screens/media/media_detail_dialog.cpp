@@ -1,6 +1,7 @@
 #include "screens/media/media_detail_dialog.h"
 
 #include "areas/media/media_library_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/media/image_viewer.h"
 #include "screens/media/media_kit.h"
@@ -95,7 +96,7 @@ MediaDetailDialog::MediaDetailDialog(MediaLibraryArea *area, MediaFile file, con
     QLabel *heading = mutedLabel(i18n::tr("m2.fileInfo"), 13, QFont::Bold);
     heading->setObjectName(QStringLiteral("mediaFileInfo"));
     column->addWidget(heading);
-    const QString uploaded = file_.createdAt ? i18n::fmtShortDateTime(*file_.createdAt) : QStringLiteral("—");
+    const QString uploaded = file_.createdAt ? i18n::fmtShortDateTime(*file_.createdAt) : i18n::kDash;
     column->addWidget(infoRow(i18n::tr("common.name"), file_.displayName()));
     column->addWidget(infoRow(i18n::tr("common.type"), file_.typeShown()));
     column->addWidget(infoRow(i18n::tr("media.size"), media::fmtSize(file_.fileSize)));

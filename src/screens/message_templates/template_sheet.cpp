@@ -1,5 +1,6 @@
 #include "screens/message_templates/template_sheet.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kLabelWidth = 150;
 constexpr int kHtmlBoxHeight = 320;
 
-QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
+QString orDash(const QString &text) { return text.isEmpty() ? i18n::kDash : text; }
 
 } // namespace
 
@@ -69,7 +70,7 @@ TemplateSheet::TemplateSheet(const MessageTemplate &record, const TemplateKind &
         kv(i18n::tr("mkt2.charCount"), QString::number(characters));
         kv(i18n::tr("mkt2.smsSegments"), QString::number(parts));
     }
-    kv(i18n::tr("mkt2.created"), record.createdAt ? i18n::fmtDate(*record.createdAt) : entity_list::kDash);
+    kv(i18n::tr("mkt2.created"), record.createdAt ? i18n::fmtDate(*record.createdAt) : i18n::kDash);
 
     if (!record.variablesView.isEmpty()) {
         section(i18n::tr("tpl.variables"));

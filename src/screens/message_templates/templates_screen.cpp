@@ -1,6 +1,7 @@
 #include "screens/message_templates/templates_screen.h"
 
 #include "areas/message_templates/message_templates_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
 #include "ui/clear_layout.h"
@@ -108,7 +109,7 @@ const QList<AiTileDef> &textTiles()
 
 QString createdText(const MessageTemplate &row)
 {
-    return row.createdAt ? i18n::fmtDate(*row.createdAt) : entity_list::kDash;
+    return row.createdAt ? i18n::fmtDate(*row.createdAt) : i18n::kDash;
 }
 
 // Plain text over at most `lines` lines, the last cut with an ellipsis.
@@ -271,13 +272,13 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     tile->setObjectName(QStringLiteral("tplCard"));
     tile->setProperty("kind", QStringLiteral("card"));
     const QString &name = row.name;
-    tile->setAccessibleName(name.isEmpty() ? entity_list::kDash : name);
+    tile->setAccessibleName(name.isEmpty() ? i18n::kDash : name);
     auto *column = ui::paddedColumn(tile, {14, 12, 12, 10}, 6);
 
     auto *head = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    names->addWidget(clampedText("tplCardName", name.isEmpty() ? entity_list::kDash : name, 14.5, 2, QFont::Bold));
+    names->addWidget(clampedText("tplCardName", name.isEmpty() ? i18n::kDash : name, 14.5, 2, QFont::Bold));
     const QString &category = row.category;
     if (!category.isEmpty()) {
         auto *tag = new Pill(category, T::muted);

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "custom_fields/cache.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/products/online_import_scripts.h"
@@ -260,7 +261,7 @@ void setTiming(Timing value) { timing() = std::move(value); }
 QString priceText(const OnlineListing &listing)
 {
     if (!listing.price)
-        return QStringLiteral("—");
+        return i18n::kDash;
     const double price = *listing.price;
     const QString amount = std::floor(price) == price ? QString::number(price, 'f', 0) : QString::number(price, 'f', 2);
     return amount + u' ' + listing.currency;

@@ -2,6 +2,7 @@
 
 #include "areas/products/product_area.h"
 #include "custom_fields/cache.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "services/product_field_visibility.h"
 #include "theme.h"
@@ -34,7 +35,7 @@ using Row = std::pair<QString, QString>;
 
 QString orDash(const std::optional<QString> &text)
 {
-    return text && !text->isEmpty() ? *text : entity_list::kDash;
+    return text && !text->isEmpty() ? *text : i18n::kDash;
 }
 
 QString thumbSheet(bool shown)
@@ -184,7 +185,7 @@ QList<Row> ProductDetailSheet::basicRows() const
             rows.append({label, value});
     };
     add("sku", QStringLiteral("SKU"), orDash(p.sku));
-    add("category", i18n::tr("prod.category"), p.categoryName.value_or(entity_list::kDash));
+    add("category", i18n::tr("prod.category"), p.categoryName.value_or(i18n::kDash));
     add("status", i18n::tr("contacts.status"), i18n::tr(p.isActive ? "prod.active" : "products.inactive"));
     add("featured", i18n::tr("prod.featured"), i18n::tr(p.isFeatured ? "common.yes" : "common.no"));
     add("created_by", i18n::tr("prod.createdBy"), orDash(p.createdByName));
@@ -201,7 +202,7 @@ QList<Row> ProductDetailSheet::pricingRows() const
             rows.append({label, value});
     };
     add("price", i18n::tr("prod.price"), moneyText(p.price));
-    add("sale_price", i18n::tr("prod.salePrice"), p.salePrice ? moneyText(*p.salePrice) : entity_list::kDash);
+    add("sale_price", i18n::tr("prod.salePrice"), p.salePrice ? moneyText(*p.salePrice) : i18n::kDash);
     add("stock_status", i18n::tr("prod.stockStatus"), i18n::tr(QStringLiteral("stock.") + p.stockStatus));
     add("stock_quantity", i18n::tr("prod.stockQty"), QString::number(p.stockQuantity));
     add("currency", i18n::tr("prod.currency"), p.currency);

@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "areas/products/product_area.h"
 #include "custom_fields/cache.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/products/online_import_dialog.h"
 #include "screens/products/product_detail_sheet.h"
@@ -70,7 +71,7 @@ QString countText(const std::optional<qint64> &count)
 
 QString clampName(const std::optional<QString> &text)
 {
-    return text && !text->isEmpty() ? *text : entity_list::kDash;
+    return text && !text->isEmpty() ? *text : i18n::kDash;
 }
 
 QPushButton *textButton(const char *name, const QString &label, const QString &icon, const QColor &iconColor)
@@ -496,7 +497,7 @@ QList<TableColumnDef<Product>> ProductsScreen::columns()
         cols.append({QStringLiteral("SKU"), [](const Product &p) { return TableCell::of(clampName(p.sku)); }});
     if (inList("category"))
         cols.append({i18n::tr("prod.category"),
-                     [](const Product &p) { return TableCell::of(p.categoryName.value_or(entity_list::kDash)); }});
+                     [](const Product &p) { return TableCell::of(p.categoryName.value_or(i18n::kDash)); }});
     if (inList("price"))
         cols.append({i18n::tr("prod.price"), [](const Product &p) {
                          TableCell cell = TableCell::of(listMoney(p));
@@ -507,7 +508,7 @@ QList<TableColumnDef<Product>> ProductsScreen::columns()
         cols.append({def.fieldLabel, [def](const Product &p) {
                          const QString text = def.displayValue(p.customValue(def.fieldName),
                                                                i18n::tr("common.yes"), i18n::tr("common.no"));
-                         return TableCell::of(text.isEmpty() ? entity_list::kDash : text);
+                         return TableCell::of(text.isEmpty() ? i18n::kDash : text);
                      }});
     }
     if (inList("created_by"))

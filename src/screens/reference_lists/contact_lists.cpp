@@ -1,6 +1,7 @@
 #include "screens/reference_lists/contact_lists.h"
 
 #include "areas/reference_lists/reference_lists.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "widgets/color_picker_field.h"
 #include "screens/reference_lists/list_parts.h"
@@ -218,7 +219,7 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent)
                 cell.color = QColor::fromRgb(0x22C55E);
                 return cell;
             }
-            TableCell cell = TableCell::of(QStringLiteral("—"));
+            TableCell cell = TableCell::of(i18n::kDash);
             cell.color = T::muted;
             return cell;
         }),

@@ -1,5 +1,6 @@
 #include "screens/reports/report_block_data.h"
 
+#include "i18n/dash.h"
 #include "models/readers.h"
 #include "utils/json_index.h"
 
@@ -12,8 +13,6 @@
 namespace reports_screen {
 
 namespace {
-
-const QString kDash = QStringLiteral("—");
 
 const Json &none()
 {
@@ -58,7 +57,7 @@ QString withThousands(QString digits)
 
 bool isWhole(double d) { return d == std::round(d); }
 
-QString labelText(const Json &value) { return value.is_null() ? kDash : models::asString(value); }
+QString labelText(const Json &value) { return value.is_null() ? i18n::kDash : models::asString(value); }
 
 } // namespace
 
@@ -72,7 +71,7 @@ QString fmtNum(const Json &value)
 {
     const std::optional<double> d = finiteNumber(value);
     if (!d)
-        return models::asString(value, kDash);
+        return models::asString(value, i18n::kDash);
     return withThousands(QString::number(*d, 'f', isWhole(*d) ? 0 : 2));
 }
 

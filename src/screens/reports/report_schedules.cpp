@@ -1,6 +1,7 @@
 #include "screens/reports/report_schedules.h"
 
 #include "areas/reports/report_schedules_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -270,7 +271,7 @@ void ReportSchedulesSheet::showUsers()
     for (const ReportUser &user : area_->users()) {
         const qint64 id = user.id;
         const QString name = models::personName(user.firstName, user.lastName);
-        const QString text = (name.isEmpty() ? entity_list::kDash : name) + QStringLiteral(" (") + user.email + u')';
+        const QString text = (name.isEmpty() ? i18n::kDash : name) + QStringLiteral(" (") + user.email + u')';
         auto *box = new QCheckBox(text);
         box->setObjectName(QStringLiteral("schedRecipient"));
         box->setProperty("userId", id);

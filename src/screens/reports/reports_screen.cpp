@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "areas/reports/reports_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/reports/report_blocks.h"
 #include "screens/reports/report_schedules.h"
@@ -45,7 +46,7 @@ using reports_area::pathOf;
 
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString shownName(const ReportRow &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
+QString shownName(const ReportRow &row) { return row.name.isEmpty() ? i18n::kDash : row.name; }
 
 QString runLine(qint64 ms)
 {

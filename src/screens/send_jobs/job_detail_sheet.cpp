@@ -1,6 +1,7 @@
 #include "screens/send_jobs/job_detail_sheet.h"
 
 #include "areas/send_jobs/send_job_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/send_jobs/job_actions.h"
 #include "screens/send_jobs/job_table.h"
@@ -105,7 +106,7 @@ QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
     auto *column = ui::paddedColumn(row, {0, 8, 0, 8}, 3);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    const QString name = recipient.name.isEmpty() ? entity_list::kDash : recipient.name;
+    const QString name = recipient.name.isEmpty() ? i18n::kDash : recipient.name;
     ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
     nameLine->setObjectName(QStringLiteral("jobRecipientName"));
     // Its whole width when there is room; the company takes what is left.

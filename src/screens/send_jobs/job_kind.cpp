@@ -1,5 +1,6 @@
 #include "screens/send_jobs/job_kind.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "widgets/entity_list.h"
@@ -21,7 +22,7 @@ QString joinedParts(const QStringList &parts, const QString &separator)
     return kept.join(separator);
 }
 
-QString orDash(const QString &value) { return value.isEmpty() ? entity_list::kDash : value; }
+QString orDash(const QString &value) { return value.isEmpty() ? i18n::kDash : value; }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "screens/send_jobs/job_table.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -45,7 +46,7 @@ ElidedLabel *twoLines(const QString &text, double pixels, bool muted)
 QWidget *campaignChip(const QString &name)
 {
     if (name.isEmpty())
-        return mutedLabel(entity_list::kDash, 13);
+        return mutedLabel(i18n::kDash, 13);
     auto *chip = new Pill(name, T::accent);
     chip->setObjectName(QStringLiteral("jobCampaign"));
     return chip;
@@ -62,7 +63,7 @@ QWidget *senderCell(const QString &upper, const QString &lower)
     };
     if (!upper.isEmpty())
         line(elidedLine(upper, 12.5, T::text, QFont::DemiBold));
-    line(elidedLine(lower.isEmpty() ? entity_list::kDash : lower, 12, T::muted));
+    line(elidedLine(lower.isEmpty() ? i18n::kDash : lower, 12, T::muted));
     return box;
 }
 
@@ -214,7 +215,7 @@ QList<QWidget *> JobTable::cells(const SendJob &job, bool canManage) const
     Pill *status = entity_list::makePill(entity_list::statusPill(job.shownStatus()));
     status->setObjectName(QStringLiteral("jobStatus"));
     out.append(shareCell(status));
-    out.append(shareCell(twoLines(job.createdAt ? i18n::fmtShortDateTime(*job.createdAt) : entity_list::kDash, 12, true)));
+    out.append(shareCell(twoLines(job.createdAt ? i18n::fmtShortDateTime(*job.createdAt) : i18n::kDash, 12, true)));
     out.append(actionCell(job, canManage));
     return out;
 }

@@ -1,6 +1,7 @@
 #include "screens/shell/shell.h"
 
 #include "areas/session/team_chat_badge_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "models/readers.h"
@@ -301,7 +302,7 @@ void AppShell::showNewMessage(const TeamChatNotice &notice)
     if (SnackBar *bar = SnackBar::current(this))
         bar->dismiss();
     const QString body = notice.body.isEmpty() ? i18n::tr("tcg.newMessage") : notice.body;
-    const QString name = notice.senderName.isEmpty() ? entity_list::kDash : notice.senderName;
+    const QString name = notice.senderName.isEmpty() ? i18n::kDash : notice.senderName;
     QPointer self(this);
     SnackBar::enqueue(this, name + QStringLiteral(": ") + body,
                       SnackAction{i18n::tr("tcg.open"), [self] {

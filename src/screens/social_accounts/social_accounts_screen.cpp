@@ -1,6 +1,7 @@
 #include "screens/social_accounts/social_accounts_screen.h"
 
 #include "areas/social_accounts/social_accounts_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/social_accounts/social_account_wizard.h"
 #include "ui/clear_layout.h"
@@ -71,7 +72,7 @@ QWidget *copyRow(QWidget *dialog, const char *name, const QString &label, const 
     column->addWidget(mutedLabel(label, 12, QFont::DemiBold));
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    auto *box = new QLabel(value.isEmpty() ? QStringLiteral("—") : value);
+    auto *box = new QLabel(value.isEmpty() ? i18n::kDash : value);
     box->setObjectName(QString::fromLatin1(name));
     box->setTextFormat(Qt::PlainText);
     box->setWordWrap(true);

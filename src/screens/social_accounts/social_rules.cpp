@@ -1,6 +1,7 @@
 #include "screens/social_accounts/social_rules.h"
 
 #include "areas/social_accounts/social_rules_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -289,7 +290,7 @@ QWidget *RulesSheet::ruleCard(const SocialRule &rule)
     auto *column = ui::paddedColumn(card, {14, 10, 10, 12}, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *title = new ElidedLabel(name.isEmpty() ? QStringLiteral("—") : name);
+    auto *title = new ElidedLabel(name.isEmpty() ? i18n::kDash : name);
     title->setObjectName(QStringLiteral("ruleName"));
     QFont bold = title->font();
     bold.setBold(true);

@@ -1,6 +1,7 @@
 #include "screens/social_inbox/contact_search_sheet.h"
 
 #include "areas/social_inbox/social_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
 #include "widgets/chat_lists.h"
@@ -104,7 +105,7 @@ void ContactSearchSheet::present()
     auto *list = new QWidget;
     auto *rows = ui::bareColumn(list);
     for (const SocialContact &contact : results_) {
-        const QString name = contact.name().isEmpty() ? entity_list::kDash : contact.name();
+        const QString name = contact.name().isEmpty() ? i18n::kDash : contact.name();
         rows->addWidget(chat_rows::listRow(
             QStringLiteral("socialContactResult"), new InitialsAvatar(name, 32),
             chat_rows::rowLine(QStringLiteral("socialContactName"), name, 13.5, QFont::DemiBold, false),

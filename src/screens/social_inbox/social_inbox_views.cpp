@@ -1,6 +1,7 @@
 #include "screens/social_inbox/social_inbox_views.h"
 
 #include "areas/social_inbox/social_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -96,7 +97,7 @@ QWidget *bubble(const SocialMessage &message)
         body->setMinimumWidth(qMin(longest + 4, kBubbleText));
         column->addWidget(body);
     } else if (media.isEmpty()) {
-        QLabel *none = plainLabel(QStringLiteral("—"), 13.5);
+        QLabel *none = plainLabel(i18n::kDash, 13.5);
         none->setObjectName(QStringLiteral("socialBubbleText"));
         none->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(secondary)));
         column->addWidget(none);

@@ -1,6 +1,7 @@
 #include "screens/suppliers/price_list_screen.h"
 
 #include "screens/suppliers/price_forms.h"
+#include "screens/suppliers/supplier_forms.h"
 #include "ui/boxes.h"
 #include "widgets/supplier_kit.h"
 
@@ -359,6 +360,10 @@ QCoro::Task<> SupPriceListDetailScreen::itemForm(qint64 versionId, std::optional
 QCoro::Task<> SupPriceListDetailScreen::deleteItem(qint64 versionId, qint64 itemId)
 {
     QPointer<PriceListArea> area(area_);
-    const app_dialog::Delete remove = [area, versionId, itemId]() { return area->deleteItem(versionId, itemId); };
+    const app_dialog::Delete remove = [area, versionId, itemId]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            return supplier_forms::pageGone();
+        return area->deleteItem(versionId, itemId);
+    };
     co_await app_dialog::confirmedDelete(this, i18n::tr("sup.price_item_delete_confirm"), remove, i18n::tr("sup.c_delete"));
 }

@@ -280,7 +280,11 @@ QCoro::Task<> SuppliersScreen::openForm(qint64 id)
 QCoro::Task<> SuppliersScreen::archive(qint64 id)
 {
     QPointer<SuppliersArea> area(area_);
-    const app_dialog::Delete remove = [area, id]() { return area->archive(id); };
+    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            return supplier_forms::pageGone();
+        return area->archive(id);
+    };
     QPointer<SuppliersScreen> self(this);
     const bool archived = co_await app_dialog::confirmedDelete(this, say("sup.archive_confirm"), remove, say("sup.archive"),
                                                                app_dialog::RefusalShown::snackBar, say("sup.archive"));

@@ -1,5 +1,6 @@
 #include "screens/tasks/task_list.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -219,7 +220,7 @@ QList<TableColumnDef<TaskItem>> TaskList::columns() const
     const auto readOnly = [canEdit](const TaskItem &task) { return task.isReadOnly() || !canEdit; };
     const auto ink = [now](const TaskItem &task) { return task.isOverdue(now) ? palette::red : T::text; };
     const auto text = [ink](const TaskItem &task, const QString &value) {
-        TableCell cell = TableCell::of(value.isEmpty() ? entity_list::kDash : value);
+        TableCell cell = TableCell::of(value.isEmpty() ? i18n::kDash : value);
         cell.color = ink(task);
         return cell;
     };

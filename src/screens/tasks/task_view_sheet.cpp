@@ -1,5 +1,6 @@
 #include "screens/tasks/task_view_sheet.h"
 
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -68,7 +69,7 @@ QList<Row> rows(const TaskDetail &task)
 {
     QList<Row> shown;
     const auto add = [&shown](const char *key, const QString &value) {
-        shown.append({QString::fromLatin1(key), value.isEmpty() ? entity_list::kDash : value});
+        shown.append({QString::fromLatin1(key), value.isEmpty() ? i18n::kDash : value});
     };
     if (!task.description.isEmpty())
         add("tasks.description", task.description);

@@ -1,6 +1,7 @@
 #include "screens/team/roles_screen.h"
 
 #include "areas/team/roles_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/team/role_form.h"
 #include "screens/team/team_pieces.h"
@@ -40,7 +41,7 @@ const QColor kCustomPurple(0xA855F7);
 
 bool roleRight(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString shownName(const RoleRow &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
+QString shownName(const RoleRow &row) { return row.name.isEmpty() ? i18n::kDash : row.name; }
 
 PillInfo templatePill(const RoleRow &row)
 {
@@ -146,7 +147,7 @@ void RolesScreen::present()
         roleColumn("role.users", [](const RoleRow &row) { return TableCell::of(QString::number(row.usersCount)); }),
         roleColumn("role.permissions", [](const RoleRow &row) { return TableCell::of(QString::number(row.permissionsCount)); }),
         roleColumn("role.created", [](const RoleRow &row) {
-            TableCell cell = TableCell::of(row.createdAt ? i18n::fmtDate(*row.createdAt) : entity_list::kDash);
+            TableCell cell = TableCell::of(row.createdAt ? i18n::fmtDate(*row.createdAt) : i18n::kDash);
             cell.detail = row.createdByName;
             return cell;
         }),
@@ -265,7 +266,7 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(detailItem(i18n::tr("role.name"), plainLabel(shownName(role), 14, QFont::Medium)));
     grid->addWidget(detailItem(i18n::tr("role.key"),
-                               plainLabel(role.key.isEmpty() ? entity_list::kDash : role.key, 14, QFont::Medium)));
+                               plainLabel(role.key.isEmpty() ? i18n::kDash : role.key, 14, QFont::Medium)));
     const QString templateName = role.templateLabel();
     if (!templateName.isEmpty())
         grid->addWidget(detailItem(i18n::tr("role.basedOnTemplate"), new Pill(templateName, kTemplateBlue)));
@@ -316,7 +317,7 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
     for (const RoleTemplate &t : templates) {
         auto *tile = new QFrame;
         tile->setObjectName(QStringLiteral("roleTemplateCard"));
-        const QString label = t.label().isEmpty() ? entity_list::kDash : t.label();
+        const QString label = t.label().isEmpty() ? i18n::kDash : t.label();
         tile->setAccessibleName(label);
         tile->setStyleSheet(QStringLiteral("#roleTemplateCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(theme::css(T::border)));

@@ -2,6 +2,7 @@
 
 #include "areas/warehouses/stock_areas.h"
 #include "areas/warehouses/warehouse_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -134,7 +135,7 @@ void WarehouseItemsScreen::present()
         {i18n::tr("wh.reserved"), number(&StockItem::reserved), true},
         {i18n::tr("wh.available"), number(&StockItem::available), true},
         {i18n::tr("wh.reorderLevel"), [](const StockItem &r) {
-             return TableCell::of(r.reorderLevel ? QString::number(*r.reorderLevel) : entity_list::kDash);
+             return TableCell::of(r.reorderLevel ? QString::number(*r.reorderLevel) : i18n::kDash);
          }, true},
         {i18n::tr("common.actions"), [edit, manage](const StockItem &r) {
              if (!manage)

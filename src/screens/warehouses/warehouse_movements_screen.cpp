@@ -1,6 +1,7 @@
 #include "screens/warehouses/warehouse_movements_screen.h"
 
 #include "areas/warehouses/stock_areas.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "theme.h"
@@ -42,7 +43,7 @@ QString beforeAfter(const StockMovement &row)
 // shown as themselves, but a stored code is never put on screen as is.
 QString kindText(const QString &code) { return i18n::codeLabel(QStringLiteral("wh.mv."), code); }
 
-QString dashIfEmpty(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
+QString dashIfEmpty(const QString &text) { return text.isEmpty() ? i18n::kDash : text; }
 
 QString dayKey(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 

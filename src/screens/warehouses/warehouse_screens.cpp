@@ -1,6 +1,7 @@
 #include "screens/warehouses/warehouse_screens.h"
 
 #include "areas/warehouses/warehouse_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -103,7 +104,7 @@ QString joinParts(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-QString orDash(const std::optional<QString> &text) { return text.value_or(entity_list::kDash); }
+QString orDash(const std::optional<QString> &text) { return text.value_or(i18n::kDash); }
 
 QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary)
 {

@@ -2,6 +2,7 @@
 
 #include "areas/warehouses/stock_areas.h"
 #include "areas/warehouses/warehouse_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -133,7 +134,7 @@ void WarehouseTransfersScreen::present()
         {i18n::tr("wh.quantity"), text(countText), true},
         {i18n::tr("common.date"), text([](const StockTransfer &r) {
              const QString at = createdText(r);
-             return at.isEmpty() ? entity_list::kDash : at;
+             return at.isEmpty() ? i18n::kDash : at;
          })},
         {i18n::tr("common.status"), [](const StockTransfer &r) { return TableCell::ofPill(entity_list::statusPill(r.status)); }},
     };

@@ -1,6 +1,7 @@
 #include "screens/warehouses/warehouses_screen.h"
 
 #include "areas/warehouses/warehouse_requests.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -88,10 +89,10 @@ void WarehousesScreen::present()
         {i18n::tr("common.name"), text([](const Warehouse &r) { return r.title(); })},
         {i18n::tr("wh.default"), text([](const Warehouse &r) {
              const QString mark = defaultMark(r);
-             return mark.isEmpty() ? entity_list::kDash : mark;
+             return mark.isEmpty() ? i18n::kDash : mark;
          })},
         {i18n::tr("wh.location"), text([](const Warehouse &r) { return orDash(r.locationName); })},
-        {i18n::tr("wh.manager"), text([](const Warehouse &r) { return r.managerName.isEmpty() ? entity_list::kDash : r.managerName; })},
+        {i18n::tr("wh.manager"), text([](const Warehouse &r) { return r.managerName.isEmpty() ? i18n::kDash : r.managerName; })},
         {i18n::tr("wh.quantity"), text([](const Warehouse &r) { return quantityText(r); }), true},
         {i18n::tr("common.actions"), [this, mayChange](const Warehouse &r) {
              if (!mayChange)

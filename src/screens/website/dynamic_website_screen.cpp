@@ -1,6 +1,7 @@
 #include "screens/website/dynamic_website_screen.h"
 
 #include "areas/dynamic_website/dynamic_website_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/website/site_kit.h"
 #include "screens/website/site_tabs.h"
@@ -256,7 +257,7 @@ QWidget *DynamicWebsiteScreen::reviewTab()
         const auto read = line.value;
         bind_->follow(value, [this, value, read] {
             const QString text = read(area_);
-            value->setText(text.isEmpty() ? QStringLiteral("—") : text);
+            value->setText(text.isEmpty() ? i18n::kDash : text);
         });
         children.append(rowBox);
     }

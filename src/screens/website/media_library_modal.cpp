@@ -1,6 +1,7 @@
 #include "screens/website/media_library_modal.h"
 
 #include "areas/media/media_picker_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/page_editor.h"
 #include "models/readers.h"
@@ -194,7 +195,7 @@ public:
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("pickerCategory_%1_%2").arg(type_).arg(category.id));
             row->setAttribute(Qt::WA_StyledBackground);
-            const QString name = category.name.value_or(QStringLiteral("—"));
+            const QString name = category.name.value_or(i18n::kDash);
             row->setAccessibleName(name);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(8, 5, 8, 5);

@@ -1,6 +1,7 @@
 #include "screens/website/website_pages_screen.h"
 
 #include "areas/website/website_pages_area.h"
+#include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "screens/website/domain_modal.h"
 #include "screens/website/templates_browser.h"
@@ -93,7 +94,7 @@ QString addressLine(const std::optional<WebsiteAddress> &address)
 {
     if (!address)
         return i18n::tr("wp.loading");
-    QString where = QStringLiteral("—");
+    QString where = i18n::kDash;
     if (!address->domainName.isEmpty())
         where = address->domainName;
     else if (!address->contextName.isEmpty())
