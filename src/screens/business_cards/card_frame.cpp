@@ -130,7 +130,16 @@ CardFrame::CardFrame(const char *objectName, bool edit, std::optional<QString> b
     connect(slug_, &QLineEdit::textChanged, this, &CardFrame::showSlugLine);
 }
 
-CardFrame::~CardFrame() { previewPause_->stop(); }
+CardFrame::~CardFrame()
+{
+    previewPause_->stop();
+    // The title and slug boxes join the form only with the row that shows
+    // them; a frame closed before that (its card failed to load) owns them.
+    for (QLineEdit *input : {title_, slug_}) {
+        if (!input->parent())
+            delete input;
+    }
+}
 
 bool CardFrame::readyToSave()
 {
