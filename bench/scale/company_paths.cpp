@@ -128,40 +128,63 @@ long long anonymousKb()
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
+// One visit: the page placed, loaded and painted, then taken away; its longest stall.
 template <typename Screen, typename Loaded>
-std::function<std::function<void()>(int)> visits(const char *name, Loaded loaded)
+double visit(Loaded loaded)
 {
-    return [name, loaded](int times) -> std::function<void()> {
-        client();
-        return [name, loaded, times] {
-            const long long heapBefore = heapInUse();
-            const long long anonBefore = anonymousKb();
-            double stall = 0;
-            for (int visit = 0; visit < times; ++visit) {
-                auto *screen = new Screen(&client().window);
-                client().window.layout()->addWidget(screen);
-                stall = std::max(stall, waitWatching([screen, loaded] { return loaded(screen); }));
-                delete screen;
-                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                // The fake server's record of requests is the bench's, not the client's.
-                client().server->clearRequests();
-            }
-            std::printf("%s stall %.1f\n", name, stall);
-            std::printf("%s kept %lld B heap %lld KB anonymous per visit\n", name, (heapInUse() - heapBefore) / times,
-                        (anonymousKb() - anonBefore) / times);
-        };
+    auto *screen = new Screen(&client().window);
+    client().window.layout()->addWidget(screen);
+    const double stall = waitWatching([screen, loaded] { return loaded(screen); });
+    delete screen;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The fake server's record of requests is the bench's, not the client's.
+    client().server->clearRequests();
+    return stall;
+}
+
+// `times` runs of `round` (each returning its longest stall), with what they kept.
+std::function<void()> timed(const char *name, int times, std::function<double()> round)
+{
+    return [name, times, round] {
+        const long long heapBefore = heapInUse();
+        const long long anonBefore = anonymousKb();
+        double stall = 0;
+        for (int run = 0; run < times; ++run)
+            stall = std::max(stall, round());
+        std::printf("%s stall %.1f\n", name, stall);
+        std::printf("%s kept %lld B heap %lld KB anonymous per visit\n", name, (heapInUse() - heapBefore) / times,
+                    (anonymousKb() - anonBefore) / times);
     };
 }
 
-const bool settingsRegistered = scale::addPath(
-    "company-settings", 1, visits<CompanySettingsScreen>("company-settings", [](CompanySettingsScreen *screen) {
-        return !screen->area()->isLoading() && screen->findChild<QWidget *>(QStringLiteral("csetCurCard"));
-    }));
+bool settingsLoaded(CompanySettingsScreen *screen)
+{
+    return !screen->area()->isLoading() && screen->findChild<QWidget *>(QStringLiteral("csetCurCard"));
+}
 
-const bool textsRegistered = scale::addPath(
-    "interface-texts", 1, visits<TranslationsScreen>("interface-texts", [](TranslationsScreen *screen) {
-        return !screen->area()->isLoading() && !screen->area()->pageKeys().isEmpty()
-               && screen->fieldOf(screen->area()->pageKeys().constFirst());
-    }));
+bool textsLoaded(TranslationsScreen *screen)
+{
+    return !screen->area()->isLoading() && !screen->area()->pageKeys().isEmpty()
+           && screen->fieldOf(screen->area()->pageKeys().constFirst());
+}
+
+const bool settingsRegistered = scale::addPath("company-settings", 1, [](int times) {
+    client();
+    return timed("company-settings", times, [] { return visit<CompanySettingsScreen>(settingsLoaded); });
+});
+
+const bool textsRegistered = scale::addPath("interface-texts", 1, [](int times) {
+    client();
+    return timed("interface-texts", times, [] { return visit<TranslationsScreen>(textsLoaded); });
+});
+
+// The two pages in turn, as a person going back and forth between them: a
+// "visit" here is one of each.
+const bool roundsRegistered = scale::addPath("company-rounds", 4, [](int times) {
+    client();
+    return timed("company-rounds", times, [] {
+        return std::max(visit<CompanySettingsScreen>(settingsLoaded), visit<TranslationsScreen>(textsLoaded));
+    });
+});
 
 } // namespace

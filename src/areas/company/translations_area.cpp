@@ -77,8 +77,7 @@ QCoro::Task<> TranslationsArea::fetch(utils::LatestLoad::Ticket ticket, QString 
             error_ = reply.failure;
             if (!reply.ok())
                 return;
-            const TextMap defaults = L10n::defaultsFor(lang);
-            defaults_ = QHash<QString, QString>(defaults.cbegin(), defaults.cend());
+            defaults_ = L10n::defaultsFor(lang);   // shared, not copied
             lang_ = reply.value.lang.value_or(lang_);
             overrides_ = std::move(reply.value.overrides);
             counts_ = std::move(reply.value.counts);
