@@ -108,9 +108,15 @@
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/pickers.h"
+#include "widgets/responsive_table.h"
+#include "ui/tab_order.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QAbstractItemModel>
 #include <QAccessible>
 #include <QTabBar>
 #include <QApplication>
@@ -324,8 +330,12 @@ struct Walk {
                 fault = u"a description in markup: "_s + description;
             if (fault.isEmpty())
                 fault = faultOfChoice(iface, ownWidget(iface));
+            // Cards named by their row's id ("card_12") are the same code's too.
+            static const QRegularExpression ids(u"[0-9]+"_s);
             if (inside && isButtonRole(role) && object && !name.isEmpty())
-                ++buttonNames[{path, name}];
+                ++buttonNames[{QString(path).replace(ids, u"#"_s), name}];
+        } else if (role == QAccessible::ColumnHeader && iface->text(QAccessible::Name).trimmed().isEmpty()) {
+            fault = u"an unnamed column header"_s;
         } else if ((role == QAccessible::Client || role == QAccessible::Pane) && looksClickable(widget)) {
             fault = u"clickable but a filler"_s;
         } else {
@@ -438,6 +448,26 @@ QStringList choicesWithStrayStops(const QWidget *area)
     return offences;
 }
 
+// The tables of a page that are not one named Tab stop: a reader meets the
+// table by its name, Tab stops on it once (the arrows move inside), and none
+// of its parts is a Tab stop of its own.
+QStringList tablesNotOneNamedStop(const QWidget *area)
+{
+    QStringList offences;
+    for (ResponsiveTable *table : area->findChildren<ResponsiveTable *>()) {
+        if (!table->isVisible() || table->isNarrow())
+            continue;
+        const QString name = QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name).trimmed();
+        if (!faultOfName(name).isEmpty())
+            offences.append(objectPath(table) + u": a table with "_s + faultOfName(name));
+        if (!tab_order::stopsIn(table).isEmpty())
+            offences.append(objectPath(table) + u": Tab stops inside the table"_s);
+    }
+    for (const QString &offence : std::as_const(offences))
+        qWarning().noquote() << offence;
+    return offences;
+}
+
 // A route that covers the whole window: a pushed page.
 bool isPushedPage(const ModalRoute *route)
 {
@@ -471,6 +501,33 @@ QCoro::Task<> awaitDiscarding(auto task)
 QCoro::Task<> teamSheet(QWidget *context, responsive::ContentBuilder build)
 {
     co_await responsive::showAppModal<bool>(context, std::move(build));
+}
+
+// What the toolkit warned about over the walk (the client's own categories
+// aside): in normal use nothing reaches stderr.
+QStringList &toolkitWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void noteWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const QString category = QString::fromLatin1(context.category ? context.category : "default");
+    // The test platform's own limits (it cannot raise a window or grab the keyboard) are no
+    // fault, nor the in-process demo server answering a request the client has dropped.
+    const bool testPlatform = text.startsWith(u"This plugin does not support"_s)
+                              || text.startsWith(u"QNativeSocketEngine::write() was not called"_s);
+    if (type >= QtWarningMsg && !category.startsWith(u"kelo."_s) && !testPlatform)
+        toolkitWarnings().append(category + u": "_s + text);
+    if (previousHandler())
+        previousHandler()(type, context, text);
 }
 
 const char kTeamUser[] = R"({"id": 2, "email": "aram@kelo.am", "first_name": "Aram", "last_name": "Petrosyan",
@@ -524,6 +581,7 @@ class TestAccessibility : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
+        previousHandler() = qInstallMessageHandler(noteWarning);
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         new L10n(this);
         L10n::instance()->setLanguage(u"en"_s);
@@ -532,7 +590,11 @@ private Q_SLOTS:
         QVERIFY(demo_->listening());
     }
 
-    void cleanupTestCase() { demo_.reset(); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(previousHandler());
+        demo_.reset();
+    }
 
     void init()
     {
@@ -585,6 +647,199 @@ private Q_SLOTS:
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
         const QStringList stray = choicesWithStrayStops(shell_);
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+        const QStringList tables = tablesNotOneNamedStop(shell_->page());
+        QVERIFY2(tables.isEmpty(), qPrintable(tables.join(u'\n')));
+    }
+
+    // The navigation is one Tab stop, on the current page's row (its group
+    // open and in view); the arrows move in it, each row scrolled into view
+    // as it takes the focus, and one Tab leaves it.
+    void sidebarIsOneTabStop()
+    {
+        shell_->openPage(u"finance-salaries"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *list = test::shownChild<QScrollArea>(shell_, u"sidebarList"_s);
+        QVERIFY(list);
+        const auto inView = [list](const QWidget *row) {
+            return list->viewport()->rect().contains(QRect(row->mapTo(list->viewport(), QPoint(0, 0)), row->size()));
+        };
+        const QList<QWidget *> stops = tab_order::stopsIn(list);
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first()->objectName(), u"navRow-finance-salaries"_s);
+        QTRY_VERIFY(inView(stops.first()));
+        // Reached by Tab from the title bar's last stop.
+        QList<QWidget *> bar = tab_order::stopsIn(test::shownChild<QWidget>(shell_, u"shellTitleBar"_s));
+        QVERIFY(!bar.isEmpty());
+        bar.last()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar.last(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        const auto focusedRow = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        for (const auto &[key, row] : {std::pair{Qt::Key_Home, u"navRow-main"_s}, std::pair{Qt::Key_Down, QString()},
+                                       std::pair{Qt::Key_End, QString()}, std::pair{Qt::Key_Home, u"navRow-main"_s}}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(list->isAncestorOf(QApplication::focusWidget()));
+            if (!row.isEmpty())
+                QCOMPARE(focusedRow(), row);
+            QVERIFY2(inView(QApplication::focusWidget()), qPrintable(focusedRow()));
+            QCOMPARE(tab_order::stopsIn(list), QList<QWidget *>{QApplication::focusWidget()});
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(!list->isAncestorOf(QApplication::focusWidget()), qPrintable(focusedRow()));
+        // The row follows the page: another page opened, its row is the stop and nothing else is lit.
+        shell_->openPage(u"website-pages"_s);
+        QVERIFY(taken->waitForIdle());
+        const QList<QWidget *> now = tab_order::stopsIn(list);
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now.first()->objectName(), u"navRow-website-hub"_s);
+        int lit = 0;
+        for (QWidget *row : list->findChildren<QWidget *>()) {
+            if (row->isVisible() && row->objectName().startsWith(u"navRow-"_s))
+                lit += QAccessible::queryAccessibleInterface(row)->state().checked ? 1 : 0;
+        }
+        QCOMPARE(lit, 1);
+    }
+
+    // F6 goes from the title bar to the navigation to the page and round; Shift+F6 back.
+    void f6SkipsBetweenTheParts()
+    {
+        shell_->openPage(u"contacts-all"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *bar = test::shownChild<QWidget>(shell_, u"shellTitleBar"_s);
+        auto *list = test::shownChild<QWidget>(shell_, u"sidebarList"_s);
+        QWidget *page = shell_->page();
+        const auto part = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return !focus ? u"none"_s : bar->isAncestorOf(focus) ? u"title bar"_s : list->isAncestorOf(focus) ? u"navigation"_s
+                                      : page->isAncestorOf(focus) ? u"page"_s : objectPath(focus);
+        };
+        tab_order::stopsIn(bar).first()->setFocus(Qt::TabFocusReason);
+        QStringList met;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            met.append(part());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        met.append(part());
+        QCOMPARE(met, (QStringList{u"navigation"_s, u"page"_s, u"title bar"_s, u"page"_s}));
+        QCOMPARE(QApplication::focusWidget()->objectName().startsWith(u"navRow-"_s), false);
+    }
+
+    // A table is one Tab stop, named, that announces its current row: Tab
+    // lands on it at its first row, the arrows move the row, and the next
+    // Tab leaves it, however many rows it has.
+    void tableIsOneNamedTabStop()
+    {
+        shell_->openPage(u"contacts-all"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *table = test::shownChild<ResponsiveTable>(shell_->page());
+        QVERIFY(table && !table->isNarrow());
+        QVERIFY(table->middlePart()->model()->rowCount() > 2);
+        const QList<QWidget *> stops = tab_order::stopsIn(shell_->page());
+        const qsizetype at = stops.indexOf(table);
+        QVERIFY(at > 0);
+        stops.at(at - 1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stops.at(at - 1), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), table);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QCOMPARE(iface->role(), QAccessible::Table);
+        QVERIFY(faultOfName(iface->text(QAccessible::Name)).isEmpty());
+        const auto announced = [&iface] {
+            QAccessibleInterface *row = iface->focusChild();
+            return row ? std::pair{row->role(), row->text(QAccessible::Name)} : std::pair{QAccessible::NoRole, QString()};
+        };
+        const auto first = announced();
+        QCOMPARE(first.first, QAccessible::Row);
+        QVERIFY(!first.second.isEmpty());
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow(), 1);
+        QVERIFY(announced().second != first.second);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table);
+        QCOMPARE(QApplication::focusWidget(), stops.value(at + 1));
+    }
+
+    void focusStaysOnTheOpener_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        QTest::addColumn<QString>("opener");   // the control Enter is pressed on
+        QTest::addColumn<bool>("opensRoute");  // what it opens is closed by Escape
+        QTest::newRow("company settings, Save") << u"company-settings"_s << u"csetSave"_s << false;
+        QTest::newRow("company settings, Refresh") << u"company-settings"_s << u"csetRefresh"_s << false;
+        QTest::newRow("a supplier's card") << u"suppliers"_s << u"supListRow"_s << true;
+        QTest::newRow("a support ticket's thread") << u"billing-support"_s << u"supportTickets"_s << true;
+    }
+
+    // The keyboard comes back to the control that opened a page or dialog
+    // once it closed, and stays on the button pressed while its page reloads:
+    // never on the title bar or a page's scroll area.
+    void focusStaysOnTheOpener()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(QString, opener);
+        QFETCH(bool, opensRoute);
+        shell_->openPage(pageId);
+        QVERIFY(taken->waitForIdle());
+        auto *control = test::shownChild<QWidget>(shell_->page(), opener);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        const auto table = qobject_cast<ResponsiveTable *>(control);
+        if (table)
+            QTest::keyClick(table, Qt::Key_Down);
+        const int row = table ? table->currentRow() : -1;
+        QTest::keyClick(control, Qt::Key_Return);
+        if (opensRoute) {
+            QTRY_VERIFY(route());
+            QVERIFY(taken->waitForIdle());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!route());
+        }
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        QWidget *back = test::shownChild<QWidget>(shell_->page(), opener);
+        QVERIFY(back);
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        if (table)
+            QCOMPARE(qobject_cast<ResponsiveTable *>(back)->currentRow(), row);
+    }
+
+    void tabFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        QTest::newRow("suppliers") << u"suppliers"_s;
+        QTest::newRow("custom form records") << u"custom-form-"_s + QString::number(demoFormId(u"properties"_s));
+    }
+
+    // On a list page with a header, Tab goes down the screen: the header's
+    // buttons, then what stands under them, whatever order they were built in.
+    void tabFollowsTheScreen()
+    {
+        QFETCH(QString, pageId);
+        shell_->openPage(pageId);
+        QVERIFY(taken->waitForIdle());
+        QWidget *page = shell_->page();
+        const QList<QWidget *> stops = tab_order::stopsOnScreen(page);
+        QVERIFY(stops.size() > 2);
+        stops.first()->setFocus(Qt::TabFocusReason);
+        QList<QPointer<QWidget>> met{stops.first()};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !page->isAncestorOf(focus) || met.contains(focus))
+                break;
+            met.append(focus);
+        }
+        QVERIFY(met.size() > 2);
+        // Tab takes them in the order they stand on screen.
+        const QList<QWidget *> onScreen = tab_order::stopsOnScreen(page);
+        for (qsizetype i = 0; i < met.size(); ++i)
+            QVERIFY2(met.at(i) == onScreen.value(i), qPrintable(u"stop %1: %2"_s.arg(i).arg(objectPath(met.at(i)))));
+        // Which starts at the top: the header's buttons come before the list under them.
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(0);
+        const auto top = [page](const QWidget *w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+        for (const QPointer<QWidget> &w : std::as_const(met))
+            QVERIFY2(top(met.first()) <= top(w), qPrintable(objectPath(w) + u" above "_s + objectPath(met.first())));
     }
 
     void clickableStates_data()
@@ -1075,23 +1330,36 @@ private Q_SLOTS:
 
     void windowFitsTheAvailableArea_data()
     {
-        QTest::addColumn<QRect>("available");
-        // Logical pixels: a screen's pixels over its scale.
-        QTest::newRow("scale 2 on a 1920 x 1000 screen") << QRect(0, 0, 960, 500);
-        QTest::newRow("scale 1.5 on a 1366 x 768 screen, a panel at the top") << QRect(0, 21, 910, 491);
-        QTest::newRow("scale 2.5 on a 1280 x 720 screen") << QRect(0, 0, 512, 288);
-        QTest::newRow("room to spare") << QRect(0, 0, 1920, 1040);
+        QTest::addColumn<QRect>("screen");   // the available area in the screen's own pixels
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("scale 2 on a 1920 x 1000 screen") << QRect(0, 0, 1920, 1000) << 2.0;
+        QTest::newRow("scale 2 on an odd 1921 x 1001 area") << QRect(0, 0, 1921, 1001) << 2.0;
+        QTest::newRow("scale 1.5 on a 1366 x 768 screen, a panel at the top") << QRect(0, 32, 1366, 736) << 1.5;
+        QTest::newRow("scale 1.5 (or DPI 144) on a 1600 x 1000 screen") << QRect(0, 0, 1600, 1000) << 1.5;
+        QTest::newRow("scale 1.25 on a 1366 x 768 screen") << QRect(0, 0, 1366, 768) << 1.25;
+        QTest::newRow("scale 2.5 on a 1280 x 720 screen") << QRect(0, 0, 1280, 720) << 2.5;
+        QTest::newRow("room to spare") << QRect(0, 0, 1920, 1040) << 1.0;
     }
 
     // The window never opens taller or wider than the screen's available
-    // area, whatever its minimum size: at a large scale its bottom would be
-    // out of reach.
+    // area, whatever its minimum size (at a large scale its bottom would be
+    // out of reach), nor by the pixel that rounding a fractional scale adds.
     void windowFitsTheAvailableArea()
     {
-        QFETCH(QRect, available);
-        const QRect placed = window_fit::fit(QSize(1440, 880), QSize(360, 600), available);
-        QVERIFY2(available.contains(placed), qPrintable(u"%1,%2 %3 x %4"_s.arg(placed.x()).arg(placed.y())
-                                                            .arg(placed.width()).arg(placed.height())));
+        QFETCH(QRect, screen);
+        QFETCH(qreal, scale);
+        // Logical pixels as Qt gives them: the screen's over its scale, rounded.
+        const QRect available(qRound(screen.x() / scale), qRound(screen.y() / scale), qRound(screen.width() / scale),
+                              qRound(screen.height() / scale));
+        const QRect placed = window_fit::fit(QSize(1440, 880), QSize(360, 600), available, scale);
+        const QRect drawn(qRound(placed.x() * scale), qRound(placed.y() * scale), qRound(placed.width() * scale),
+                          qRound(placed.height() * scale));
+        const QString where = u"%1,%2 %3 x %4"_s.arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height());
+        QVERIFY2(available.contains(placed), qPrintable(where));
+        QVERIFY2(drawn.width() <= screen.width() && drawn.height() <= screen.height(), qPrintable(where));
+        // No more than the pixel rounding takes is given up.
+        QVERIFY2(placed.width() >= qMin(1440, available.width() - 1) && placed.height() >= qMin(880, available.height() - 1),
+                 qPrintable(where));
     }
 
     void recordStatusCaption_data()
@@ -1203,6 +1471,13 @@ private Q_SLOTS:
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+    }
+
+    // Runs last: over every page, dialog and tab above, the toolkit had nothing to warn about.
+    void nothingWarnedOverTheWalk()
+    {
+        const QStringList warnings = toolkitWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(u"%1 warnings, the first: %2"_s.arg(warnings.size()).arg(warnings.value(0))));
     }
 };
 

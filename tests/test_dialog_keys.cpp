@@ -24,6 +24,8 @@
 #include "custom_fields/cache.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -264,6 +266,73 @@ private Q_SLOTS:
         QTRY_COMPARE(focused(), opener_);
     }
 
+    // The discard question starts on its safe answer, which a reader hears as
+    // the default and Enter gives: the form stays, with what was typed.
+    void theDiscardQuestionStartsOnKeeping()
+    {
+        auto task = open(u"contact"_s);
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
+        QPointer<QWidget> field = focused();
+        QTest::keyClicks(field, u"Ann"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(dialog());
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), u"appDialogCancel"_s);
+        QCOMPARE(focused()->accessibleName(), trk("common.keepEditing"));
+        QVERIFY(QAccessible::queryAccessibleInterface(focused())->state().defaultButton);
+        auto *discard = shownRoutes().last()->findChild<QPushButton *>(u"appDialogConfirm"_s);
+        QVERIFY(discard && !QAccessible::queryAccessibleInterface(discard)->state().defaultButton);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_COMPARE(shownRoutes().size(), 1);
+        QTRY_VERIFY(!dialog());
+        QVERIFY(field);
+        QCOMPARE(qobject_cast<QLineEdit *>(field.data())->text(), u"Ann"_s);
+        // Asked again on the next close, once the first answer has been taken in.
+        QTRY_VERIFY((shownRoutes().first()->reject(), dialog()));
+        QVERIFY(answerDialogAndWait(true));
+        expectEnded(test::await(std::move(task)), false);
+    }
+
+    void everyChangeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("contact type chosen by keyboard") << u"contact"_s << u"contactType"_s;
+        QTest::newRow("task reminder picked") << u"task"_s << u"taskReminderBox"_s;
+    }
+
+    // A form changed only by a choice or a picker asks before it goes, as one
+    // with typed text does.
+    void everyChangeAsksFirst()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, control);
+        auto task = open(form);
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
+        ModalRoute *formRoute = route();
+        auto *target = formRoute->findChild<QWidget *>(control);
+        QVERIFY(target && target->isVisible());
+        target->setFocus(Qt::TabFocusReason);
+        if (auto *box = qobject_cast<QComboBox *>(target)) {
+            const int before = box->currentIndex();
+            QTest::keyClick(box, Qt::Key_Down);
+            QCOMPARE_NE(box->currentIndex(), before);
+        } else {
+            // The day by Enter, then the time by Enter.
+            QTest::keyClick(target, Qt::Key_Return);
+            QTRY_VERIFY(shownRoutes().size() == 2 && shownRoutes().last()->findChild<QCalendarWidget *>());
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTRY_VERIFY(shownRoutes().size() == 2 && shownRoutes().last()->findChild<QTimeEdit *>());
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTRY_COMPARE(shownRoutes(), QList<ModalRoute *>{formRoute});
+        }
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title, trk("common.discardTitle"));
+        QVERIFY(answerDialogAndWait(true));
+        expectEnded(test::await(std::move(task)), false);
+        QTRY_COMPARE(focused(), opener_);
+    }
+
     void nothingToLoseClosesAtOnce_data()
     {
         QTest::addColumn<QString>("form");
@@ -307,7 +376,9 @@ private Q_SLOTS:
         QTRY_VERIFY(field->value());
         QCOMPARE(field->value()->time(), QTime(14, 45));
         QTRY_COMPARE(focused(), form->findChild<QPushButton *>(u"dueBox"_s));
+        // A picked value is input the close would lose: it asks first.
         form->reject();
+        QVERIFY(answerDialogAndWait(true));
         QVERIFY(test::await(std::move(task)).ok());
     }
 
@@ -319,6 +390,7 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(pickTheDay(form));
         form->reject();
+        QVERIFY(answerDialogAndWait(true));
         QVERIFY(test::await(std::move(task)).ok());
         QTRY_VERIFY(shownRoutes().isEmpty());
         QTRY_COMPARE(focused(), opener_);

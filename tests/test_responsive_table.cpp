@@ -605,14 +605,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focus");         // "table", "before" or "after"
         QTest::addColumn<QStringList>("reported");  // toggles, taps and menus, in order
         const auto keys = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
-        QTest::newRow("Tab enters on the first row, then moves down")
-            << false << keys("Tab Tab Tab") << 2 << u"table"_s << QStringList{};
-        QTest::newRow("Tab past the last row leaves the table")
-            << false << keys("Tab Tab Tab Tab") << 2 << u"after"_s << QStringList{};
-        QTest::newRow("Backtab enters on the last row, then moves up")
-            << true << keys("Backtab Backtab") << 1 << u"table"_s << QStringList{};
-        QTest::newRow("Backtab past the first row leaves the table")
-            << true << keys("Backtab Up Up Backtab") << 0 << u"before"_s << QStringList{};
+        QTest::newRow("Tab enters on the first row")
+            << false << keys("Tab") << 0 << u"table"_s << QStringList{};
+        QTest::newRow("the table is one Tab stop: the next Tab leaves it")
+            << false << keys("Tab Tab") << 0 << u"after"_s << QStringList{};
+        QTest::newRow("Backtab enters on the last row")
+            << true << keys("Backtab") << 2 << u"table"_s << QStringList{};
+        QTest::newRow("the next Backtab leaves it")
+            << true << keys("Backtab Up Backtab") << 1 << u"before"_s << QStringList{};
+        QTest::newRow("back in, the keyboard is on the row it left")
+            << false << keys("Tab Down Down Tab Backtab") << 2 << u"table"_s << QStringList{};
         QTest::newRow("Down and Up, stopping at the ends")
             << false << keys("Tab Down Down Down Down Up") << 1 << u"table"_s << QStringList{};
         QTest::newRow("Space toggles the row's selection")
@@ -676,7 +678,7 @@ private Q_SLOTS:
         QCOMPARE(t->currentRow(), row);
         QWidget *focused = QApplication::focusWidget();
         QCOMPARE(focused == before ? u"before"_s : focused == after ? u"after"_s
-                 : t->isAncestorOf(focused)                         ? u"table"_s
+                 : focused == t || t->isAncestorOf(focused)         ? u"table"_s
                                                                     : u"elsewhere"_s,
                  focus);
         QCOMPARE(got, reported);

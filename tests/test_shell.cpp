@@ -622,8 +622,10 @@ private Q_SLOTS:
             click(u"navRow-"_s + group);
         QScrollBar *bar = child<QScrollArea>(u"sidebarList"_s)->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        test::drainEvents();   // the opened groups laid out
         bar->setValue(bar->maximum());
         const int bottom = bar->value();
+        // The row clicked is in view: the list has no reason to move.
         click(u"navRow-users"_s);
         QVERIFY(taken->waitForIdle());   // the page has what it loads, laid out
         QCOMPARE(shell->currentPage(), u"users"_s);

@@ -205,7 +205,8 @@ class TestTasksScreen : public QObject, test::ScreenFixture
             return i18n::tr(u"common.edit"_s);
         if (control == u"taskActionDelete")
             return i18n::tr(u"common.delete"_s);
-        return i18n::tr(u"status.completed"_s);   // the tick of an open task, and taskActionComplete
+        // The action reads apart from the tick of an open task ("Completed"): a reader meets both per row.
+        return i18n::tr(u"tasks.markCompleted"_s);
     }
     // The names of the action buttons a table row shows (the tick left out).
     QStringList tableButtons(const QString &title) const

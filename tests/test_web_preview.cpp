@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -273,6 +275,59 @@ private Q_SLOTS:
             return verifyFallback(*preview);
         QVERIFY(loaded(loads));
         QCOMPARE(pageText(*preview).trimmed(), expected);
+    }
+
+    // The first preview of the process joins a window already on screen: the
+    // window keeps its native window, the field being typed in keeps the
+    // keyboard while the page loads, Tab enters the page and leaves it again
+    // at once, and nothing of the start is warned about.
+    void theKeyboardStaysWhereItWas()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            // The test platform's own limits (no window sizing hints) are no fault.
+            if (type >= QtWarningMsg && !text.startsWith(u"This plugin does not support"_s))
+                warnings.append(text);
+        });
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *title = new QLineEdit;
+        auto *slug = new QLineEdit;
+        column->addWidget(title);
+        column->addWidget(slug);
+        window.resize(600, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const WId native = window.winId();
+        title->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(title->hasFocus());
+
+        auto *preview = new WebPreview({.html = u"<p>Page <a href='https://example.com'>with a link</a></p>"_s});
+        QSignalSpy loads(preview, &WebPreview::pageLoaded);
+        column->insertWidget(1, preview, 1);
+        preview->show();
+        const bool engine = started(*preview);
+        if (engine)
+            QVERIFY(loaded(loads));
+        test::drainEvents();
+        qInstallMessageHandler(previous);
+        QCOMPARE(window.winId(), native);
+        QVERIFY(title->hasFocus());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        if (!engine)
+            QSKIP("no web engine: the fallback's text box follows the application's Tab rules");
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+
+        // Tabbed into, one Tab (or Backtab) takes the keyboard out again, links or not.
+        auto *page = preview->findChild<QWidget *>(u"webPreviewView"_s);
+        QVERIFY(page && (page->focusPolicy() & Qt::TabFocus));
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            page->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(preview->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTRY_VERIFY(QApplication::focusWidget() == title || QApplication::focusWidget() == slug);
+        }
     }
 
     // A page whose script opens a pop-up and clicks a link away: no window
@@ -724,5 +779,5 @@ private Q_SLOTS:
     }
 };
 
-KELO_TEST_MAIN(TestWebPreview)
+KELO_TEST_MAIN_PREPARED(TestWebPreview, web_preview::prepareApplication)
 #include "test_web_preview.moc"

@@ -21,6 +21,7 @@ namespace app {
 int run(int argc, char *argv[])
 {
     startup_log::mark("main");
+    web_preview::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelo"));
     QApplication::setApplicationDisplayName(KeloApp::windowTitleText());

@@ -241,6 +241,17 @@ bool containsPage(const QList<NavEntry> &tree, const QString &pageId)
     return false;
 }
 
+const NavEntry *entryOf(const QList<NavEntry> &tree, const QString &pageId)
+{
+    for (const NavEntry &e : tree) {
+        if (e.pageId == pageId)
+            return &e;
+        if (const NavEntry *below = entryOf(e.children, pageId))
+            return below;
+    }
+    return nullptr;
+}
+
 QHash<QString, app_nav::PageFactory> &pageFactories()
 {
     static QHash<QString, app_nav::PageFactory> factories;
@@ -422,10 +433,12 @@ QString pageKey(const QString &pageId, const std::optional<QString> &argument)
     return shown == pageId && argument ? QString(shown + QLatin1Char('?') + *argument) : shown;
 }
 
-bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu, const Bootstrap *bootstrap)
+namespace {
+
+// Pages the tree does not list, with the entry that governs them (none:
+// always allowed).
+const QHash<QString, QString> &governingEntries()
 {
-    // Pages the tree does not list, with the entry that governs them (none:
-    // always allowed).
     static const QHash<QString, QString> governedBy = {
         {QStringLiteral("notifications"), QString()},
         {QStringLiteral("settings"), QString()},
@@ -439,14 +452,33 @@ bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu,
         {QStringLiteral("product-custom-fields"), QStringLiteral("company-settings")},
         {QStringLiteral("social-accounts"), QStringLiteral("marketing-posts")},
     };
-    const auto governing = governedBy.constFind(pageId);
-    if (governing != governedBy.cend() && governing->isEmpty())
+    return governedBy;
+}
+
+} // namespace
+
+QString entryPageOf(const QString &pageId)
+{
+    const QString governing = governingEntries().value(pageId);
+    return governing.isEmpty() ? pageId : governing;
+}
+
+QString pageTitle(const QString &pageId, const QList<CustomFormMenuItem> &menu)
+{
+    const QList<NavEntry> tree = navFor(menu);
+    const NavEntry *entry = entryOf(tree, entryPageOf(pageId));
+    return entry ? entry->title() : QString();
+}
+
+bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu, const Bootstrap *bootstrap)
+{
+    const auto governing = governingEntries().constFind(pageId);
+    if (governing != governingEntries().cend() && governing->isEmpty())
         return true;
     // The designer opens the records of a form that is not (yet) in the menu.
     if (customFormId(pageId) && bootstrap && bootstrap->can(QStringLiteral("custom_forms.manage")))
         return true;
-    const QString entryPage = governing != governedBy.cend() ? *governing : pageId;
-    return containsPage(visibleTree(navFor(menu), bootstrap), entryPage);
+    return containsPage(visibleTree(navFor(menu), bootstrap), entryPageOf(pageId));
 }
 
 bool isPageAllowed(const QString &pageId, const AppState &state)

@@ -78,6 +78,12 @@ QString pageKey(const QString &pageId, const std::optional<QString> &argument);
 // open: the user's permissions must allow its navigation entry. Pages that
 // the tree does not list follow the entry they belong with; "notifications"
 // and "settings" are always allowed. The shell opens "main" otherwise.
+// The page of the navigation entry that stands for `pageId`: itself, or for a
+// page the tree does not list the entry it belongs with (the site builder's
+// pages, the website hub).
+QString entryPageOf(const QString &pageId);
+// The title of that entry; empty for a page none stands for.
+QString pageTitle(const QString &pageId, const QList<CustomFormMenuItem> &menu);
 bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu,
                    const Bootstrap *bootstrap);
 bool isPageAllowed(const QString &pageId, const AppState &state);

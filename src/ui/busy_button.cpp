@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -39,8 +40,19 @@ void BusyButton::setLeadingIcon(const QString &iconName, const QColor *liveColor
 
 void BusyButton::setBusy(bool busy)
 {
+    if (busy == busy_)
+        return refresh();
     busy_ = busy;
+    // Turned off, the button loses the keyboard to the next control; once it
+    // is on again it takes it back, unless the user has moved it meanwhile.
+    const bool hadFocus = busy && hasFocus();
     setEnabled(!busy);
+    if (hadFocus)
+        focusMovedTo_ = QApplication::focusWidget();
+    else if (busy)
+        focusMovedTo_ = nullptr;
+    if (!busy && focusMovedTo_ && QApplication::focusWidget() == focusMovedTo_ && isVisible())
+        setFocus(Qt::OtherFocusReason);
     refresh();
 }
 

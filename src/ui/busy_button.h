@@ -4,6 +4,7 @@
 // label stays; without one, the circle replaces the label. The keyboard focus
 // shows as a ring inside its fill.
 
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
@@ -37,4 +38,5 @@ private:
     QString iconName_;
     const QColor *iconColor_ = nullptr;
     bool busy_ = false;
+    QPointer<QWidget> focusMovedTo_;   // where the keyboard went when the button turned off
 };

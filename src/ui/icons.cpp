@@ -115,6 +115,9 @@ public:
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        // Styles ask for a pixmap of no size (an icon slot of 0 px): a painter cannot begin on one.
+        if ((size * scale).isEmpty())
+            return QPixmap();
         QPixmap pm(size * scale);
         pm.setDevicePixelRatio(scale);
         pm.fill(Qt::transparent);

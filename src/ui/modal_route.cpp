@@ -57,43 +57,7 @@ QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
 
 const char *const kTitleProperty = "routeTitle";
 const char *const kPrimaryProperty = "routePrimary";
-
-// The shown children of `parent` in the order they stand: rows from the top,
-// then left to right. A row holds what starts above the middle of its first
-// child (fields side by side differ a little in height). Positions are those
-// in the parent, so a scrolled body keeps its order.
-QList<QWidget *> childrenInScreenOrder(const QWidget *parent)
-{
-    QList<QWidget *> children;
-    for (QObject *child : parent->children()) {
-        auto *w = qobject_cast<QWidget *>(child);
-        if (w && !w->isWindow() && !w->isHidden())
-            children.append(w);
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
-    QList<QWidget *> order;
-    for (qsizetype start = 0; start < children.size();) {
-        const int middle = children.at(start)->geometry().center().y();
-        qsizetype end = start + 1;
-        while (end < children.size() && children.at(end)->y() < middle)
-            ++end;
-        QList<QWidget *> row = children.mid(start, end - start);
-        std::stable_sort(row.begin(), row.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
-        order.append(row);
-        start = end;
-    }
-    return order;
-}
-
-void appendInScreenOrder(QWidget *parent, const QWidget *route, QList<QWidget *> &order)
-{
-    for (QWidget *child : childrenInScreenOrder(parent)) {
-        if (tab_order::takesTab(child, route))
-            order.append(child);
-        appendInScreenOrder(child, route, order);
-    }
-}
+const char *const kFirstFocusProperty = "routeFirstFocus";
 
 bool isInput(const QWidget *w)
 {
@@ -137,7 +101,24 @@ std::optional<QString> fieldText(const QWidget *w)
         return plain->isReadOnly() ? std::nullopt : std::optional<QString>(plain->toPlainText());
     if (const auto *rich = qobject_cast<const QTextEdit *>(w))
         return rich->isReadOnly() ? std::nullopt : std::optional<QString>(rich->toPlainText());
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->currentText();
     return std::nullopt;
+}
+
+// A key, click or turn of the wheel that may change what a field holds.
+bool mayChange(const QEvent *event, const QWidget *field)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        // A text box changes only by the keyboard; a choice also by the mouse.
+        return qobject_cast<const QComboBox *>(field);
+    default:
+        return false;
+    }
 }
 
 // Tells a route which of its fields the keyboard typed into, before the key lands.
@@ -149,10 +130,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
         auto *field = static_cast<QWidget *>(watched);
-        if (field->property(kQueryProperty).toBool() || !fieldText(field))
+        if (!mayChange(event, field) || field->property(kQueryProperty).toBool() || !fieldText(field))
             return false;
         if (ModalRoute *route = ModalRoute::of(field))
             route->noteTyping(field);
@@ -285,6 +266,9 @@ void ModalRoute::done(int result)
 {
     if (held_ && result != QDialog::Accepted)
         return;
+    // A value chosen in a route opened from a form (a date, a contact) is input the form would lose.
+    if (result == QDialog::Accepted && opener_ && !opener_->asking_)
+        opener_->picked_ = true;
     if (result != QDialog::Accepted && dismissValue_) {
         value_ = *dismissValue_;
         result = QDialog::Accepted;
@@ -342,7 +326,7 @@ void ModalRoute::closeOpened()
 
 bool ModalRoute::hasTypedInput() const
 {
-    return std::any_of(typedFrom_.begin(), typedFrom_.end(), [](const auto &typed) {
+    return picked_ || std::any_of(typedFrom_.begin(), typedFrom_.end(), [](const auto &typed) {
         const std::optional<QString> now = typed.first ? fieldText(typed.first) : std::nullopt;
         return now && *now != typed.second && !now->trimmed().isEmpty();
     });
@@ -423,6 +407,8 @@ void ModalRoute::keyPressEvent(QKeyEvent *event)
 
 void markAsQuery(QWidget *field) { field->setProperty(kQueryProperty, true); }
 
+void setRouteFirstFocus(QWidget *control) { control->setProperty(kFirstFocusProperty, true); }
+
 void setDiscardQuestion(DiscardQuestion ask) { discardQuestion() = std::move(ask); }
 
 void holdRoute(QWidget *inside, bool held)
@@ -471,9 +457,7 @@ void ModalRoute::takeTitle()
 
 QList<QWidget *> ModalRoute::tabOrder() const
 {
-    QList<QWidget *> order;
-    appendInScreenOrder(const_cast<ModalRoute *>(this), this, order);
-    return order;
+    return tab_order::stopsOnScreen(this);
 }
 
 int ModalRoute::contentHeight(int width) const
@@ -506,8 +490,13 @@ bool ModalRoute::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window_ && event->type() == QEvent::Resize)
         setGeometry(window_->rect());
-    else if (watched == frame_ && event->type() == QEvent::LayoutRequest)
+    else if (watched == frame_ && event->type() == QEvent::LayoutRequest) {
         refit();
+        // Fields that came with a load take the keyboard from where the route first put it.
+        if (isVisible() && placedFocus_ && QApplication::focusWidget() == placedFocus_ && !isInput(placedFocus_)
+            && focusFirstField())
+            placedFocus_ = QApplication::focusWidget();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -573,6 +562,12 @@ bool ModalRoute::focusFirstField()
 
 bool ModalRoute::focusFirstControl()
 {
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->property(kFirstFocusProperty).toBool() && tab_order::takesTab(w, this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     // The window's own buttons over a full-window page come last: the keyboard starts on the page.
     const QList<QWidget *> order = tabOrder();
     const auto onPage = std::find_if(order.begin(), order.end(), [](const QWidget *w) {
@@ -600,6 +595,7 @@ void ModalRoute::resizeEvent(QResizeEvent *event)
 // made in (custom fields arrive after the buttons).
 bool ModalRoute::focusNextPrevChild(bool next)
 {
+    placedFocus_ = nullptr;   // the user moves the keyboard now
     const QList<QWidget *> order = tabOrder();
     if (order.isEmpty() || !isVisible())
         return false;

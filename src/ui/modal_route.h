@@ -53,9 +53,14 @@ void setDismissValue(QWidget *inside, QVariant value);
 // A field whose text is a query (a search box), not input a close would lose.
 void markAsQuery(QWidget *field);
 
+// The control the keyboard starts on in a route without fields (a question's
+// safe answer), in place of the first one on screen.
+void setRouteFirstFocus(QWidget *control);
+
 // Asked over a route before it closes without a value (Escape, Cancel, its
-// close button or barrier) while text typed into its fields would go with
-// it: true lets it close. The start-up sets it; without one nothing is asked.
+// close button or barrier) while input would go with it (text typed, a
+// choice changed in a combo box, a value picked in a route opened from it):
+// true lets it close. The start-up sets it; without one nothing is asked.
 using DiscardQuestion = std::function<QCoro::Task<bool>(QWidget *over)>;
 void setDiscardQuestion(DiscardQuestion ask);
 // The route around `inside` asks that question also while `unsaved` is true:
@@ -120,7 +125,7 @@ public:
     QList<QWidget *> tabOrder() const;
 
     // Text was typed into one of its fields since it opened (and is still
-    // there); a search box's query does not count.
+    // there), a choice changed, or a value picked; a search box's query does not count.
     bool hasTypedInput() const;
     // Remembers what `field` held before the first key typed into it.
     void noteTyping(QWidget *field);
@@ -166,6 +171,7 @@ private:
     bool handedOn_ = false;
     bool asking_ = false;             // the discard question is up
     bool discardAllowed_ = false;
+    bool picked_ = false;             // a route opened from this one closed with a value
     QList<std::pair<QPointer<QWidget>, QString>> typedFrom_;   // a field, what it held before typing
     std::optional<QVariant> value_;
     std::optional<QVariant> dismissValue_;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace tab_order {
@@ -64,6 +65,43 @@ QList<QWidget *> stopsIn(const QWidget *within)
 
 namespace {
 
+// The shown children of `parent` in the order they stand: rows from the top,
+// then left to right. A row holds what starts above the middle of its first
+// child (fields side by side differ a little in height). Positions are those
+// in the parent, so a scrolled body keeps its order.
+QList<QWidget *> childrenInScreenOrder(const QWidget *parent)
+{
+    QList<QWidget *> children;
+    for (QObject *child : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->isHidden())
+            children.append(w);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> order;
+    for (qsizetype start = 0; start < children.size();) {
+        const int middle = children.at(start)->geometry().center().y();
+        qsizetype end = start + 1;
+        while (end < children.size() && children.at(end)->y() < middle)
+            ++end;
+        QList<QWidget *> row = children.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        order.append(row);
+        start = end;
+    }
+    return order;
+}
+
+void appendInScreenOrder(const QWidget *parent, const QWidget *within, QList<QWidget *> &order)
+{
+    for (QWidget *child : childrenInScreenOrder(parent)) {
+        if (takesTab(child, within))
+            order.append(child);
+        appendInScreenOrder(child, within, order);
+    }
+}
+
 QString keyOf(const QObject *w)
 {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -83,6 +121,13 @@ QString stepOf(const QWidget *child)
 }
 
 } // namespace
+
+QList<QWidget *> stopsOnScreen(const QWidget *within)
+{
+    QList<QWidget *> order;
+    appendInScreenOrder(within, within, order);
+    return order;
+}
 
 void KeptFocus::note(const QWidget *content)
 {

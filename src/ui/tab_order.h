@@ -22,6 +22,9 @@ void install();
 bool takesTab(const QWidget *w, const QWidget *within);
 // The Tab stops inside `within`, in the order of the window's focus chain.
 QList<QWidget *> stopsIn(const QWidget *within);
+// The same in the order they stand on screen: rows from the top, then left to
+// right (a header built after the list below it still comes first).
+QList<QWidget *> stopsOnScreen(const QWidget *within);
 // From the focused control to the next (or previous) stop of `order`,
 // round the end; false when the focus is on none of them or inside none.
 bool step(const QList<QWidget *> &order, QWidget *focus, bool next);

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 
 namespace window_fit {
 
@@ -17,12 +18,23 @@ std::pair<int, int> fitAxis(int preferred, int minimum, int start, int length)
     return {size, start + (length - size) / 2};
 }
 
+// The most logical pixels that surely fit in `length` of them at `scale`:
+// the screen's own pixels were rounded to give `length`, so they may be half
+// a logical pixel fewer (1600 at 1.5 reads as 1067, and 1067 at 1.5 is 1601).
+int surelyFits(int length, qreal scale)
+{
+    const double screenPixels = std::ceil((length - 0.5) * scale);
+    return qMin(length, int(std::floor((screenPixels + 0.49) / scale)));
+}
+
 } // namespace
 
-QRect fit(QSize preferred, QSize minimum, const QRect &available)
+QRect fit(QSize preferred, QSize minimum, const QRect &available, qreal scale)
 {
-    const auto [width, x] = fitAxis(preferred.width(), minimum.width(), available.x(), available.width());
-    const auto [height, y] = fitAxis(preferred.height(), minimum.height(), available.y(), available.height());
+    const int across = scale > 0 ? surelyFits(available.width(), scale) : available.width();
+    const int down = scale > 0 ? surelyFits(available.height(), scale) : available.height();
+    const auto [width, x] = fitAxis(preferred.width(), minimum.width(), available.x(), across);
+    const auto [height, y] = fitAxis(preferred.height(), minimum.height(), available.y(), down);
     return {x, y, width, height};
 }
 
@@ -45,8 +57,9 @@ void place(QWidget *window, QSize preferred)
         if (const QWindow *handle = window->windowHandle())
             area = area.marginsRemoved(handle->frameMargins());
     }
-    window->setMinimumSize(window->minimumSize().boundedTo(area.size()));
-    window->setGeometry(fit(preferred, window->minimumSize(), area));
+    const qreal scale = screen->devicePixelRatio();
+    window->setMinimumSize(window->minimumSize().boundedTo(fit(area.size(), {}, area, scale).size()));
+    window->setGeometry(fit(preferred, window->minimumSize(), area, scale));
 }
 
 } // namespace window_fit

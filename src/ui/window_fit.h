@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -14,8 +15,9 @@ namespace window_fit {
 
 // The geometry of a window that asks for `preferred` and needs at least
 // `minimum`, in the available area of its screen. A screen smaller than the
-// minimum gets the whole area.
-QRect fit(QSize preferred, QSize minimum, const QRect &available);
+// minimum gets the whole area. At `scale` (the screen's pixels per logical
+// one) the window is no wider or taller than the screen's pixels either.
+QRect fit(QSize preferred, QSize minimum, const QRect &available, qreal scale = 1.0);
 
 // Places a top-level window by fit() in the available area of its screen (the
 // primary screen while it has none yet), lowering its minimum size to the area

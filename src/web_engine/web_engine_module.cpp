@@ -72,6 +72,8 @@ public:
         // A file dropped on the view would otherwise be opened in it.
         s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        // A load never takes the keyboard from the field being typed in.
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl &origin, Feature feature) {

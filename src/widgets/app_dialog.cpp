@@ -170,14 +170,19 @@ QCoro::Task<bool> presentConfirm(QWidget *context, DialogContent content)
 {
     ModalRoute *route = makeRoute(context);
     QList<QPushButton *> buttons;
-    if (content.showCancel) {
-        QPushButton *cancel = cancelButton(content.cancelLabel);
-        QObject::connect(cancel, &QPushButton::clicked, route, &QDialog::reject);
-        buttons.append(cancel);
-    }
     QPushButton *confirm = confirmButton(content.confirmLabel, content.type);
     QObject::connect(confirm, &QPushButton::clicked, route, [route] { route->finish(true); });
+    // The keyboard starts on the safe answer, and Enter gives it: going on
+    // (or discarding) takes a deliberate move to the other one.
+    QPushButton *safe = confirm;
+    if (content.showCancel) {
+        safe = cancelButton(content.cancelLabel);
+        QObject::connect(safe, &QPushButton::clicked, route, &QDialog::reject);
+        buttons.append(safe);
+    }
     buttons.append(confirm);
+    setRoutePrimary(safe);
+    setRouteFirstFocus(safe);
     route->setContent(dialogFrame(route, content.title, messageBody(content.type, content.message, content.extra), buttons));
     const std::optional<QVariant> value = co_await presentRoute(route);
     co_return routeValueAs<bool>(value).value_or(false);

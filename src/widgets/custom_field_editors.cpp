@@ -437,6 +437,7 @@ QWidget *autonumberInput(const CustomFieldDef &def, Controller c, Changed change
     preview->setObjectName(QStringLiteral("cfPreview_") + def.fieldName);
     row->addWidget(combo, 1);
     row->addWidget(preview);
+    box->setFocusProxy(combo);
     QObject::connect(combo, &QComboBox::activated, combo,
                      [combo, preview, id = def.id, name = def.fieldName, c, changed](int index) {
                          const QString key = combo->itemData(index).toString();

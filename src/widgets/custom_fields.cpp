@@ -38,7 +38,8 @@ CustomFieldsForm::CustomFieldsForm(std::shared_ptr<CustomFieldsController> contr
             const QString mark = def.isRequired ? QStringLiteral(" *") : QString();
             QLabel *label = mutedLabel(def.fieldLabel + mark, 12.5, QFont::DemiBold);
             label->setObjectName(QStringLiteral("cfLabel_") + def.fieldName);
-            label->setBuddy(input);
+            // The caption names the control itself, not a box around it.
+            label->setBuddy(input->focusProxy() ? input->focusProxy() : input);
             column->addWidget(label);
             column->addSpacing(5);
         }

@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/icon_button.h"
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -277,6 +278,8 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
                                       QStringLiteral("cfx.moveUp"), index > 0 && !moving);
         QToolButton *down = arrowButton(QStringLiteral("cfxDown_") + suffix, QStringLiteral("keyboard_arrow_down"),
                                         QStringLiteral("cfx.moveDown"), index < area_->fields().size() - 1 && !moving);
+        ui::nameForRow(up, row.label);
+        ui::nameForRow(down, row.label);
         connect(up, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, -1), "custom field move"); });
         connect(down, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, 1), "custom field move"); });
         arrows->addWidget(up);

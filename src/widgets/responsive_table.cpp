@@ -269,6 +269,15 @@ QList<std::pair<int, int>> ResponsiveTable::Data::rowActions(int row) const
     return list;
 }
 
+bool ResponsiveTable::Data::holdsActions(int column) const
+{
+    for (int row = 0; row < setup.rowCount; ++row) {
+        if (!cell(row, column).actions.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 // ---- Model ---------------------------------------------------------------------
 
 class ResponsiveTable::Model final : public QAbstractTableModel
@@ -630,10 +639,12 @@ public:
             if (header->userDragging())
                 owner->sectionResized(section, size);
         });
+        // The table as a whole is the one Tab stop; a part hands the focus to it.
+        setFocusPolicy(Qt::NoFocus);
+        setFocusProxy(owner);
         if (side != Side::middle) {
             // The side parts follow the middle: no scrolling of their own, and a
             // blank bar as tall as the middle's, so their rows stay level with it.
-            setFocusPolicy(Qt::NoFocus);
             setAutoScroll(false);
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -693,48 +704,15 @@ protected:
         if (!owner_->handleKey(event))
             QTableView::keyPressEvent(event);
     }
-    // Tab and Backtab go from row to row, and out of the table past its ends.
-    bool focusNextPrevChild(bool next) override
-    {
-        if (hasFocus() && owner_->stepRow(next ? 1 : -1))
-            return true;
-        return QWidget::focusNextPrevChild(next);
-    }
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QTableView::focusInEvent(event);
-        Data &d = *owner_->d_;
-        d.focused = true;
-        // A click chooses its own row when the button goes up; scrolling now would move it.
-        if (event->reason() == Qt::MouseFocusReason)
-            owner_->repaintParts();
-        else if (d.currentRow < 0 && d.setup.rowCount > 0)
-            owner_->setCurrentRow(event->reason() == Qt::BacktabFocusReason ? d.setup.rowCount - 1 : 0);
-        else
-            owner_->setCurrentRow(d.currentRow);
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QTableView::focusOutEvent(event);
-        owner_->d_->focused = false;
-        owner_->repaintParts();
-    }
-    // The keyboard's spot is the current row, for what opens beside it (a menu).
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
-    {
-        const int row = owner_->d_->currentRow;
-        if (query != Qt::ImCursorRectangle || row < 0)
-            return QTableView::inputMethodQuery(query);
-        return QRect(viewport()->mapTo(this, QPoint(0, rowViewportPosition(row))), QSize(viewport()->width(), rowHeight(row)));
-    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos().y()) : owner_->d_->currentRow;
+        if (event->reason() != QContextMenuEvent::Mouse)
+            return event->ignore();   // the table's own, from the keyboard
+        const int row = rowAt(event->pos().y());
         if (row < 0)
             return;
         owner_->setCurrentRow(row);
-        owner_->openRowMenu(row, event->reason() == QContextMenuEvent::Mouse ? std::optional(event->globalPos())
-                                                                             : std::nullopt);
+        owner_->openRowMenu(row, event->globalPos());
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -975,6 +953,7 @@ void ResponsiveTable::configureErased(Setup setup)
     const bool narrow = isNarrow();
     cards_->reset(narrow ? d_->setup.rowCount : 0, d_->setup.card, d_->setup.fitRows);
     stack_->setCurrentWidget(narrow ? static_cast<QWidget *>(cards_) : wide_);
+    updateFocusPolicy();
     updateFitHeight();
     if (dropped && QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::ObjectReorder);
@@ -1106,6 +1085,7 @@ void ResponsiveTable::chooseLayout()
             cards_->reset(d_->setup.rowCount, d_->setup.card, d_->setup.fitRows);
         stack_->setCurrentWidget(wanted);
     }
+    updateFocusPolicy();
     updateFitHeight();
 }
 
@@ -1133,6 +1113,55 @@ void ResponsiveTable::resizeEvent(QResizeEvent *event)
     if (wantsPin() != d_->pinned)
         configureWide();
     chooseLayout();
+}
+
+void ResponsiveTable::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void ResponsiveTable::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    Data &d = *d_;
+    d.focused = true;
+    // A click chooses its own row when the button goes up; scrolling now would move it.
+    if (event->reason() == Qt::MouseFocusReason)
+        repaintParts();
+    else if (d.currentRow < 0 && d.setup.rowCount > 0)
+        setCurrentRow(event->reason() == Qt::BacktabFocusReason ? d.setup.rowCount - 1 : 0);
+    else
+        setCurrentRow(d.currentRow);
+}
+
+void ResponsiveTable::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    d_->focused = false;
+    repaintParts();
+}
+
+void ResponsiveTable::contextMenuEvent(QContextMenuEvent *)
+{
+    if (d_->currentRow >= 0 && !isNarrow())
+        openRowMenu(d_->currentRow);
+}
+
+QVariant ResponsiveTable::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The keyboard's spot is the current row, for what opens beside it (a menu).
+    const int row = d_->currentRow;
+    if (query != Qt::ImCursorRectangle || row < 0 || isNarrow())
+        return QWidget::inputMethodQuery(query);
+    return QRect(middle_->viewport()->mapTo(this, QPoint(0, middle_->rowViewportPosition(row))),
+                 QSize(middle_->viewport()->width(), middle_->rowHeight(row)));
+}
+
+void ResponsiveTable::updateFocusPolicy()
+{
+    // The cards of the narrow layout are Tab stops of their own; an empty table is none.
+    setFocusPolicy(isNarrow() || d_->setup.rowCount == 0 ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void ResponsiveTable::changeEvent(QEvent *event)

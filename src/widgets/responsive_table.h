@@ -4,9 +4,10 @@
 // widgets): one scrolling table, or, with frozen columns, a left part, a
 // scrolling middle and a right part that follow the middle's vertical scroll.
 // Columns share the table's width and scroll sideways when they need more; a
-// header edge can be dragged. The keyboard moves by rows (Tab, arrows), Space
-// selects, the context-menu key lists the row's actions. Screen readers see one
-// table of headers, rows, cells, check boxes and named row actions.
+// header edge can be dragged. The table is one Tab stop; inside it the arrows
+// move by rows, Space selects, the context-menu key lists the row's actions.
+// Screen readers see one named table of headers, rows (the current one
+// announced), cells, check boxes and named row actions.
 // The table keeps no sort or selection of its own: it reports clicks and
 // shows what the caller keeps.
 
@@ -178,6 +179,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The table is one Tab stop (its parts hand it the focus): the arrows move between rows inside it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     struct Data;
@@ -194,6 +201,7 @@ private:
     bool dropAccessibleNodes();
     void announceCurrentRow();
     void chooseLayout();
+    void updateFocusPolicy();
     void configureWide();
     // The columns need more than the table's width and the last holds the row actions.
     bool wantsPin() const;

@@ -101,7 +101,12 @@ public:
         const int column = d.columnOf(column_);
         switch (kind_) {
         case Kind::header:
-            return column < 0 ? i18n::tr("common.selectAll") : d.setup.columns.at(column).label;
+            if (column < 0)
+                return i18n::tr("common.selectAll");
+            // A column of buttons drawn without a heading is still one to a reader.
+            if (d.setup.columns.at(column).label.trimmed().isEmpty() && d.holdsActions(column))
+                return i18n::tr("common.actions");
+            return d.setup.columns.at(column).label;
         case Kind::row:
             return table_->rowName(row_);
         case Kind::check:
@@ -292,6 +297,19 @@ class ResponsiveTable::Access final : public QAccessibleWidget
 {
 public:
     explicit Access(ResponsiveTable *table) : QAccessibleWidget(table, QAccessible::Table) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.trimmed().isEmpty())
+            return own;
+        // Unnamed by its screen, it goes by what holds it: a card, a dialog, the page.
+        for (const QWidget *w = table()->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (!w->accessibleName().trimmed().isEmpty())
+                return w->accessibleName();
+        }
+        return own;
+    }
 
     int childCount() const override
     {

@@ -106,6 +106,8 @@ struct ResponsiveTable::Data {
     int naturalWidth(int column);
     // The actions of a row: (column, index in the cell) in column order.
     QList<std::pair<int, int>> rowActions(int row) const;
+    // Some row has buttons in `column`.
+    bool holdsActions(int column) const;
 
 private:
     template <typename Make>

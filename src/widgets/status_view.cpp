@@ -4,9 +4,35 @@
 #include "ui/progress_spinner.h"
 #include "widgets/endless_list.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+// Turns the keyboard's place is looked for: the view fills the content after
+// it asked for it to show, and what it adds shows a turn after that.
+constexpr int kRestoreTurns = 4;
+
+void restoreFocusLater(QPointer<StatusView> view, QPointer<QWidget> content, tab_order::KeptFocus place,
+                       QPointer<QWidget> dropped, int turns)
+{
+    QTimer::singleShot(0, view, [view, content, place, dropped, turns] {
+        QWidget *now = QApplication::focusWidget();
+        // Unless the user has put the keyboard somewhere meanwhile.
+        if (!view || !content || (now && now != dropped && !view->isAncestorOf(now)))
+            return;
+        tab_order::KeptFocus attempt = place;
+        attempt.restore(content);
+        if (QApplication::focusWidget() == now && turns > 1)
+            restoreFocusLater(view, content, place, dropped, turns - 1);
+    });
+}
+
+} // namespace
 
 StatusView::StatusView(const QString &prefix, QWidget *content, std::function<void()> retry, StatusViewOptions options,
                        QWidget *parent)
@@ -37,15 +63,36 @@ StatusView::StatusView(const QString &prefix, QWidget *content, std::function<vo
 void StatusView::present(bool loading, const std::optional<QString> &error, bool empty)
 {
     if (loading) {
-        setCurrentIndex(options_.contentWhileLoading ? contentPage_ : spinnerPage_);
+        showPage(options_.contentWhileLoading ? contentPage_ : spinnerPage_);
         return;
     }
     if (error) {
         errorText_->setText(*error);
-        setCurrentIndex(errorPage_);
+        showPage(errorPage_);
         return;
     }
-    setCurrentIndex(empty && emptyPage_ >= 0 ? emptyPage_ : contentPage_);
+    showPage(empty && emptyPage_ >= 0 ? emptyPage_ : contentPage_);
+}
+
+void StatusView::showPage(int page)
+{
+    if (page == currentIndex())
+        return;
+    QWidget *content = widget(contentPage_);
+    const QWidget *focus = QApplication::focusWidget();
+    if (currentIndex() == contentPage_ && focus && content->isAncestorOf(focus)) {
+        keptFocus_.note(content);
+        setCurrentIndex(page);
+        // Meanwhile the keyboard waits here, not on whatever control comes next in the window.
+        setFocus(Qt::OtherFocusReason);
+        focusKept_ = true;
+        droppedFocus_ = QApplication::focusWidget();
+        return;
+    }
+    setCurrentIndex(page);
+    if (page != contentPage_ || !std::exchange(focusKept_, false))
+        return;
+    restoreFocusLater(this, widget(contentPage_), keptFocus_, droppedFocus_, kRestoreTurns);
 }
 
 void StatusView::follow(const ListLoader &list)

@@ -6,7 +6,11 @@
 //
 // Lists that grow a page at a time keep their content in view while a page
 // loads (their own last row spins), and show a failure there once rows exist.
+// The keyboard's place in the content outlasts a reload.
 
+#include "ui/tab_order.h"
+
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 #include <functional>
@@ -35,7 +39,14 @@ public:
     void follow(const ListLoader &list);
 
 private:
+    // Shows a page; the keyboard that was in the content comes back to its
+    // place there once the content is shown again (a reload rebuilt it).
+    void showPage(int page);
+
     StatusViewOptions options_;
+    tab_order::KeptFocus keptFocus_;
+    bool focusKept_ = false;
+    QPointer<QWidget> droppedFocus_;   // where the focus went while the content was away
     QLabel *errorText_ = nullptr;
     int spinnerPage_ = -1;
     int errorPage_ = -1;

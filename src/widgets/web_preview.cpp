@@ -9,6 +9,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -92,7 +94,7 @@ bool drawsWith(QOpenGLContext &context)
 {
     QOffscreenSurface surface;
     surface.create();
-    if (!surface.isValid() || !context.create())
+    if (!surface.isValid() || (!context.isValid() && !context.create()))
         return false;
     const bool current = context.makeCurrent(&surface);
     if (current)
@@ -100,25 +102,33 @@ bool drawsWith(QOpenGLContext &context)
     return current;
 }
 
-// Said before the engine starts. It draws with OpenGL contexts shared with one
-// of the application's: Qt would make that one at start-up (and pay for the
-// driver there) when asked with Qt::AA_ShareOpenGLContexts, so it is made here,
-// for a client that shows a web page. Without a GPU context the engine would
-// try GL for every frame it draws and log each failure: it draws in software.
+// Said before the engine starts. It draws with OpenGL contexts shared with
+// one of the application's, which Qt makes when the application starts, told
+// so by prepareApplication() (an application made without it gets the context
+// here). Without a GPU context the engine would try GL for every frame it
+// draws and log each failure: it draws in software.
 void chooseRenderPath()
 {
-    if (QOpenGLContext::globalShareContext())
-        return;
-    // The engine reads the shared context even when it draws in software.
-    auto *shared = new QOpenGLContext(qApp);
-    const bool gpu = drawsWith(*shared);
-    qt_gl_set_global_share_context(shared);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (gpu)
+    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (!shared) {
+        // The engine reads the shared context even when it draws in software.
+        shared = new QOpenGLContext(qApp);
+        qt_gl_set_global_share_context(shared);
+    }
+    if (drawsWith(*shared))
         return;
     qCInfo(lcWeb) << "no OpenGL context: the web engine draws in software";
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", web_preview::withoutGpu(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+}
+
+bool isTabKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 QString enginePath()
@@ -326,6 +336,8 @@ int removeStaleFolders(const QString &prefix)
     return removed;
 }
 
+void prepareApplication() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
 void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 void setEngineModule(const QString &path) { engineModule() = path; }
@@ -511,6 +523,9 @@ void WebPreview::showEvent(QShowEvent *event)
 
 void WebPreview::start()
 {
+    // The field being typed in while the engine starts keeps the keyboard.
+    if (QWidget *focus = QApplication::focusWidget(); focus && !isAncestorOf(focus))
+        keyboardBefore_ = focus;
     web_engine::Engine *engine = web_preview::engine();
     if (!engine)
         return fail();
@@ -536,6 +551,10 @@ void WebPreview::start()
     page->setObjectName(QStringLiteral("webPreviewView"));
     gestures_ = std::make_unique<web_preview::UserGestures>(page);
     page->setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    // The page takes the keyboard only when clicked or tabbed into, and Tab
+    // goes on past it: a preview is no browser to walk link by link.
+    page->setFocusPolicy(Qt::StrongFocus);
+    keepTabOut(page);
     stack_->addWidget(page);
     if (params_.zoom)
         view_->setZoom(*params_.zoom);
@@ -562,6 +581,37 @@ bool WebPreview::load()
     ownLoadPending_ = true;
     view_->loadHtml(params_.html, QUrl(params_.baseUrl));
     return true;
+}
+
+void WebPreview::keepTabOut(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+bool WebPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // The engine makes the widget that takes its keys once the page is shown.
+    if (event->type() == QEvent::ChildAdded) {
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            keepTabOut(static_cast<QWidget *>(child));
+    } else if (isTabKey(event)) {
+        focusNextPrevChild(static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab);
+        return true;
+    } else if (event->type() == QEvent::FocusIn) {
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason) {
+            keyboardBefore_ = nullptr;   // the user put it here (a click, Tab)
+        } else if (keyboardBefore_) {
+            // The engine took the keyboard itself (a load, its window made
+            // anew): it goes back to the field it was taken from.
+            QTimer::singleShot(0, this, [this] {
+                if (keyboardBefore_ && keyboardBefore_->isVisible() && isAncestorOf(QApplication::focusWidget()))
+                    keyboardBefore_->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebPreview::setParams(WebPreviewParams params)

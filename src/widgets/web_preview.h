@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -110,9 +111,13 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void start();
+    // Tab and Backtab in `widget` and all it holds move the focus out of the
+    // preview, and the focus it takes on its own goes back.
+    void keepTabOut(QWidget *widget);
     void fail();
     void setStatus(Status status);
     bool load();   // false: the engine cannot show this content
@@ -134,6 +139,7 @@ private:
     QWidget *remoteBar_ = nullptr;
     QStackedLayout *stack_ = nullptr;
     QWidget *fallback_ = nullptr;
+    QPointer<QWidget> keyboardBefore_;   // where the focus was when the engine started
     std::unique_ptr<web_engine::PageView> view_;
     std::unique_ptr<web_preview::UserGestures> gestures_;   // on the view, while it runs
     std::vector<std::unique_ptr<PreviewFolder>> openedFolders_;   // opened in the browser from the fallback
@@ -160,6 +166,10 @@ int removeStalePreviewFolders();
 void removeStaleLater(const QString &prefix);
 // The same for the locked folders of another prefix (see PreviewFolder::create).
 int removeStaleFolders(const QString &prefix);
+
+// What the engine needs of the application, said before the application
+// object exists (Qt reads it only then): the OpenGL context its views share.
+void prepareApplication();
 
 // What the default handler receives; tests install a recorder. An empty
 // opener restores the system's.

@@ -23,12 +23,16 @@ inline QTemporaryDir &freshConfigFolder()
 
 } // namespace test
 
-#define KELO_TEST_MAIN(TestClass)                                                  \
+// `prepare` runs before the application object exists (what Qt reads only then).
+#define KELO_TEST_MAIN_PREPARED(TestClass, prepare)                                \
     int main(int argc, char *argv[])                                               \
     {                                                                              \
         test::freshConfigFolder();                                                 \
+        prepare();                                                                 \
         QApplication app(argc, argv);                                              \
         CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());   \
         TestClass tc;                                                              \
         return QTest::qExec(&tc, argc, argv);                                      \
     }
+
+#define KELO_TEST_MAIN(TestClass) KELO_TEST_MAIN_PREPARED(TestClass, [] {})

@@ -9,6 +9,7 @@
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "utils/detached.h"
+#include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
 
 #include <QHBoxLayout>
@@ -45,14 +46,20 @@ void SupportTicketsScreen::present()
     status_->present(area_->isLoading(), area_->error());
     if (area_->isLoading() || area_->error())
         return;
-    ui::clearLayout(ticketsSlot_);
     const QList<billing::Ticket> &tickets = area_->tickets();
     if (tickets.isEmpty()) {
+        ui::clearLayout(ticketsSlot_);
+        table_ = nullptr;
         ticketsSlot_->addWidget(billing_ui::emptyNote(QStringLiteral("supportNoTickets"), i18n::tr("support.noTickets")));
         return;
     }
-    auto *table = new ResponsiveTable;
-    table->setObjectName(QStringLiteral("supportTickets"));
+    if (!table_) {
+        ui::clearLayout(ticketsSlot_);
+        table_ = new ResponsiveTable;
+        table_->setObjectName(QStringLiteral("supportTickets"));
+        table_->setAccessibleName(i18n::tr("support.myTickets"));
+        ticketsSlot_->addWidget(table_);
+    }
     TableSetup<billing::Ticket> setup;
     setup.breakpoint = 0;
     setup.fitRows = true;
@@ -71,8 +78,7 @@ void SupportTicketsScreen::present()
          }, false, 150},
     };
     setup.onRowTap = [this](const billing::Ticket &t) { utils::detached(openTicket(t.id), "ticket thread"); };
-    table->configure(std::move(setup));
-    ticketsSlot_->addWidget(table);
+    table_->configure(std::move(setup));
 }
 
 QCoro::Task<> SupportTicketsScreen::openTicket(qint64 id)

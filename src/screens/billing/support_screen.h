@@ -3,9 +3,11 @@
 // a reply field, and the dialog of a new ticket, over the support area.
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
+class ResponsiveTable;
 class StatusView;
 class SupportArea;
 
@@ -25,4 +27,6 @@ private:
     SupportArea *area_;
     StatusView *status_;
     QVBoxLayout *ticketsSlot_ = nullptr;
+    // Kept across reloads: the keyboard stays on the row it was on (a ticket just closed).
+    QPointer<ResponsiveTable> table_;
 };

@@ -5,6 +5,7 @@
 #include "screens/billing/billing_ui.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/modal_route.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
 #include "ui/code_choice.h"
@@ -70,6 +71,8 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     send_ = new BusyButton(QStringLiteral("threadSend"), 14);
     send_->setLabel(i18n::tr("support.send"));
     connect(send_, &QPushButton::clicked, this, [this] { utils::detached(send(), "ticket reply"); });
+    // Enter in the reply sends it.
+    setRoutePrimary(send_);
     row->addWidget(send_);
     column->addLayout(row);
     if (area_)
@@ -130,6 +133,8 @@ QCoro::Task<> TicketThreadDialog::send()
     if (!self)
         co_return;
     send_->setBusy(false);
+    // The keyboard is back in the field for the next reply, not on the dialog.
+    reply_->setFocus(Qt::OtherFocusReason);
     if (area_ && area_->threadError())
         billing_ui::toast(this, *area_->threadError());
 }

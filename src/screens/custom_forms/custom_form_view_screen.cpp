@@ -329,6 +329,7 @@ QWidget *CustomFormViewScreen::header(const CustomFormRecordsPage &page)
     nameRow->addWidget(iconLabel(cfIcon(page.formIcon()), T::accent, 22));
     ElidedLabel *name = elidedLine(page.formName(), 21, T::text, QFont::Bold);
     name->setObjectName(QStringLiteral("cfViewTitle"));
+    table_->setAccessibleName(page.formName());
     nameRow->addWidget(name, 1);
     column->addLayout(nameRow);
     if (const std::optional<QString> description = page.formDescription()) {

@@ -220,6 +220,11 @@ void FinanceTransactionsScreen::present()
              return TableCell::ofActions({CellAction::more([this, r] { return rowMenu(r); })});
          }, false, 52},
     };
+    // A row is told from the others of its day by whom it was with and its amount.
+    setup.rowName = [](const FinanceTransaction &r) -> QString {
+        return finance::dateOnly(r.transactionDate) + QStringLiteral(", ") + orDash(r.counterparty) + QStringLiteral(", ")
+               + signedAmount(r);
+    };
     setup.cardBuilder = &transactionCard;
     if (manage)
         setup.onRowTap = [this](const FinanceTransaction &row) { utils::detached(txForm(row), "transaction form"); };

@@ -264,12 +264,14 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
     actions->setSpacing(6);
     if (AppState::userCan(kCategoriesEdit)) {
         QToolButton *edit = cardAction(QStringLiteral("mediaCategoryEdit"), QStringLiteral("edit"), i18n::tr("common.edit"), T::accent);
+        ui::nameForRow(edit, shownName(category));
         connect(edit, &QToolButton::clicked, this, [this, category] { utils::detached(form(category), "media category form"); });
         actions->addWidget(edit);
     }
     if (AppState::userCan(kCategoriesDelete)) {
         QToolButton *remove = cardAction(QStringLiteral("mediaCategoryDelete"), QStringLiteral("delete_outline"),
                                          i18n::tr("common.delete"), palette::red);
+        ui::nameForRow(remove, shownName(category));
         connect(remove, &QToolButton::clicked, this, [this, category] { utils::detached(this->remove(category), "media category delete"); });
         actions->addWidget(remove);
     }

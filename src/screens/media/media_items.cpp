@@ -23,12 +23,14 @@ constexpr int kCaptionHeight = 46;
 constexpr int kThumb = 40;
 
 // The small buttons of a file, named after it; each runs its action.
-void addActions(QBoxLayout *line, const media_items::ItemActions &actions, const QColor &color, int size)
+void addActions(QBoxLayout *line, const MediaFile &file, const media_items::ItemActions &actions, const QColor &color,
+                int size)
 {
-    const auto add = [line, &color, size](const char *name, const char *icon, const char *label,
-                                          const std::function<void()> &run) {
+    const auto add = [line, &file, &color, size](const char *name, const char *icon, const char *label,
+                                                 const std::function<void()> &run) {
         QToolButton *button = ui::iconButton(QString::fromLatin1(name), QString::fromLatin1(icon),
                                              i18n::tr(QString::fromLatin1(label)), color, size);
+        ui::nameForRow(button, file.displayName());
         QObject::connect(button, &QToolButton::clicked, button, run);
         line->addWidget(button);
     };
@@ -103,7 +105,7 @@ QWidget *tile(const MediaFile &file, const ItemActions &actions, QWidget *parent
     pill->setObjectName(QStringLiteral("mediaTileActions"));
     pill->setStyleSheet(QStringLiteral("#mediaTileActions { background: rgba(0, 0, 0, 140); border-radius: 13px; }"));
     auto *pillLine = ui::paddedRow(pill, {4, 1, 4, 1}, 0);
-    addActions(pillLine, actions, QColor(Qt::white), 15);
+    addActions(pillLine, file, actions, QColor(Qt::white), 15);
     cornerLine->addWidget(pill);
     grid->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
@@ -141,7 +143,7 @@ QWidget *row(const MediaFile &file, const ItemActions &actions, QWidget *parent)
     details->setObjectName(QStringLiteral("mediaRowDetails"));
     texts->addWidget(details);
     line->addLayout(texts, 1);
-    addActions(line, actions, T::muted, 18);
+    addActions(line, file, actions, T::muted, 18);
     makeOpenable(row, file, actions.open, 0);
     return row;
 }

@@ -11,6 +11,7 @@
 #include "ui/plain_tooltip.h"
 
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -175,7 +176,9 @@ void NavRow::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), 8, 8);
     if (tint_ > 0)
         p.fillPath(shape, theme::withOpacity(T::accent, 0.16 * tint_));
-    HoverFeedback::paint(p, shape, T::text, underMouse(), isDown());
+    // A row built or shown under a pointer that has since gone keeps no tint.
+    const bool hovered = underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
+    HoverFeedback::paint(p, shape, T::text, hovered, isDown());
     if (hasFocus()) {
         p.setPen(QPen(T::accent, 1.5));
         p.drawPath(shape);

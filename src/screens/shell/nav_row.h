@@ -32,6 +32,7 @@ public:
 
     bool isGroup() const { return group_; }
     bool isCurrent() const { return state_.active; }
+    bool holdsCurrent() const { return state_.holdsActive; }
     bool isExpanded() const { return state_.expanded; }
     QFont titleFont() const;
 

@@ -7,6 +7,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/shell/drawer.h"
+#include "screens/shell/nav_row.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/shell/sidebar.h"
 #include "screens/shell/title_bar.h"
@@ -22,6 +23,7 @@
 #include "widgets/shell_hooks.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,6 +84,13 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
     TeamChatSocket &socket = TeamChatSocket::instance();
     socket.connectToServer();
     connect(&socket, &TeamChatSocket::eventReceived, this, &AppShell::onTeamChatEvent);
+
+    // F6 skips between the title bar, the navigation and the page (Shift+F6 back).
+    for (const bool next : {true, false}) {
+        auto *skip = new QShortcut(next ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+        skip->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(skip, &QShortcut::activated, this, [this, next] { skipToPart(next); });
+    }
 
     refresh();
     applyLayout();
@@ -180,17 +189,50 @@ bool AppShell::focusNextPrevChild(bool next)
     if (drawer_->isVisible()) {
         order = tab_order::stopsIn(drawer_);
     } else {
-        QList<QWidget *> parts{titleBar_, sidebar_, pageWidget_};
-        for (const auto &overlay : std::as_const(overlays_))
-            parts.append(overlay);
-        for (QWidget *part : std::as_const(parts)) {
+        // The shell's parts in the order they stand on screen, each in its own
+        // screen order (a page's header before the list built ahead of it).
+        for (QWidget *part : {static_cast<QWidget *>(titleBar_), static_cast<QWidget *>(sidebar_), pageWidget_.data()}) {
             if (part && part->isVisible())
-                order += tab_order::stopsIn(part);
+                order += tab_order::stopsOnScreen(part);
+        }
+        for (const auto &overlay : std::as_const(overlays_)) {
+            if (overlay && overlay->isVisible())
+                order += tab_order::stopsIn(overlay);
         }
     }
     if (tab_order::step(order, window()->focusWidget(), next))
         return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+void AppShell::skipToPart(bool next)
+{
+    const QList<QWidget *> parts{titleBar_, sidebar_, pageWidget_};
+    // Where each part takes the keyboard: the sidebar at its one row, the others at their first stop.
+    const auto entry = [this](QWidget *part) -> QWidget * {
+        if (!part || !part->isVisible())
+            return nullptr;
+        if (part == sidebar_) {
+            if (QWidget *row = sidebar_->tabStop(); row && row->isVisible())
+                return row;
+        }
+        const QList<QWidget *> stops = tab_order::stopsOnScreen(part);
+        return stops.isEmpty() ? nullptr : stops.first();
+    };
+    const QWidget *focus = window()->focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts.at(i) && focus && parts.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    const qsizetype count = parts.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = ((at < 0 ? (next ? -1 : 0) : at) + (next ? step : count - step) + count) % count;
+        if (QWidget *target = entry(parts.at(i))) {
+            target->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
 }
 
 void AppShell::setPage(const QString &pageId, std::optional<QString> argument)
@@ -253,6 +295,12 @@ void AppShell::syncPage()
         shell::retire(pageWidget_);
     }
     pageWidget_ = app_nav::buildPage(page_, argument_, pageHost_);
+    // A reader names what a page holds (a table) by the page where it has no name of its own.
+    if (pageWidget_->accessibleName().isEmpty()) {
+        const AppState *state = AppState::instance();
+        pageWidget_->setAccessibleName(
+            app_nav::pageTitle(page_, state ? state->customFormsMenu() : QList<CustomFormMenuItem>()));
+    }
     pageHost_->layout()->addWidget(pageWidget_);
     pageWidget_->show();
 }

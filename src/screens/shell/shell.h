@@ -76,6 +76,8 @@ private:
     class Drawer;
 
     void setPage(const QString &pageId, std::optional<QString> argument);
+    // The keyboard to the next (or previous) of the title bar, the navigation and the page.
+    void skipToPart(bool next);
     void toggleGroup(const QString &groupId);
     void onBrand();
     void onMenu();

@@ -15,13 +15,19 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 
 namespace {
+
+// Kept above and below a row scrolled into view.
+constexpr int kRowMargin = 8;
 
 // One line of plain text in a live theme colour, cut with an ellipsis.
 class TextLine final : public QWidget
@@ -89,10 +95,11 @@ void AppShell::Sidebar::present(const shell::SidebarView &view)
     logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(session::publicUrl(logo)));
 
     // The row that has the focus keeps it across the rebuild (a group opened
-    // from the keyboard, a page opened by Enter).
+    // from the keyboard); once the page changed, the new page's row has it.
     const QWidget *focused = QApplication::focusWidget();
-    const QString focusedRow =
-        focused && rows_->parentWidget()->isAncestorOf(focused) ? focused->objectName() : QString();
+    const bool hadFocus = focused && rows_->parentWidget()->isAncestorOf(focused);
+    const bool pageChanged = view.page != shownPage_;
+    const QString focusedRow = hadFocus && !pageChanged ? focused->objectName() : QString();
     // The old rows may be inside their own click handler: they go later.
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -115,21 +122,104 @@ void AppShell::Sidebar::present(const shell::SidebarView &view)
         }
         userRow_->show();
     }
-    if (!focusedRow.isEmpty())
-        refocus(focusedRow);
     shownPage_ = view.page;
+    shell::NavRow *stop = tabStopAfterRebuild(focusedRow);
+    if (!stop)
+        return;
+    makeTabStop(stop);
+    if (hadFocus)
+        stop->setFocus(Qt::OtherFocusReason);
+    // The open group and its page's row come into view once laid out.
+    if (pageChanged || hadFocus) {
+        QTimer::singleShot(0, stop, [scroll = QPointer<QScrollArea>(scroll_), stop] {
+            if (scroll)
+                scroll->ensureWidgetVisible(stop, 0, 0);
+        });
+    }
 }
 
-void AppShell::Sidebar::refocus(const QString &rowName)
+QList<shell::NavRow *> AppShell::Sidebar::navRows() const
 {
+    QList<shell::NavRow *> rows;
     for (int i = 0; i < rows_->count(); ++i) {
-        QWidget *widget = rows_->itemAt(i)->widget();
-        if (widget && widget->objectName() == rowName) {
-            widget->setFocus(Qt::OtherFocusReason);
-            scroll_->ensureWidgetVisible(widget, 0, 0);
-            return;
-        }
+        if (auto *row = dynamic_cast<shell::NavRow *>(rows_->itemAt(i)->widget()))
+            rows.append(row);
     }
+    return rows;
+}
+
+shell::NavRow *AppShell::Sidebar::tabStopAfterRebuild(const QString &focusedRow) const
+{
+    const QList<shell::NavRow *> rows = navRows();
+    if (rows.isEmpty())
+        return nullptr;
+    const auto first = [&rows](auto pick) -> shell::NavRow * {
+        const auto found = std::find_if(rows.cbegin(), rows.cend(), pick);
+        return found == rows.cend() ? nullptr : *found;
+    };
+    if (shell::NavRow *row = first([&focusedRow](const shell::NavRow *r) {
+            return !focusedRow.isEmpty() && r->objectName() == focusedRow;
+        }))
+        return row;
+    if (shell::NavRow *row = first([](const shell::NavRow *r) { return r->isCurrent(); }))
+        return row;
+    if (shell::NavRow *row = first([](const shell::NavRow *r) { return r->holdsCurrent(); }))
+        return row;
+    return rows.first();
+}
+
+void AppShell::Sidebar::makeTabStop(shell::NavRow *stop)
+{
+    for (shell::NavRow *row : navRows())
+        row->setFocusPolicy(row == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+shell::NavRow *AppShell::Sidebar::tabStop() const
+{
+    for (shell::NavRow *row : navRows()) {
+        if (row->focusPolicy() & Qt::TabFocus)
+            return row;
+    }
+    return nullptr;
+}
+
+bool AppShell::Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *row = dynamic_cast<shell::NavRow *>(watched);
+    if (!row)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        makeTabStop(row);
+        scroll_->ensureWidgetVisible(row, 0, shell::kRowMargin);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const QList<shell::NavRow *> rows = navRows();
+    const qsizetype at = rows.indexOf(row);
+    if (at < 0)
+        return false;
+    qsizetype to = at;
+    switch (key->key()) {
+    case Qt::Key_Up: to = qMax<qsizetype>(0, at - 1); break;
+    case Qt::Key_Down: to = qMin(rows.size() - 1, at + 1); break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = rows.size() - 1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        // A closed group opens to the right, an open one closes to the left.
+        if (row->isGroup() && row->isExpanded() == (key->key() == Qt::Key_Left))
+            row->click();
+        return true;
+    default:
+        return false;
+    }
+    if (to != at)
+        rows.at(to)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void AppShell::Sidebar::setTargetWidth(int width, bool animate)
@@ -153,6 +243,8 @@ void AppShell::Sidebar::paintEvent(QPaintEvent *)
 void AppShell::Sidebar::addRows(QVBoxLayout *rows, const QList<NavEntry> &entries, int depth,
                                 const shell::SidebarView &view, const Bootstrap *bootstrap)
 {
+    // A page the tree does not list lights the entry it belongs with.
+    const QString shownEntry = app_nav::entryPageOf(view.page);
     for (const NavEntry &entry : entries) {
         if (!entry.visibleFor(bootstrap))
             continue;
@@ -164,12 +256,13 @@ void AppShell::Sidebar::addRows(QVBoxLayout *rows, const QList<NavEntry> &entrie
         }
         shell::RowState state;
         state.depth = depth;
-        state.active = entry.pageId == view.page;
-        state.holdsActive = entry.isGroup() && shell::containsPage(entry, view.page);
+        state.active = entry.pageId == shownEntry;
+        state.holdsActive = entry.isGroup() && shell::containsPage(entry, shownEntry);
         state.expanded = entry.isGroup() && (view.expanded.contains(shell::groupIdOf(entry)) || state.holdsActive);
         state.collapsed = view.collapsed;
         state.animateIn = state.active && view.page != shownPage_;
         auto *row = new shell::NavRow(entry, state);
+        row->installEventFilter(this);
         const bool group = entry.isGroup();
         const QString target = group ? shell::groupIdOf(entry) : entry.pageId.value_or(QString());
         connect(row, &QAbstractButton::clicked, this, [this, group, target] {

@@ -17,6 +17,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/tab_order.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
@@ -143,9 +144,13 @@ void SuppliersScreen::present()
 
 void SuppliersScreen::buildRows()
 {
+    // The keyboard stays on its row while the rows are made again (a card just closed).
+    tab_order::KeptFocus kept;
+    kept.note(rows_->parentWidget());
     ui::clearLayout(rows_);
     for (const SupplierRow &row : area_->rows())
         rows_->addWidget(rowLine(row));
+    kept.restore(rows_->parentWidget());
     if (!area_->rows().isEmpty())
         rows_->addWidget(pageBar());
 }

@@ -266,7 +266,7 @@ QList<TableColumnDef<TaskItem>> TaskList::columns() const
                      if (readOnly(task))
                          actions.append({QStringLiteral("visibility"), kTeal, i18n::tr("a2.viewTask"), bind(a.view, task)});
                      else
-                         actions.append({QStringLiteral("check_circle"), palette::green, statusText(QStringLiteral("completed")),
+                         actions.append({QStringLiteral("check_circle"), palette::green, i18n::tr(QStringLiteral("tasks.markCompleted")),
                                          [a, task] { a.setStatus(task, QStringLiteral("completed")); }});
                      if (canEdit)
                          actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"), bind(a.edit, task)});

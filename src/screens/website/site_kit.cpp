@@ -285,6 +285,8 @@ QWidget *SiteRowList::removeButton(SiteBindings *bind, const QString &key, int i
         remove->setFixedSize(22, 22);
         remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(15, 23, 42, 0.7); border-radius: 11px; }"));
     }
+    // Rows of a list are told apart by their place in it.
+    ui::nameForRow(remove, QString::number(index + 1));
     remove->setEnabled(bind->canEdit());
     DynamicWebsiteArea *area = bind->area();
     QObject::connect(remove, &QToolButton::clicked, area, [area, key, index] { area->removeRow(key, index); });

@@ -285,7 +285,8 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     column->addWidget(makeDivider());
 
     auto *actions = ui::bareRow(nullptr, 0);
-    const auto add = [actions](QPushButton *button) {
+    const auto add = [actions, &page](QPushButton *button) {
+        ui::nameForRow(button, page.title);
         if (actions->count() > 0)
             actions->addWidget(website_ui::verticalDivider());
         actions->addWidget(button, 1);
