@@ -168,6 +168,23 @@ private Q_SLOTS:
         QCOMPARE(foreign_.requests().size(), 1);
     }
 
+    // A cache that goes while a picture is on its way ends that download, and
+    // says nothing of it (a download left waiting is a leak under ASan).
+    void aCacheGoneMidDownloadEndsIt()
+    {
+        foreign_.on(QStringLiteral("GET"), QStringLiteral("/held.png"), picture().held());
+        int answers = 0;
+        {
+            ImageCache cache;
+            connect(&cache, &ImageCache::loaded, this, [&answers] { ++answers; });
+            connect(&cache, &ImageCache::failed, this, [&answers] { ++answers; });
+            cache.load(at(foreign_, QStringLiteral("/held.png")));
+            QVERIFY(foreign_.waitForHeld(1));
+            QVERIFY(cache.isLoading(at(foreign_, QStringLiteral("/held.png"))));
+        }
+        QCOMPARE(answers, 0);
+    }
+
     void failuresAreReported_data()
     {
         QTest::addColumn<QString>("url");

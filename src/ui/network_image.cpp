@@ -38,6 +38,15 @@ ImageCache::ImageCache(QObject *parent) : QObject(parent), nam_(new QNetworkAcce
     cache_.setMaxCost(kDefaultCacheBytes);
 }
 
+ImageCache::~ImageCache()
+{
+    // A download still on its way ends now: its reply would go with the network
+    // manager without ever finishing, and its coroutines would wait for good.
+    closing_ = true;
+    for (QNetworkReply *reply : nam_->findChildren<QNetworkReply *>())
+        reply->abort();
+}
+
 ImageCache &ImageCache::instance()
 {
     static QPointer<ImageCache> cache;
@@ -94,7 +103,7 @@ QCoro::Task<> ImageCache::fetch(QUrl url)
     } catch (const std::exception &e) {
         qCWarning(lcImages) << "picture download failed:" << e.what();
     }
-    if (!self)
+    if (!self || closing_)
         co_return;
     running_.remove(keyOf(url));
     if (!image) {
@@ -118,7 +127,7 @@ QCoro::Task<std::optional<QImage>> ImageCache::download(QUrl url)
                 reply->abort();
         });
         co_await reply;
-        if (!self)
+        if (!self || closing_)
             co_return std::nullopt;
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -22,6 +22,7 @@ class ImageCache final : public QObject
     Q_OBJECT
 public:
     explicit ImageCache(QObject *parent = nullptr);
+    ~ImageCache() override;
     // The application's cache (created on first use, owned by the application).
     static ImageCache &instance();
 
@@ -53,6 +54,7 @@ private:
     QNetworkAccessManager *nam_;
     QCache<QString, QImage> cache_;
     QSet<QString> running_;
+    bool closing_ = false;
 };
 
 struct NetworkImageOptions {
