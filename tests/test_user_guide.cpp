@@ -3,6 +3,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/help/user_guide.h"
+#include "ui/enter_key.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -38,7 +39,12 @@ class TestUserGuide : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { new L10n(this); }
+    void initTestCase()
+    {
+        // As the start-up does: Space and Enter work a focused card's header.
+        enter_key::install();
+        new L10n(this);
+    }
 
     void init()
     {
