@@ -21,14 +21,13 @@ QStringList uniqueTexts(const Json &list)
 
 QList<AgentRecipient> recipientsOf(const Json &list)
 {
-    return list.is_array() ? models::parseObjects(list, &AgentRecipient::fromJson, models::NonObjects::Skip)
-                           : QList<AgentRecipient>();
+    return models::objectRows(list, &AgentRecipient::fromJson);
 }
 
 template <typename T>
 QList<T> objectsOf(const Json &list, T (*parse)(const Json &))
 {
-    return list.is_array() ? models::parseObjects(list, parse, models::NonObjects::Skip) : QList<T>();
+    return models::objectRows(list, parse);
 }
 
 QString skipReason(const QString &reason)

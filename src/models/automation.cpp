@@ -99,13 +99,7 @@ AutomationRun AutomationRun::fromJson(const Json &object)
 AutomationRuns AutomationRuns::fromReply(const Json &reply)
 {
     AutomationRuns out;
-    const Json &data = models::member(reply, "data");
-    if (data.is_array()) {
-        for (const Json &run : data) {
-            if (run.is_object())
-                out.runs.append(AutomationRun::fromJson(run));
-        }
-    }
+    out.runs = models::dataRows(reply, &AutomationRun::fromJson);
     const Json &contacts = models::member(reply, "contacts");
     if (contacts.is_object()) {
         for (auto it = contacts.begin(); it != contacts.end(); ++it) {
@@ -157,8 +151,7 @@ AutomationFields AutomationFields::fromJson(const Json &object)
 {
     const auto group = [&object](const char *key) {
         const Json &list = models::member(object, key);
-        return list.is_array() ? models::parseObjects(list, &AutomationField::fromJson, models::NonObjects::Skip)
-                               : QList<AutomationField>();
+        return models::objectRows(list, &AutomationField::fromJson);
     };
     return {group("columns"), group("custom")};
 }

@@ -164,15 +164,7 @@ TermsList TermsList::fromReply(const Json &reply)
     TermsList list;
     const Json &data = models::member(reply, "data");
     list.langs = codesOf(models::member(data, "langs"));
-    const Json &items = models::member(data, "items");
-    if (!items.is_array())
-        return list;
-    for (const Json &item : items) {
-        if (list.terms.size() >= kMaxTerms)
-            break;
-        if (item.is_object())
-            list.terms.append(Term::fromJson(item));
-    }
+    list.terms = models::objectRows(models::member(data, "items"), &Term::fromJson, kMaxTerms);
     return list;
 }
 

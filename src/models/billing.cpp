@@ -313,18 +313,7 @@ Plan Plan::fromJson(const Json &object)
     return p;
 }
 
-QList<Json> objectsAt(const Json &reply, const char *key)
-{
-    QList<Json> out;
-    const Json &list = member(reply, key);
-    if (!list.is_array())
-        return out;
-    for (const Json &item : list) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
-}
+QList<Json> objectsAt(const Json &reply, const char *key) { return models::objectRows(member(reply, key)); }
 
 QList<Plan> readPlans(const Json &reply)
 {

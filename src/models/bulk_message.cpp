@@ -51,6 +51,6 @@ BulkSendResult BulkSendResult::fromJson(const Json &o)
         .quotaMessage = textAt(o, "quota_message"),
         .jobId = jobId.is_null() ? std::nullopt : std::optional<qint64>(asInt(jobId)),
         .totalRecipients = asInt(member(o, "total_recipients")),
-        .failures = failures.is_array() ? parseObjects(failures, &BulkFailure::fromJson, NonObjects::Skip) : QList<BulkFailure>(),
+        .failures = objectRows(failures, &BulkFailure::fromJson),
     };
 }

@@ -147,15 +147,7 @@ BatchDetail BatchDetail::fromReply(const Json &reply, const ChangeBatch &row)
     BatchDetail detail;
     const Json &batch = models::member(reply, "batch");
     detail.batch = batch.is_object() ? ChangeBatch::fromJson(batch) : row;
-    const Json &items = models::member(reply, "items");
-    if (items.is_array()) {
-        for (const Json &item : items) {
-            if (detail.items.size() >= kMaxItems)
-                break;
-            if (item.is_object())
-                detail.items.append(BatchItem::fromJson(item));
-        }
-    }
+    detail.items = models::objectRows(models::member(reply, "items"), &BatchItem::fromJson, kMaxItems);
     return detail;
 }
 

@@ -183,17 +183,7 @@ AttachableForm AttachableForm::fromJson(const Json &object)
 
 QList<AttachableForm> attachableForms(const Json &reply)
 {
-    QList<AttachableForm> forms;
-    const Json &data = models::member(reply, "data");
-    if (!data.is_array())
-        return forms;
-    for (const Json &row : data) {
-        if (forms.size() == kMaxListItems)
-            break;
-        if (row.is_object())
-            forms.append(AttachableForm::fromJson(row));
-    }
-    return forms;
+    return models::dataRows(reply, &AttachableForm::fromJson, kMaxListItems);
 }
 
 } // namespace company_settings

@@ -34,7 +34,7 @@ DuplicateCheck DuplicateCheck::fromReply(const Json &reply)
     // The object entries of each list; anything else counts as no entries.
     const auto matches = [&reply](const char *key) {
         const Json &list = member(reply, key);
-        return list.is_array() ? parseObjects(list, &Contact::fromJson, NonObjects::Skip) : QList<Contact>();
+        return objectRows(list, &Contact::fromJson);
     };
     return DuplicateCheck{matches("blocking"), matches("warning")};
 }

@@ -10,14 +10,6 @@ namespace {
 
 qint64 amountAt(const Json &object, const char *key) { return money::fromJson(member(object, key)); }
 
-// The object elements of a list member; none when it is no list.
-template <typename Row>
-QList<Row> objectsAt(const Json &object, const char *key, Row (*read)(const Json &))
-{
-    const Json &list = member(object, key);
-    return list.is_array() ? parseObjects(list, read, NonObjects::Skip) : QList<Row>();
-}
-
 MonthFigures readMonth(const Json &o)
 {
     const Json &ym = member(o, "ym");
@@ -149,13 +141,13 @@ FinanceOverview FinanceOverview::fromJson(const Json &data)
     overview.monthIncome = amountAt(totals, "month_income");
     overview.monthExpense = amountAt(totals, "month_expense");
     overview.monthNet = amountAt(totals, "month_net");
-    overview.accounts = objectsAt(data, "accounts", &MoneyAccount::fromJson);
-    overview.monthly = objectsAt(data, "monthly", &readMonth);
-    overview.expenseByCategory = objectsAt(data, "expense_by_category", &readCategorySpend);
+    overview.accounts = objectRows(member(data, "accounts"), &MoneyAccount::fromJson);
+    overview.monthly = objectRows(member(data, "monthly"), &readMonth);
+    overview.expenseByCategory = objectRows(member(data, "expense_by_category"), &readCategorySpend);
     const Json &upcoming = member(data, "upcoming");
-    overview.upcomingRecurring = objectsAt(upcoming, "recurring", &readUpcomingRecurring);
-    overview.upcomingTaxes = objectsAt(upcoming, "taxes", &readUpcomingTax);
-    overview.upcomingSalaries = objectsAt(upcoming, "salaries", &readUpcomingSalary);
+    overview.upcomingRecurring = objectRows(member(upcoming, "recurring"), &readUpcomingRecurring);
+    overview.upcomingTaxes = objectRows(member(upcoming, "taxes"), &readUpcomingTax);
+    overview.upcomingSalaries = objectRows(member(upcoming, "salaries"), &readUpcomingSalary);
     return overview;
 }
 
@@ -167,6 +159,6 @@ ImportResult ImportResult::fromJson(const Json &data)
     result.inserted = asInt(member(data, "inserted"));
     result.total = asInt(member(data, "total"));
     result.skipped = asInt(member(data, "skipped"));
-    result.errors = objectsAt(data, "errors", &readImportRowError);
+    result.errors = objectRows(member(data, "errors"), &readImportRowError);
     return result;
 }

@@ -97,14 +97,7 @@ namespace media {
 
 QList<MediaCategory> readCategories(const Json &reply)
 {
-    QList<MediaCategory> rows;
-    for (const Json &element : optionalList(reply, "data")) {
-        if (rows.size() >= kMaxCategories)
-            break;
-        if (element.is_object())
-            rows.append(MediaCategory::fromJson(element));
-    }
-    return rows;
+    return objectRows(optionalList(reply, "data"), &MediaCategory::fromJson, kMaxCategories);
 }
 
 QString fmtSize(qint64 bytes)

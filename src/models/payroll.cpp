@@ -96,15 +96,7 @@ EmployeeReport EmployeeReport::fromJson(const Json &data)
     EmployeeReport report;
     if (!data.is_object())
         return report;
-    const Json &entries = member(data, "entries");
-    if (entries.is_array()) {
-        for (const Json &entry : entries) {
-            if (report.entries.size() == kMaxEntries)
-                break;
-            if (entry.is_object())
-                report.entries.append(WorkEntry::fromJson(entry));
-        }
-    }
+    report.entries = objectRows(member(data, "entries"), &WorkEntry::fromJson, kMaxEntries);
     const Json &totals = member(data, "totals");
     report.workTotal = amountAt(totals, "work_total");
     report.unsettledTotal = amountAt(totals, "unsettled_total");

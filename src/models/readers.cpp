@@ -317,6 +317,18 @@ const Json &optionalObject(const Json &object, const char *key)
     return value;
 }
 
+const Json &listIn(const Json &value, std::initializer_list<const char *> nestedKeys)
+{
+    if (value.is_array())
+        return value;
+    for (const char *key : nestedKeys) {
+        if (const Json &nested = member(value, key); nested.is_array())
+            return nested;
+    }
+    static const Json none;
+    return none;
+}
+
 const Json &optionalList(const Json &object, const char *key)
 {
     static const Json empty = Json::array();

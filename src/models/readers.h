@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -114,14 +116,36 @@ auto parseObjects(const Json &list, Parser parse, NonObjects nonObjects)
     return result;
 }
 
-// The object rows of a reply's "data" list, each through a parser (none when
-// it is no list); other elements are skipped.
-template <typename Parser>
-auto dataRows(const Json &reply, Parser parse)
+// No cap on the rows read.
+inline constexpr qsizetype kAllRows = std::numeric_limits<qsizetype>::max();
+
+// `value` when it is a list, else the first of `nestedKeys` of it that holds
+// a list (replies that wrap their list as {"items": [...]}); null when none.
+const Json &listIn(const Json &value, std::initializer_list<const char *> nestedKeys = {});
+
+// The object elements of a list, in order, each through a parser, at most
+// `cap` of them; other elements are skipped, and a value that is no list
+// gives none. The one reader of a reply's rows.
+template <typename Parser = std::identity>
+auto objectRows(const Json &list, Parser parse = {}, qsizetype cap = kAllRows)
 {
-    using Row = std::decay_t<std::invoke_result_t<Parser, const Json &>>;
-    const Json &data = member(reply, "data");
-    return data.is_array() ? parseObjects(data, parse, NonObjects::Skip) : QList<Row>();
+    QList<std::decay_t<std::invoke_result_t<Parser, const Json &>>> rows;
+    if (!list.is_array())
+        return rows;
+    for (const Json &element : list) {
+        if (rows.size() >= cap)
+            break;
+        if (element.is_object())
+            rows.append(std::invoke(parse, element));
+    }
+    return rows;
+}
+
+// The object rows of a reply's "data" list (see objectRows).
+template <typename Parser = std::identity>
+auto dataRows(const Json &reply, Parser parse = {}, qsizetype cap = kAllRows)
+{
+    return objectRows(member(reply, "data"), parse, cap);
 }
 
 } // namespace models

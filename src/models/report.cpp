@@ -22,13 +22,7 @@ ReportBlock ReportBlock::fromJson(const Json &object)
     block.label = models::textAt(object, "label");
     block.error = models::textAt(object, "error");
     block.objectType = models::asString(models::member(object, "object_type"), QStringLiteral("list"));
-    const Json &data = models::member(object, "data");
-    if (data.is_array()) {
-        for (const Json &item : data) {
-            if (item.is_object())
-                block.rows.append(item);
-        }
-    }
+    block.rows = models::dataRows(object);
     return block;
 }
 

@@ -72,16 +72,3 @@ struct AiTurn {
     static AiTurn fromJson(const Json &object);
 };
 
-// The object elements of a reply's "data" list read as `Row`; none for no list.
-template <typename Row>
-QList<Row> rowsOfData(const Json &data)
-{
-    QList<Row> rows;
-    if (!data.is_array())
-        return rows;
-    for (const Json &item : data) {
-        if (item.is_object())
-            rows.append(Row::fromJson(item));
-    }
-    return rows;
-}

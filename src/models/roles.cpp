@@ -13,21 +13,6 @@ QString textElse(const Json &o, const char *key, const char *otherKey) { return 
 
 qint64 countElse(const Json &o, const char *key, const char *otherKey) { return asInt(memberElse(o, key, otherKey), 0); }
 
-// The object elements of a list, at most `room` of them.
-QList<Json> objectsOf(const Json &list, qsizetype room)
-{
-    QList<Json> objects;
-    if (!list.is_array())
-        return objects;
-    for (const Json &element : list) {
-        if (objects.size() >= room)
-            break;
-        if (element.is_object())
-            objects.append(element);
-    }
-    return objects;
-}
-
 // A category's permissions: a list, or a text holding one.
 Json permissionList(const Json &value)
 {
@@ -77,7 +62,7 @@ QString GrantedPermission::label() const { return i18n::dbLabel(QStringLiteral("
 RoleRow RoleRow::fromJson(const Json &o)
 {
     QList<GrantedPermission> granted;
-    for (const Json &element : objectsOf(member(o, "permissions"), roles::kMaxCatalogue))
+    for (const Json &element : objectRows(member(o, "permissions"), std::identity{}, roles::kMaxCatalogue))
         granted.append(GrantedPermission::fromJson(element));
     return RoleRow{
         .id = asInt(member(o, "id"), 0),
@@ -127,7 +112,7 @@ QString CataloguePermission::label() const { return i18n::dbLabel(QStringLiteral
 PermissionCategory PermissionCategory::fromJson(const Json &o)
 {
     QList<CataloguePermission> permissions;
-    for (const Json &element : objectsOf(permissionList(member(o, "permissions")), roles::kMaxCatalogue))
+    for (const Json &element : objectRows(permissionList(member(o, "permissions")), std::identity{}, roles::kMaxCatalogue))
         permissions.append(CataloguePermission::fromJson(element));
     std::stable_sort(permissions.begin(), permissions.end(),
                      [](const CataloguePermission &a, const CataloguePermission &b) { return a.sortOrder < b.sortOrder; });
@@ -166,7 +151,7 @@ QList<PermissionCategory> catalogueOf(const Json &reply)
 {
     QList<PermissionCategory> categories;
     qsizetype room = kMaxCatalogue;
-    for (const Json &element : objectsOf(member(reply, "data"), kMaxCatalogue)) {
+    for (const Json &element : objectRows(member(reply, "data"), std::identity{}, kMaxCatalogue)) {
         if (room <= 0)
             break;
         PermissionCategory category = PermissionCategory::fromJson(element);
@@ -181,7 +166,7 @@ QList<PermissionCategory> catalogueOf(const Json &reply)
 QList<qint64> idsOf(const Json &reply)
 {
     QList<qint64> ids;
-    for (const Json &element : objectsOf(member(reply, "data"), kMaxCatalogue))
+    for (const Json &element : objectRows(member(reply, "data"), std::identity{}, kMaxCatalogue))
         ids.append(asInt(member(element, "id"), 0));
     return ids;
 }

@@ -20,24 +20,7 @@ QString firstText(const Json &record, std::initializer_list<const char *> keys)
 template <typename Row>
 QList<Row> readCapped(const Json &reply, qsizetype cap)
 {
-    QList<Row> rows;
-    const Json &data = supData(reply);
-    const Json *list = nullptr;
-    if (data.is_array())
-        list = &data;
-    else if (data.is_object() && member(data, "items").is_array())
-        list = &member(data, "items");
-    else if (data.is_object() && member(data, "rows").is_array())
-        list = &member(data, "rows");
-    if (!list)
-        return rows;
-    for (const Json &element : *list) {
-        if (rows.size() >= cap)
-            break;
-        if (element.is_object())
-            rows.append(Row::fromJson(element));
-    }
-    return rows;
+    return models::objectRows(models::listIn(supData(reply), {"items", "rows"}), &Row::fromJson, cap);
 }
 
 bool isBareDate(const QString &text)

@@ -17,13 +17,6 @@ const Json &nullJson()
     return null;
 }
 
-// A list member that is a list, or none.
-const Json *listAt(const Json &object, const char *key)
-{
-    const Json &value = models::member(object, key);
-    return value.is_array() ? &value : nullptr;
-}
-
 QString nonFinite(double value)
 {
     return value > 0 ? QStringLiteral("\u221E") : QStringLiteral("-\u221E");
@@ -57,23 +50,7 @@ const Json &supData(const Json &reply)
     return reply;
 }
 
-QList<Json> supList(const Json &reply)
-{
-    const Json &data = supData(reply);
-    const Json *list = nullptr;
-    if (data.is_array())
-        list = &data;
-    else if (data.is_object())
-        list = listAt(data, "items") ? listAt(data, "items") : listAt(data, "rows");
-    QList<Json> rows;
-    if (!list)
-        return rows;
-    for (const Json &element : *list) {
-        if (element.is_object())
-            rows.append(element);
-    }
-    return rows;
-}
+QList<Json> supList(const Json &reply) { return models::objectRows(models::listIn(supData(reply), {"items", "rows"})); }
 
 const Json &supPick(const Json &object, std::initializer_list<const char *> keys)
 {

@@ -34,22 +34,6 @@ QList<qint64> toggledId(QList<qint64> ids, qint64 id, bool on)
 
 namespace {
 
-// The object elements of a list, read by `read`, at most kMaxListItems of them.
-template<typename Read>
-auto objectsOf(const Json &list, Read read)
-{
-    QList<decltype(read(list))> rows;
-    if (!list.is_array())
-        return rows;
-    for (const Json &element : list) {
-        if (rows.size() == company_settings::kMaxListItems)
-            break;
-        if (element.is_object())
-            rows.append(read(element));
-    }
-    return rows;
-}
-
 Person personOf(const Json &object, const char *nameKey)
 {
     return {models::asInt(models::member(object, "id")), models::asString(models::member(object, nameKey))};
@@ -80,12 +64,12 @@ QList<Form> activeForms(const Json &reply)
     const Json &data = models::member(reply, "data");
     const Json &list = data.is_object() ? models::member(data, "forms") : data;
     QList<Form> forms;
-    const auto rows = task_settings::objectsOf(list, [](const Json &object) {
+    const auto rows = models::objectRows(list, [](const Json &object) {
         const Json &active = models::member(object, "is_active");
         const bool inactive = (active.is_boolean() && !active.get<bool>()) || (active.is_number() && active.get<double>() == 0);
         return std::pair{inactive, Form{models::asInt(models::member(object, "id")),
                                         models::asString(models::member(object, "name"))}};
-    });
+    }, company_settings::kMaxListItems);
     for (const auto &[inactive, form] : rows) {
         if (!inactive)
             forms.append(form);
@@ -95,8 +79,8 @@ QList<Form> activeForms(const Json &reply)
 
 QList<Person> assignees(const Json &reply)
 {
-    return task_settings::objectsOf(models::member(reply, "data"),
-                                    [](const Json &object) { return task_settings::personOf(object, "label"); });
+    return models::dataRows(
+        reply, [](const Json &object) { return task_settings::personOf(object, "label"); }, company_settings::kMaxListItems);
 }
 
 Settings Settings::fromMap(const Json &map)
@@ -177,7 +161,8 @@ QList<Person> approvers(const Json &reply)
 {
     const Json &data = models::member(reply, "data");
     const Json &users = data.is_object() ? models::member(data, "users") : Json::array();
-    return task_settings::objectsOf(users, [](const Json &object) { return task_settings::personOf(object, "name"); });
+    return models::objectRows(
+        users, [](const Json &object) { return task_settings::personOf(object, "name"); }, company_settings::kMaxListItems);
 }
 
 QString nameOf(const QList<Person> &users, qint64 id)

@@ -175,7 +175,7 @@ namespace team_chat {
 template <typename Row>
 QList<Row> rowsOf(const Json &list)
 {
-    return list.is_array() ? models::parseObjects(list, &Row::fromJson, models::NonObjects::Skip) : QList<Row>();
+    return models::objectRows(list, &Row::fromJson);
 }
 
 } // namespace team_chat

@@ -12,19 +12,6 @@ namespace {
 const QColor kFallbackBlue = QColor::fromRgba(0xFF2563EB);
 
 // The object elements of a list, at most `limit` of them.
-template <typename Read>
-auto firstObjects(const Json &list, int limit, Read read)
-{
-    QList<std::decay_t<std::invoke_result_t<Read, const Json &>>> rows;
-    for (const Json &element : list) {
-        if (rows.size() >= limit)
-            break;
-        if (element.is_object())
-            rows.append(read(element));
-    }
-    return rows;
-}
-
 bool isHexDigits(const QString &text)
 {
     for (const QChar c : text) {
@@ -83,13 +70,16 @@ TemplateDetail TemplateDetail::fromJson(const Json &o, const QString &lang)
 {
     TemplateDetail detail;
     detail.name = website::localized(o, "name", lang);
-    detail.pages = firstObjects(optionalList(o, "pages"), website::kMaxTemplatePages, [&lang](const Json &page) {
-        return TemplatePage{
-            .slug = asString(member(page, "slug")),
-            .isHome = asBool(member(page, "is_home")),
-            .title = website::localized(page, "title", lang),
-        };
-    });
+    detail.pages = objectRows(
+        optionalList(o, "pages"),
+        [&lang](const Json &page) {
+            return TemplatePage{
+                .slug = asString(member(page, "slug")),
+                .isHome = asBool(member(page, "is_home")),
+                .title = website::localized(page, "title", lang),
+            };
+        },
+        website::kMaxTemplatePages);
     return detail;
 }
 
@@ -169,14 +159,15 @@ QColor hexColor(const QString &text)
 
 QList<TemplateCategory> readCategories(const Json &reply, const QString &lang)
 {
-    return firstObjects(optionalList(reply, "data"), kMaxTemplateCategories,
-                        [&lang](const Json &o) { return TemplateCategory::fromJson(o, lang); });
+    return objectRows(
+        optionalList(reply, "data"), [&lang](const Json &o) { return TemplateCategory::fromJson(o, lang); },
+        kMaxTemplateCategories);
 }
 
 QList<WebsiteTemplate> readTemplates(const Json &reply, const QString &lang)
 {
-    return firstObjects(optionalList(reply, "data"), kMaxTemplates,
-                        [&lang](const Json &o) { return WebsiteTemplate::fromJson(o, lang); });
+    return objectRows(
+        optionalList(reply, "data"), [&lang](const Json &o) { return WebsiteTemplate::fromJson(o, lang); }, kMaxTemplates);
 }
 
 TemplateDetail readTemplateDetail(const Json &reply, const QString &lang)

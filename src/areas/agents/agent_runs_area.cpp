@@ -76,9 +76,7 @@ QCoro::Task<> AgentRunsArea::loadAgents()
     QList<Agent> agents;
     try {
         const Json reply = co_await ApiClient::instance().get(QStringLiteral("/agents"));
-        const Json &rows = models::member(reply, "data");
-        if (rows.is_array())
-            agents = models::parseObjects(rows, &Agent::fromJson, models::NonObjects::Skip);
+        agents = models::dataRows(reply, &Agent::fromJson);
     } catch (const ApiException &) {
         co_return;
     }

@@ -80,10 +80,7 @@ QCoro::Task<QList<AgentUser>> AgentsArea::recipientUsers()
     QList<AgentUser> offered;
     try {
         const Json reply = co_await ApiClient::instance().get(QStringLiteral("/users"));
-        const Json &rows = models::member(reply, "data");
-        const QList<AgentUser> users =
-            rows.is_array() ? models::parseObjects(rows, &AgentUser::fromJson, models::NonObjects::Skip) : QList<AgentUser>();
-        for (const AgentUser &user : users)
+        for (const AgentUser &user : models::dataRows(reply, &AgentUser::fromJson))
             if (user.isActive && (!user.email.isEmpty() || !user.phone.isEmpty()))
                 offered.append(user);
     } catch (const ApiException &) {

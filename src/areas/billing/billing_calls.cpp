@@ -1,20 +1,21 @@
 #include "areas/billing/billing_calls.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 
-#include <exception>
+#include <utility>
 
 namespace billing_calls {
 
 QCoro::Task<Got> getCatching(QString path, std::shared_ptr<quint64> ended)
 {
+    const auto whole = [](const Json &reply) { return reply; };
+    QCoro::Task<Fetched<Json>> call = api::fetched<Json>(ApiClient::instance().get(path), whole);
+    Fetched<Json> outcome = co_await std::move(call);
     Got got;
-    try {
-        got.reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &e) {
-        got.failure = api::failureText(e);
-        got.reply = Json::object();
-    }
+    if (outcome.ok())
+        got.reply = std::move(outcome.value);
+    got.failure = std::move(outcome.failure);
     got.endedAs = ++*ended;
     co_return got;
 }

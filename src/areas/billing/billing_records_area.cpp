@@ -1,6 +1,7 @@
 #include "areas/billing/billing_records_area.h"
 
 #include "areas/billing/billing_calls.h"
+#include "models/readers.h"
 #include "utils/detached.h"
 
 #include <QPointer>
@@ -11,10 +12,7 @@ namespace {
 template <typename Row>
 QList<Row> rowsOf(const Json &reply, const char *key)
 {
-    QList<Row> rows;
-    for (const Json &object : billing::objectsAt(reply, key))
-        rows.append(Row::fromJson(object));
-    return rows;
+    return models::objectRows(models::member(reply, key), &Row::fromJson);
 }
 
 } // namespace

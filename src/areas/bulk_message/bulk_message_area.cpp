@@ -29,14 +29,6 @@ QCoro::Task<std::optional<Json>> tryGet(QString path, Query query = {})
     }
 }
 
-// The object rows of a reply's `data` list (none when it is no list).
-template <typename Row>
-QList<Row> rowsOf(const Json &reply, Row (*read)(const Json &))
-{
-    const Json &list = models::member(reply, "data");
-    return list.is_array() ? models::parseObjects(list, read, models::NonObjects::Skip) : QList<Row>();
-}
-
 } // namespace
 
 BulkMessageArea::BulkMessageArea(BulkScope scope, QString channel, QObject *parent)
@@ -104,7 +96,7 @@ QCoro::Task<> BulkMessageArea::fetchChannel(utils::LatestLoad::Ticket ticket)
             co_return;
         if (reply) {
             QList<SenderAccount> &senders = channel == kEmail ? emailSenders_ : viberSenders_;
-            senders = rowsOf(*reply, &SenderAccount::fromJson);
+            senders = models::dataRows(*reply, &SenderAccount::fromJson);
             if (senders.size() == 1)
                 senderId_ = senders.first().key;
             Q_EMIT changed();
@@ -114,7 +106,7 @@ QCoro::Task<> BulkMessageArea::fetchChannel(utils::LatestLoad::Ticket ticket)
     const std::optional<Json> reply = co_await tryGet(path);
     if (!self || !ticket.current() || !reply)
         co_return;
-    templates_ = rowsOf(*reply, &MessageTemplate::fromJson);
+    templates_ = models::dataRows(*reply, &MessageTemplate::fromJson);
     templates_.removeIf([](const MessageTemplate &row) { return !row.isOffered(); });
 }
 
@@ -172,13 +164,7 @@ QCoro::Task<> BulkMessageArea::loadCampaigns()
     if (!self || !reply)
         co_return;
     campaigns_.clear();
-    const Json &list = models::member(*reply, "data");
-    if (list.is_array()) {
-        for (const Json &campaign : list) {
-            if (campaign.is_object())
-                campaigns_.append(models::textAt(campaign, "campaign_name"));
-        }
-    }
+    campaigns_ = models::dataRows(*reply, [](const Json &campaign) { return models::textAt(campaign, "campaign_name"); });
     Q_EMIT campaignsChanged();
 }
 
@@ -302,7 +288,7 @@ QCoro::Task<> BulkMessageArea::loadJobFailures()
     if (!self || !reply)
         co_return;
     outcome_.failures.clear();
-    for (const SendJobRecipient &recipient : rowsOf(*reply, &SendJobRecipient::fromJson))
+    for (const SendJobRecipient &recipient : models::dataRows(*reply, &SendJobRecipient::fromJson))
         outcome_.failures.append({recipient.email, recipient.name.trimmed(), recipient.lastError});
     Q_EMIT outcomeChanged();
 }

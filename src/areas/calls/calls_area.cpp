@@ -134,8 +134,7 @@ QCoro::Task<> CallsArea::loadPbxAccounts()
     }
     if (!self)
         co_return;
-    const Json &rows = models::member(reply, "data");
-    pbxAccounts_ = rows.is_array() ? models::parseObjects(rows, &PbxAccount::fromJson, models::NonObjects::Skip) : QList<PbxAccount>();
+    pbxAccounts_ = models::dataRows(reply, &PbxAccount::fromJson);
     pbx::maskSecrets(pbxAccounts_);
     Q_EMIT accountsChanged();
 }

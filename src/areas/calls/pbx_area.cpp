@@ -17,13 +17,6 @@ QString accountPath(qint64 id) { return kAccounts + u'/' + QString::number(id); 
 QString numbersPath(qint64 accountId) { return accountPath(accountId) + QStringLiteral("/numbers"); }
 
 // The object rows of a list reply's `data`; none when it is not a list.
-template <typename Row>
-QList<Row> rowsOf(const Json &reply, Row (*read)(const Json &))
-{
-    const Json &list = models::member(reply, "data");
-    return list.is_array() ? models::parseObjects(list, read, models::NonObjects::Skip) : QList<Row>();
-}
-
 } // namespace
 
 namespace pbx {
@@ -85,9 +78,9 @@ QCoro::Task<> PbxArea::fetch(utils::LatestLoad::Ticket ticket)
         accounts_.clear();
         rules_.clear();
     } else {
-        accounts_ = rowsOf(accounts, &PbxAccount::fromJson);
+        accounts_ = models::dataRows(accounts, &PbxAccount::fromJson);
         pbx::maskSecrets(accounts_);
-        rules_ = rowsOf(rules, &PbxRule::fromJson);
+        rules_ = models::dataRows(rules, &PbxRule::fromJson);
     }
 }
 

@@ -156,8 +156,7 @@ QCoro::Task<QList<CustomFieldRow>> CustomFieldsArea::serverRows()
     query.append({QStringLiteral("entity_type"), entityType_});
     const Json reply = co_await ApiClient::instance().get(kFields + QStringLiteral("/all"), query);
     const Json &data = models::member(reply, "data");
-    co_return data.is_array() ? models::parseObjects(data, &CustomFieldRow::fromJson, models::NonObjects::Skip)
-                              : QList<CustomFieldRow>();
+    co_return models::objectRows(data, &CustomFieldRow::fromJson);
 }
 
 QCoro::Task<std::optional<QString>> CustomFieldsArea::moveInServerOrder(qint64 id, int step)

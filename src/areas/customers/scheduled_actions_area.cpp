@@ -40,15 +40,8 @@ QCoro::Task<> ScheduledActionsArea::fetch(utils::LatestLoad::Ticket ticket)
     std::optional<QString> failure;
     try {
         const Json reply = co_await ApiClient::instance().get(kActions, actionsQuery());
-        QList<ActionPtr> items;
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &element : data) {
-                if (element.is_object())
-                    items.append(std::make_shared<ScheduledAction>(ScheduledAction::fromJson(element)));
-            }
-        }
-        loaded = items;
+        loaded = models::dataRows(
+            reply, [](const Json &element) { return std::make_shared<ScheduledAction>(ScheduledAction::fromJson(element)); });
     } catch (const std::exception &e) {
         failure = api::failureText(e);
     }

@@ -16,15 +16,7 @@ const QString kActionsView = QStringLiteral("customer_tasks.view");
 template <typename Item>
 QList<std::shared_ptr<Item>> itemsOf(const Json &reply)
 {
-    QList<std::shared_ptr<Item>> items;
-    const Json &data = models::member(reply, "data");
-    if (!data.is_array())
-        return items;
-    for (const Json &element : data) {
-        if (element.is_object())
-            items.append(std::make_shared<Item>(Item::fromJson(element)));
-    }
-    return items;
+    return models::dataRows(reply, [](const Json &element) { return std::make_shared<Item>(Item::fromJson(element)); });
 }
 
 // A failed call leaves its list empty, without a message.

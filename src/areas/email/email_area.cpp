@@ -116,8 +116,7 @@ QCoro::Task<> EmailArea::fetchAccounts(utils::LatestLoad::Ticket ticket)
     const Fetched<Json> data = co_await email_requests::get(QStringLiteral("/email-accounts"));
     if (!self || !ticket.current() || data.failure)
         co_return;   // a failure keeps the mailboxes known
-    accounts_ = data.value.is_array() ? models::parseObjects(data.value, &EmailAccount::fromJson, models::NonObjects::Skip)
-                                      : QList<EmailAccount>();
+    accounts_ = models::objectRows(data.value, &EmailAccount::fromJson);
     Q_EMIT accountsChanged();
 }
 

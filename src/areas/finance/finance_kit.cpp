@@ -49,14 +49,14 @@ QString finErrorMessage(const ApiException &failure)
     } else if (!error.is_null()) {
         codes.append(models::textForm(error));
     } else {
-        codes.append(failure.error);
+        codes.append(api::failureText(failure));
     }
     QStringList texts;
     for (const QString &code : std::as_const(codes)) {
         if (const std::optional<QString> text = codeText(code))
             texts.append(*text);
     }
-    return texts.isEmpty() ? failure.error : texts.join(u'\n');
+    return texts.isEmpty() ? api::failureText(failure) : texts.join(u'\n');
 }
 
 namespace {

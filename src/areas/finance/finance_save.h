@@ -36,11 +36,8 @@ QCoro::Task<Fetched<RawDownload>> exportCsv(QString path, Query query, QString s
 template <typename Row>
 QList<Row> activeRows(const Json &reply, Row (*read)(const Json &))
 {
-    const Json &list = models::member(reply, "data");
     QList<Row> rows;
-    if (!list.is_array())
-        return rows;
-    for (const Row &row : models::parseObjects(list, read, models::NonObjects::Skip)) {
+    for (const Row &row : models::dataRows(reply, read)) {
         if (row.isActive)
             rows.append(row);
     }

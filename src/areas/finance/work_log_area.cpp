@@ -59,8 +59,7 @@ QCoro::Task<> WorkLogArea::fetch(QString period, utils::LatestLoad::Ticket ticke
     period_ = period;
     if (failed)
         co_return;   // the entries and the total stay as they were
-    const Json &list = models::member(reply, "data");
-    entries_ = list.is_array() ? models::parseObjects(list, &WorkEntry::fromJson, models::NonObjects::Skip) : QList<WorkEntry>();
+    entries_ = models::dataRows(reply, &WorkEntry::fromJson);
     total_ = money::fromJson(models::member(models::member(reply, "totals"), "total"));
 }
 

@@ -36,7 +36,7 @@ QCoro::Task<> LookupArea::fetch(utils::LatestLoad::Ticket ticket, QString text)
     const Json &data = models::member(reply, "data");
     // A "data" that is no list counts as a failed search; none at all is no rows.
     if (answered && (data.is_null() || data.is_array()))
-        rows_ = data.is_array() ? models::parseObjects(data, read_, models::NonObjects::Skip) : QList<LookupRow>();
+        rows_ = models::objectRows(data, read_);
     loading_ = false;
     Q_EMIT changed();
 }

@@ -61,14 +61,7 @@ QCoro::Task<> MediaPickerArea::fetchFiles(utils::LatestLoad::Ticket ticket)
     files_.clear();
     Q_EMIT changed();
     const std::function<QList<Json>(const Json &)> read = [](const Json &reply) {
-        QList<Json> files;
-        for (const Json &file : models::optionalList(reply, "data")) {
-            if (files.size() >= kMaxFiles)
-                break;
-            if (file.is_object())
-                files.append(file);
-        }
-        return files;
+        return models::objectRows(models::optionalList(reply, "data"), std::identity{}, kMaxFiles);
     };
     const std::function<void(Fetched<QList<Json>>)> apply = [this](Fetched<QList<Json>> outcome) {
         files_ = std::move(outcome.value);   // a failure shows no files

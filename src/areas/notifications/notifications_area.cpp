@@ -39,13 +39,8 @@ void appendRows(std::vector<NotificationRow> &rows, const std::optional<Json> &r
 {
     if (!reply)
         return;
-    const Json &data = models::member(*reply, "data");
-    if (!data.is_array())
-        return;
-    for (const Json &element : data) {
-        if (element.is_object())
-            rows.push_back(read(element));
-    }
+    const QList<NotificationRow> given = models::dataRows(*reply, read);
+    rows.insert(rows.end(), given.begin(), given.end());
 }
 
 // One pass of the desktop poll, so the title bar's badge follows at once.

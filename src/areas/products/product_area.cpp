@@ -138,12 +138,7 @@ QCoro::Task<std::optional<QList<ProductCategory>>> ProductArea::fetchCategories(
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
-    QList<ProductCategory> list;
-    for (const Json &row : models::optionalList(reply, "data")) {
-        if (row.is_object())
-            list.append(ProductCategory::fromJson(row));
-    }
-    co_return list;
+    co_return models::objectRows(models::optionalList(reply, "data"), &ProductCategory::fromJson);
 }
 
 QString ProductArea::mediaUrl(const QString &path)

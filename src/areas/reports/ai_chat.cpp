@@ -16,7 +16,7 @@ QCoro::Task<std::optional<QString>> sendMessage(QString path, QString text)
 QCoro::Task<Fetched<QList<AiTurn>>> history(QString path)
 {
     return api::fetched<QList<AiTurn>>(ApiClient::instance().get(path),
-                                       [](const Json &reply) { return rowsOfData<AiTurn>(models::member(reply, "data")); });
+                                       [](const Json &reply) { return models::dataRows(reply, &AiTurn::fromJson); });
 }
 
 } // namespace ai_chat

@@ -32,7 +32,7 @@ QCoro::Task<> ReportSchedulesArea::load()
     std::optional<QList<ReportUser>> users;
     try {
         const Json reply = co_await ApiClient::instance().get(QStringLiteral("/users"));
-        users = rowsOfData<ReportUser>(models::member(reply, "data"));
+        users = models::dataRows(reply, &ReportUser::fromJson);
     } catch (...) {
         // The company's users of the sign-in stand in.
     }
@@ -45,7 +45,7 @@ QCoro::Task<> ReportSchedulesArea::load()
         const Json reply = co_await ApiClient::instance().get(where);
         if (!self)
             co_return;
-        schedules_ = rowsOfData<ReportSchedule>(models::member(reply, "data"));
+        schedules_ = models::dataRows(reply, &ReportSchedule::fromJson);
         loadError_.reset();
     } catch (const ApiException &e) {
         if (!self)

@@ -22,14 +22,7 @@ namespace social_inbox {
 inline const QString kConversationsPath = QStringLiteral("/social-accounts/messages/conversations");
 inline const QString kCommentsPath = QStringLiteral("/social-accounts/comments");
 
-// The rows of a reply's "data" list read with `read` (what is not an object
-// skipped); none when it is no list.
-template <typename Row>
-QList<Row> dataRows(const Json &reply, Row (*read)(const Json &))
-{
-    const Json &rows = models::member(reply, "data");
-    return rows.is_array() ? models::parseObjects(rows, read, models::NonObjects::Skip) : QList<Row>();
-}
+using models::dataRows;
 
 // POSTs `body` to `path`: the server's refusal text, or nothing once it took it.
 QCoro::Task<std::optional<QString>> post(QString path, Json body);

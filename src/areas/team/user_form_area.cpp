@@ -50,11 +50,9 @@ QCoro::Task<> UserFormArea::loadRoles()
     }
     if (!self)
         co_return;
-    roles_.clear();
-    for (const Json &role : models::optionalList(reply, "data")) {
-        if (role.is_object())
-            roles_.append({models::asInt(models::member(role, "id"), 0), models::textAt(role, "role_name")});
-    }
+    roles_ = models::objectRows(models::optionalList(reply, "data"), [](const Json &role) {
+        return RoleChoice{models::asInt(models::member(role, "id"), 0), models::textAt(role, "role_name")};
+    });
     // A row that names its role but has no id gets it by name; the last of equal names wins.
     if (!roleId_ && user_ && user_->companyRoleName) {
         for (const RoleChoice &role : roles_) {

@@ -10,13 +10,7 @@ QCoro::Task<QList<PickOption>> pickList(QString path, Query query, std::function
     QList<PickOption> options;
     try {
         const Json reply = co_await ApiClient::instance().get(path, query);
-        const Json &data = models::member(reply, "data");
-        if (!data.is_array())
-            co_return options;
-        for (const Json &row : data) {
-            if (row.is_object())
-                options.append(read(row));
-        }
+        options = models::dataRows(reply, read);
     } catch (...) {
         options.clear();
     }

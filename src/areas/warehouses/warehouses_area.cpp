@@ -80,13 +80,7 @@ QCoro::Task<Fetched<QList<SeedableProduct>>> WarehousesArea::seedable(qint64 id)
     try {
         const QString path = warehousePath(id, "/seedable-products");
         const Json reply = co_await ApiClient::instance().get(path);
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &row : data) {
-                if (row.is_object())
-                    fetched.value.append(SeedableProduct::fromJson(row));
-            }
-        }
+        fetched.value = models::dataRows(reply, &SeedableProduct::fromJson);
     } catch (const std::exception &e) {
         fetched.failure = api::failureText(e);
     }

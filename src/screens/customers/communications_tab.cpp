@@ -122,16 +122,6 @@ QString attachmentType(const QString &messageType)
     return QStringLiteral("application/octet-stream");
 }
 
-QList<Json> objectsOf(const Json &data)
-{
-    QList<Json> out;
-    if (data.is_array())
-        for (const Json &item : data)
-            if (item.is_object())
-                out.append(item);
-    return out;
-}
-
 // An upper-cased label over its control.
 QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
 {
@@ -212,11 +202,11 @@ Json socialEntry(const Json &message)
 QList<Json> merge(const Json &manualData, const Json &socialData, const Filters &filters)
 {
     QList<Json> rows;
-    for (Json row : objectsOf(manualData)) {
+    for (Json row : models::objectRows(manualData)) {
         row["_source"] = "manual";
         rows.append(row);
     }
-    for (const Json &message : objectsOf(socialData))
+    for (const Json &message : models::objectRows(socialData))
         if (socialPasses(message, filters))
             rows.append(socialEntry(message));
     std::stable_sort(rows.begin(), rows.end(),
@@ -484,7 +474,7 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
             column->addWidget(schedule);
     if (QWidget *recording = recordingBlock(row))
         column->addWidget(recording);
-    const QList<Json> attachments = objectsOf(models::member(row, "attachments"));
+    const QList<Json> attachments = models::objectRows(models::member(row, "attachments"));
     if (!attachments.isEmpty()) {
         auto *files = new QWidget(card);
         auto *flow = new FlowLayout(files, 8, 8);
