@@ -345,9 +345,10 @@ QCoro::Task<> EmailAccountsScreen::openRules(EmailAccountRecord row)
 
 QCoro::Task<> EmailAccountsScreen::openInbox()
 {
-    // Through the page map: the inbox opens this page too.
-    const responsive::ContentBuilder build = [](QWidget *parent) {
-        return app_nav::buildPage(QStringLiteral("email-inbox"), std::nullopt, parent);
-    };
+    // Through the page map and its gate: the inbox opens this page too.
+    const QString inbox = QStringLiteral("email-inbox");
+    if (!app_nav::admit(this, inbox))
+        co_return;
+    const responsive::ContentBuilder build = [inbox](QWidget *parent) { return app_nav::buildPage(inbox, std::nullopt, parent); };
     co_await responsive::pushPage(this, build);
 }
