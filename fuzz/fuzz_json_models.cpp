@@ -150,7 +150,7 @@ void readAll(const Json &value)
     read<ReportSchedule>(value);
     read<ReportUser>(value);
     read<AiTurn>(value);
-    (void)rowsOfData<ReportSchedule>(value);
+    (void)models::dataRows(value, &ReportSchedule::fromJson);
     read<CallStats>(value);
     read<AutonumberCounter>(value);
     read<CustomFieldRow>(value);
