@@ -317,7 +317,16 @@ private Q_SLOTS:
         k.type(u"a"_s, u"the change"_s);
         k.press(Qt::Key_Return, u"saves"_s);
         QTRY_VERIFY(!route());
-        QVERIFY(contactNames() != before);
+        const Json after = contactNames();
+        QVERIFY(after != before);
+        // The form sent its loyalty card as a series choice; the contact holds the code issued for it.
+        for (const Json &c : demo_->server().findCollection(u"/contacts"_s)->rows()) {
+            const std::string id = std::to_string(models::asInt(models::member(c, "id")));
+            if (models::member(after, id.c_str()) != models::member(before, id.c_str())) {
+                const QString card = models::asString(models::member(models::member(c, "custom_fields"), "loyalty_card"));
+                QVERIFY2(card.startsWith(u"LC-"_s), qPrintable(card));
+            }
+        }
         report("sign in and edit a contact", k);
         QVERIFY2(k.total() <= 45, "the task takes more keys than it did");
     }
