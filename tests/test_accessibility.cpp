@@ -1325,8 +1325,8 @@ private Q_SLOTS:
     }
 
     // A full-window page pushed from a page's button: alone in the reader's
-    // tree and the keyboard's reach while it is up, and the focus back on
-    // its button once Escape closed it.
+    // tree and the keyboard's reach while it is up, with one Close, and the
+    // focus back on its button once Escape closed it.
     void pushedPages()
     {
         QFETCH(QString, pageId);
@@ -1342,6 +1342,7 @@ private Q_SLOTS:
         QVERIFY(isPushedPage(route()));
         const Walk walk = walkScreen(route());
         QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
         QVERIFY2(walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         // Tab, however often, stays on the page.
