@@ -1325,8 +1325,8 @@ private Q_SLOTS:
     }
 
     // A full-window page pushed from a page's button: alone in the reader's
-    // tree and the keyboard's reach while it is up, with one Close, and the
-    // focus back on its button once Escape closed it.
+    // tree and the keyboard's reach while it is up, starting where a dialog
+    // does, with one Close, and the focus back on its button once Escape closed it.
     void pushedPages()
     {
         QFETCH(QString, pageId);
@@ -1340,6 +1340,9 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         QVERIFY(taken->waitForIdle());
         QVERIFY(isPushedPage(route()));
+        test::drainEvents();
+        const QString firstFocus = faultOfFirstFocus(route());
+        QVERIFY2(firstFocus.isEmpty(), qPrintable(firstFocus));
         const Walk walk = walkScreen(route());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
