@@ -52,6 +52,8 @@
 #include "screens/team/team_screen.h"
 #include "screens/team/user_sheets.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/contacts/contact_view_sheet.h"
+#include "screens/warehouses/locations_screen.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/custom_forms/record_modal.h"
@@ -124,6 +126,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QMap>
 #include <QMenu>
 #include <QAction>
@@ -304,6 +310,7 @@ struct Walk {
     // The buttons inside it by where they stand (the path of object names)
     // and name, counted.
     QMap<std::pair<QString, QString>, int> buttonNames;
+    QStringList closers;             // the controls inside it named Close, by path
 
     // `owner`: the object of the nearest interface up the tree that has one
     // (a table's rows and cells have none of their own).
@@ -334,6 +341,8 @@ struct Walk {
             static const QRegularExpression ids(u"[0-9]+"_s);
             if (inside && isButtonRole(role) && object && !name.isEmpty())
                 ++buttonNames[{QString(path).replace(ids, u"#"_s), name}];
+            if (inside && name == i18n::tr("common.close"))
+                closers.append(path);
         } else if (role == QAccessible::ColumnHeader && iface->text(QAccessible::Name).trimmed().isEmpty()) {
             fault = u"an unnamed column header"_s;
         } else if ((role == QAccessible::Client || role == QAccessible::Pane) && looksClickable(widget)) {
@@ -468,6 +477,33 @@ QStringList tablesNotOneNamedStop(const QWidget *area)
     return offences;
 }
 
+// A control a user types or chooses a value in.
+bool isField(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QTextEdit *>(w);
+}
+
+// What is wrong with where the keyboard starts in a route, or empty: in it,
+// in its first field when it has one (or a control above it), and never on
+// its Close while it has another control to start on.
+QString faultOfFirstFocus(const ModalRoute *route)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !route->isAncestorOf(focus))
+        return u"the focus is outside the dialog: "_s + (focus ? objectPath(focus) : u"none"_s);
+    const QList<QWidget *> order = route->tabOrder();
+    const auto field = std::find_if(order.begin(), order.end(), isField);
+    // A form may start on a control above its first field (a picker of its customer).
+    if (field != order.end() && !isField(focus) && order.indexOf(focus) > field - order.begin())
+        return u"starts on %1 \"%2\" while the field %3 is there"_s.arg(objectPath(focus), focus->accessibleName(),
+                                                                           objectPath(*field));
+    if (focus->accessibleName() == i18n::tr("common.close") && order.size() > 1)
+        return u"starts on its Close: "_s + objectPath(focus);
+    return {};
+}
+
 // A route that covers the whole window: a pushed page.
 bool isPushedPage(const ModalRoute *route)
 {
@@ -497,7 +533,7 @@ QCoro::Task<> awaitDiscarding(auto task)
     co_await std::move(task);
 }
 
-// A sheet of the team pages in its modal, as their lists open it.
+// A sheet in the modal its list opens it in (the team pages, locations, the contact view).
 QCoro::Task<> teamSheet(QWidget *context, responsive::ContentBuilder build)
 {
     co_await responsive::showAppModal<bool>(context, std::move(build));
@@ -984,6 +1020,20 @@ private Q_SLOTS:
                 return new UserTeamFormSheet(new TeamFormArea(std::nullopt, {}, p), p);
             });
         });
+        add("new user", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * {
+                return new UserFormSheet(new UserFormArea(std::nullopt, Json(), p), p);
+            });
+        });
+        add("new location", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * { return new LocationForm(std::nullopt, [] {}, p); });
+        });
+        add("contact view", [](QWidget *c) {
+            return teamSheet(c, [](QWidget *p) -> QWidget * {
+                return new ContactViewSheet(u"Anahit Sargsyan"_s, json::parse(R"({"id": 101, "first_name": "Anahit",
+                    "email": "anahit@example.am", "contact_type": "customer", "notes": "Calls in the morning"})"), p);
+            });
+        });
         add("role form", [](QWidget *c) {
             responsive::FormRouteOptions options;
             options.maxWidth = 1200;
@@ -1155,6 +1205,8 @@ private Q_SLOTS:
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
         QVERIFY(taken->waitForIdle());
+        test::drainEvents();   // what the route and the form left for after the show has run
+        const QString firstFocus = faultOfFirstFocus(route());
         const Walk walk = walkScreen(route());
         // A reader announces the dialog itself by its title.
         const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
@@ -1165,6 +1217,8 @@ private Q_SLOTS:
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
+        QVERIFY2(firstFocus.isEmpty(), qPrintable(firstFocus));
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
         // What a pushed page covers is out of a reader's reach.
@@ -1172,6 +1226,37 @@ private Q_SLOTS:
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
+    void firstFocusFromItsOpener_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("add role") << u"roles-management"_s << u"rolesAdd"_s;
+        QTest::newRow("new user") << u"users"_s << u"usersNew"_s;
+        QTest::newRow("new location") << u"locations"_s << u"locationAdd"_s;
+        QTest::newRow("new business card") << u"employee-cards"_s << u"employeeCardsNew"_s;
+    }
+
+    // A dialog opened from its page's button as a user opens it: the keyboard
+    // starts in its first field (what it loads in place), and one Close.
+    void firstFocusFromItsOpener()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(QString, opener);
+        shell_->openPage(pageId);
+        QVERIFY(taken->waitForIdle());
+        auto *button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_VERIFY(route());
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const QString firstFocus = faultOfFirstFocus(route());
+        const Walk walk = walkScreen(route());
+        QVERIFY2(firstFocus.isEmpty(), qPrintable(firstFocus));
+        QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
     }
 
     // The teams tab of the team page, which the page walk does not open.
@@ -1240,8 +1325,8 @@ private Q_SLOTS:
     }
 
     // A full-window page pushed from a page's button: alone in the reader's
-    // tree and the keyboard's reach while it is up, and the focus back on
-    // its button once Escape closed it.
+    // tree and the keyboard's reach while it is up, starting where a dialog
+    // does, with one Close, and the focus back on its button once Escape closed it.
     void pushedPages()
     {
         QFETCH(QString, pageId);
@@ -1255,8 +1340,12 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         QVERIFY(taken->waitForIdle());
         QVERIFY(isPushedPage(route()));
+        test::drainEvents();
+        const QString firstFocus = faultOfFirstFocus(route());
+        QVERIFY2(firstFocus.isEmpty(), qPrintable(firstFocus));
         const Walk walk = walkScreen(route());
         QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
         QVERIFY2(walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         // Tab, however often, stays on the page.

@@ -616,6 +616,12 @@ private Q_SLOTS:
 
         CustomFieldsView empty(defsOf(R"([{"field_name": "a"}])"), test::j(R"({"a": null})"));
         QVERIFY(empty.isHidden());
+
+        // A series chosen for a code the server has not issued is no stored value.
+        const QList<CustomFieldDef> card = defsOf(R"([{"field_name": "card", "field_label": "Card", "field_type": "autonumber"}])");
+        QVERIFY(CustomFieldsView(card, test::j(R"({"card": "series:LC"})")).isHidden());
+        CustomFieldsView issued(card, test::j(R"({"card": "LC-00128"})"));
+        QCOMPARE(issued.findChild<QLabel *>(u"cfViewValue_card"_s)->text(), u"LC-00128"_s);
     }
 
     void listCells_data()
@@ -631,6 +637,8 @@ private Q_SLOTS:
         QTest::newRow("multiselect text") << u"multiselect"_s << QByteArray(R"("a,b")") << u"a, b"_s;
         QTest::newRow("gps") << u"gps"_s << QByteArray(R"({"lat": 40.18, "lng": 44.51})") << u"40.18, 44.51"_s;
         QTest::newRow("number") << u"number"_s << QByteArray("5") << u"5"_s;
+        QTest::newRow("issued code") << u"autonumber"_s << QByteArray(R"("LC-00128")") << u"LC-00128"_s;
+        QTest::newRow("code not issued yet") << u"autonumber"_s << QByteArray(R"("series:LC")") << u"-"_s;
     }
 
     void listCells()

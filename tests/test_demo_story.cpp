@@ -311,6 +311,70 @@ private Q_SLOTS:
         QCOMPARE(asInt(member(offers.front(), "version_number")), asInt(member(priceList(11), "versions_count")));
     }
 
+    void aSaveIssuesTheAutonumberCode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<bool>("update");   // the record is stored first without the field
+        QTest::newRow("new contact") << u"/contacts"_s << u"customer"_s << u"loyalty_card"_s << u"LC"_s << false;
+        QTest::newRow("contact edited") << u"/contacts"_s << u"customer"_s << u"loyalty_card"_s << u"VIP"_s << true;
+        QTest::newRow("new product") << u"/products"_s << u"product"_s << u"sku_code"_s << u"Ra"_s << false;
+        QTest::newRow("product edited") << u"/products"_s << u"product"_s << u"sku_code"_s << u"Au"_s << true;
+    }
+
+    // A record saved with a pending "series:<key>" autonumber value holds the
+    // code the series' preview showed, the counter moves on, and a later save
+    // that sends the choice again keeps the code; a product without a name
+    // takes the code as its name.
+    void aSaveIssuesTheAutonumberCode()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, entity);
+        QFETCH(QString, field);
+        QFETCH(QString, series);
+        QFETCH(bool, update);
+        qint64 fieldId = 0;
+        for (const Json &f : rows(u"/custom-fields?entity_type="_s + entity)) {
+            if (text(f, "field_name") == field)
+                fieldId = asInt(member(f, "id"));
+        }
+        QVERIFY(fieldId > 0);
+        const QString peek = u"/custom-fields/%1/autonumber/peek?series=%2"_s.arg(fieldId).arg(series);
+        const QString expected = text(data(peek), "code");
+        QVERIFY(expected.startsWith(series));
+        const bool product = entity == u"product";
+        Json body = product ? Json::object({{"product_name", ""}, {"price", 1000}})
+                            : Json::object({{"contact_type", "customer"}, {"first_name", "Nare"}, {"last_name", "Hakobyan"}});
+        const std::string key = field.toStdString();
+        const QString choice = u"series:"_s + series;
+        const Json pending = Json::object({{key, choice.toStdString()}});
+        if (!update)
+            body["custom_fields"] = pending;
+        const DemoReply made = demo->api(u"POST"_s, path, body);
+        QCOMPARE(made.status, 200);
+        Json saved = member(made.body, "data");
+        const QString target = path + u'/' + QString::number(asInt(member(saved, "id")));
+        if (update) {
+            body["custom_fields"] = pending;
+            const DemoReply edited = demo->api(u"PUT"_s, target, body);
+            QCOMPARE(edited.status, 200);
+            saved = member(edited.body, "data");
+        }
+        QCOMPARE(text(member(saved, "custom_fields"), key.c_str()), expected);
+        QCOMPARE(text(member(data(target), "custom_fields"), key.c_str()), expected);
+        if (product)
+            QCOMPARE(text(saved, "product_name"), expected);
+        const QString next = text(data(peek), "code");
+        QVERIFY2(next != expected, qPrintable(next));
+        // Sent again as a choice, the code stays the record's and the counter stays put.
+        const DemoReply again = demo->api(u"PUT"_s, target, body);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(text(member(member(again.body, "data"), "custom_fields"), key.c_str()), expected);
+        QCOMPARE(text(data(peek), "code"), next);
+    }
+
 private:
     QList<Json> billingRows(const QString &target, const char *key)
     {

@@ -506,6 +506,8 @@ void TestModelsExtra::displayValue_data()
     QTest::newRow("gps text") << u"gps"_s << QByteArray(R"("40,44")") << u"40,44"_s;
     QTest::newRow("number") << u"number"_s << QByteArray("5") << u"5"_s;
     QTest::newRow("decimal") << u"decimal"_s << QByteArray("5.0") << u"5.0"_s;
+    QTest::newRow("autonumber code") << u"autonumber"_s << QByteArray(R"("INV-0007")") << u"INV-0007"_s;
+    QTest::newRow("autonumber not issued yet") << u"autonumber"_s << QByteArray(R"("series:INV")") << dash;
 }
 
 void TestModelsExtra::displayValue()

@@ -14,9 +14,14 @@ bool hasNoValue(const Json &value)
     return value.is_null() || (value.is_string() && textForm(value).isEmpty());
 }
 
+bool hasNoValue(const CustomFieldDef &def, const Json &value)
+{
+    return hasNoValue(value) || (def.fieldType == CfType::autonumber && !CustomFieldDef::isAutoCode(value));
+}
+
 QString cfListCellValue(const CustomFieldDef &def, const Json &value)
 {
-    if (hasNoValue(value))
+    if (hasNoValue(def, value))
         return QStringLiteral("-");
     switch (def.fieldType) {
     case CfType::date:

@@ -11,6 +11,9 @@ namespace custom_fields {
 
 // No value: null, or a text that is empty.
 bool hasNoValue(const Json &value);
+// No stored value of the field: none, or an autonumber whose code the server
+// has not issued yet (a pending "series:<key>" choice, never shown as a value).
+bool hasNoValue(const CustomFieldDef &def, const Json &value);
 // The text of a value in a list cell ("-" for no value).
 QString cfListCellValue(const CustomFieldDef &def, const Json &value);
 // DD/MM/YYYY, with " HH:MM" after it when `withTime` is set and the text has a time.

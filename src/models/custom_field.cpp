@@ -177,6 +177,9 @@ QString CustomFieldDef::displayValue(const Json &value, const std::optional<QStr
     if (value.is_null() || (value.is_string() && textForm(value).isEmpty()))
         return i18n::kDash;
     switch (fieldType) {
+    case CfType::autonumber:
+        // A pending series choice is no code yet.
+        return isAutoCode(value) ? textForm(value) : i18n::kDash;
     case CfType::checkbox:
         return asBool(value) ? yes.value_or(i18n::tr(QStringLiteral("common.yes")))
                              : no.value_or(i18n::tr(QStringLiteral("common.no")));

@@ -58,6 +58,7 @@ QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
 const char *const kTitleProperty = "routeTitle";
 const char *const kPrimaryProperty = "routePrimary";
 const char *const kFirstFocusProperty = "routeFirstFocus";
+const char *const kCloserProperty = "routeCloser";
 
 bool isInput(const QWidget *w)
 {
@@ -407,6 +408,16 @@ void ModalRoute::keyPressEvent(QKeyEvent *event)
 
 void markAsQuery(QWidget *field) { field->setProperty(kQueryProperty, true); }
 
+void markAsRouteCloser(QWidget *button) { button->setProperty(kCloserProperty, true); }
+
+bool holdsRouteCloser(const QWidget *inside, const QWidget *besides)
+{
+    const QList<QWidget *> all = inside->findChildren<QWidget *>();
+    return std::any_of(all.begin(), all.end(), [inside, besides](const QWidget *w) {
+        return w != besides && w->property(kCloserProperty).toBool() && w->isVisibleTo(inside);
+    });
+}
+
 void setRouteFirstFocus(QWidget *control) { control->setProperty(kFirstFocusProperty, true); }
 
 void setDiscardQuestion(DiscardQuestion ask) { discardQuestion() = std::move(ask); }
@@ -474,11 +485,15 @@ void ModalRoute::refit()
     const int width = frameWidth(geometry_, window_->width());
     frame_->setGeometry(frameRect(geometry_, window_->size(), contentHeight(width)));
     if (closeButton_) {
+        // A content with its own title bar's close button would read two Close.
+        closeButton_->setVisible(!contentCloses());
         closeButton_->move(frame_->width() - kCloseInset - kCloseSize, kCloseInset);
         closeButton_->raise();
     }
     updateMask();
 }
+
+bool ModalRoute::contentCloses() const { return content_ && holdsRouteCloser(content_); }
 
 void ModalRoute::updateMask()
 {
@@ -494,7 +509,11 @@ bool ModalRoute::eventFilter(QObject *watched, QEvent *event)
         refit();
         // Fields that came with a load take the keyboard from where the route first put it.
         if (isVisible() && placedFocus_ && QApplication::focusWidget() == placedFocus_ && !isInput(placedFocus_)
-            && focusFirstField())
+            && (focusFirstField() || (isCloser(placedFocus_) && focusFirstControl())))
+            placedFocus_ = QApplication::focusWidget();
+        // A rebuild took the focused control away: the keyboard starts again in the route, not nowhere.
+        else if (isVisible() && !QApplication::focusWidget() && window_ && window_->isActiveWindow()
+                 && (focusFirstField() || focusFirstControl()))
             placedFocus_ = QApplication::focusWidget();
     }
     return QDialog::eventFilter(watched, event);
@@ -544,8 +563,8 @@ void ModalRoute::showEvent(QShowEvent *event)
     placedFocus_ = QApplication::focusWidget();
     QTimer::singleShot(0, this, [this] {
         QWidget *focus = QApplication::focusWidget();
-        if (isVisible() && focus == placedFocus_ && !isInput(focus))
-            focusFirstField();
+        if (isVisible() && focus && focus == placedFocus_ && !isInput(focus) && !focusFirstField() && isCloser(focus))
+            focusFirstControl();
     });
 }
 
@@ -560,6 +579,11 @@ bool ModalRoute::focusFirstField()
     return true;
 }
 
+bool ModalRoute::isCloser(const QWidget *w) const
+{
+    return w && (w == closeButton_ || w->property(kCloserProperty).toBool());
+}
+
 bool ModalRoute::focusFirstControl()
 {
     for (QWidget *w : findChildren<QWidget *>()) {
@@ -568,19 +592,23 @@ bool ModalRoute::focusFirstControl()
             return true;
         }
     }
-    // The window's own buttons over a full-window page come last: the keyboard starts on the page.
+    // The window's own buttons over a full-window page come last: the keyboard starts on the page,
+    // and on a close button only when there is nothing else to start on.
     const QList<QWidget *> order = tabOrder();
-    const auto onPage = std::find_if(order.begin(), order.end(), [](const QWidget *w) {
+    const auto onPage = [](const QWidget *w) {
         for (const QWidget *up = w; up; up = up->parentWidget()) {
             if (dynamic_cast<const window_frame::WindowButtons *>(up))
                 return false;
         }
         return true;
-    });
-    if (onPage == order.end())
+    };
+    auto start = std::find_if(order.begin(), order.end(), [&](const QWidget *w) { return onPage(w) && !isCloser(w); });
+    if (start == order.end())
+        start = std::find_if(order.begin(), order.end(), onPage);
+    if (start == order.end())
         return focusNextPrevChild(true);
-    (*onPage)->setFocus(Qt::OtherFocusReason);
-    scrollTo(*onPage);
+    (*start)->setFocus(Qt::OtherFocusReason);
+    scrollTo(*start);
     return true;
 }
 

@@ -53,6 +53,12 @@ void setDismissValue(QWidget *inside, QVariant value);
 // A field whose text is a query (a search box), not input a close would lose.
 void markAsQuery(QWidget *field);
 
+// Marks `button` as a close button of a route's content (its own title bar's):
+// the route then shows no close button of its own beside it.
+void markAsRouteCloser(QWidget *button);
+// `inside` holds a button so marked, other than `besides`, that shows with it.
+bool holdsRouteCloser(const QWidget *inside, const QWidget *besides = nullptr);
+
 // The control the keyboard starts on in a route without fields (a question's
 // safe answer), in place of the first one on screen.
 void setRouteFirstFocus(QWidget *control);
@@ -93,7 +99,8 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return content_; }
     QFrame *frame() const { return frame_; }
-    // Adds the small round close button over the frame's top right corner.
+    // Adds the small round close button over the frame's top right corner,
+    // shown while the content has no close button of its own.
     void addCloseButton();
     // How far that button reaches in from the frame's right (and top) edge:
     // what a content's top row keeps free beside it.
@@ -142,10 +149,14 @@ protected:
 
 private:
     void refit();
+    // The content has a close button of its own, shown with it.
+    bool contentCloses() const;
     void takeTitle();
     // Focuses the first field in screen order; false when there is none.
     bool focusFirstField();
+    // The first control in screen order, past the close buttons while there is another.
     bool focusFirstControl();
+    bool isCloser(const QWidget *w) const;
     int contentHeight(int width) const;
     void updateMask();
     void hideCovered();

@@ -119,6 +119,7 @@ void popUnlessRefused(QWidget *inside, const std::optional<QString> &refusal)
 QToolButton *routeCloseButton(const QString &objectName, int iconSize, QWidget *page)
 {
     QToolButton *button = closeButton(objectName, iconSize);
+    markAsRouteCloser(button);
     QObject::connect(button, &QToolButton::clicked, page, [page] { maybePop(page); });
     return button;
 }

@@ -159,7 +159,8 @@ void WindowButtons::refresh()
 {
     minimize_->setAccessibleName(i18n::tr("window.minimize"));
     maximize_->setAccessibleName(i18n::tr("window.maximize"));
-    close_->setAccessibleName(i18n::tr("common.close"));
+    // Named apart from a page's or dialog's own Close, which it stands beside.
+    close_->setAccessibleName(i18n::tr("window.close"));
 }
 
 QWidget *frameBar(const QString &prefix, QWidget *parent)

@@ -63,7 +63,7 @@ CustomFieldsView::CustomFieldsView(QList<CustomFieldDef> defs, Json values, QWid
     int row = 0;
     for (const CustomFieldDef &def : defs) {
         const Json &value = member(values, def.fieldName.toUtf8().constData());
-        if (custom_fields::hasNoValue(value))
+        if (custom_fields::hasNoValue(def, value))
             continue;
         QLabel *label = mutedLabel(def.fieldLabel, 12.5);
         label->setObjectName(QStringLiteral("cfViewLabel_") + def.fieldName);

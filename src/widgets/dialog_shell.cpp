@@ -7,6 +7,7 @@
 #include "ui/modal_route.h"
 #include "ui/scroll_body.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,7 +44,8 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     for (QWidget *action : headerActions)
         header->addWidget(action);
     header->addSpacing(4);
-    header->addWidget(responsive::routeCloseButton(QStringLiteral("dialogShellClose"), 19, this));
+    close_ = responsive::routeCloseButton(QStringLiteral("dialogShellClose"), 19, this);
+    header->addWidget(close_);
     column->addLayout(header);
     column->addWidget(makeDivider());
 
@@ -60,6 +62,14 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
         bar->addWidget(footer);
         column->addLayout(bar);
     }
+}
+
+bool DialogShell::event(QEvent *event)
+{
+    // A footer with its own Close (it may come later, with a result) makes the title bar's go.
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        close_->setVisible(!holdsRouteCloser(this, close_));
+    return QFrame::event(event);
 }
 
 void DialogShell::setTitle(const QString &title)

@@ -24,7 +24,11 @@ public:
     // A muted line under the title; an empty one hides it.
     void setSubtitle(const QString &subtitle);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    QWidget *close_;
     ElidedLabel *title_;
     ElidedLabel *subtitle_;
 };

@@ -29,11 +29,17 @@ public:
     DemoData &data() { return data_; }
     DemoServer &server() { return server_; }
 
-    // A fresh application state in `state`, signed in to this server.
-    bool signIn(AppStateServices *services, std::unique_ptr<AppState> &state)
+    // Points the client at this server: a sign-in from the login screen goes here.
+    void aimClient()
     {
         ApiClient::instance().setBaseUrl(origin_);
         qputenv("KELO_API_URL", origin_.toUtf8());
+    }
+
+    // A fresh application state in `state`, signed in to this server.
+    bool signIn(AppStateServices *services, std::unique_ptr<AppState> &state)
+    {
+        aimClient();
         storeToken(data_.issueTokens(data_.users.first().id).first);
         state = std::make_unique<AppState>(services);
         const auto started = await(state->init());

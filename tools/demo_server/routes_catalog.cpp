@@ -4,6 +4,7 @@
 // or many, a CSV export, picture uploads kept in memory and served back, and a
 // marketplace listing page with its pictures for the import from a listing.
 #include "demo_collection.h"
+#include "demo_custom_fields.h"
 #include "demo_seed.h"
 
 #include <QBuffer>
@@ -281,14 +282,20 @@ void registerCatalogRoutes(DemoServer &server)
             return DemoReply::fail(422, QStringLiteral("The SKU is too long"), QStringLiteral("validation_error"));
         return std::nullopt;
     };
-    products.write = [state, &data](Json &row, const DemoRequest &r, bool) {
+    products.write = [&server, state, &data](Json &row, const DemoRequest &r, bool) {
+        const Json stored = models::member(row, "custom_fields");
         for (auto it = r.body.begin(); it != r.body.end(); ++it) {
             if (it.key() != "id")
                 row[it.key()] = it.value();
         }
-        // An autonumber that fills the name leaves it empty in the body.
-        if (textOf(row, "product_name").trimmed().isEmpty())
-            row["product_name"] = QString(QStringLiteral("Au-") + QString::number(models::asInt(models::member(row, "id"))));
+        if (row.contains("custom_fields")) {
+            // An autonumber that fills the name (or SKU) leaves it empty in the body.
+            const IssuedCodes issued = issueAutonumberCodes(server, QStringLiteral("product"), row["custom_fields"], stored);
+            if (!issued.fillName.isEmpty() && textOf(row, "product_name").trimmed().isEmpty())
+                row["product_name"] = issued.fillName;
+            if (!issued.fillSku.isEmpty() && textOf(row, "sku").trimmed().isEmpty())
+                row["sku"] = issued.fillSku;
+        }
         derive(row, *state, data);
     };
     seedProducts(products, *state, data);

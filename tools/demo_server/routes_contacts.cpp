@@ -4,6 +4,7 @@
 // lead sources and campaigns the filters offer, and each customer's finance
 // summary.
 #include "demo_collection.h"
+#include "demo_custom_fields.h"
 #include "demo_seed.h"
 
 #include "models/readers.h"
@@ -607,8 +608,11 @@ void registerContactsRoutes(DemoServer &server)
             return saveRefusal(contacts, r, row);
         return std::nullopt;
     };
-    contacts.write = [&data, state](Json &contact, const DemoRequest &r, bool creating) {
+    contacts.write = [&server, &data, state](Json &contact, const DemoRequest &r, bool creating) {
+        const Json stored = member(contact, "custom_fields");
         fillContact(contact, r, creating, data, *state);
+        if (contact.contains("custom_fields"))
+            issueAutonumberCodes(server, QStringLiteral("customer"), contact["custom_fields"], stored);
     };
     contacts.keep = [state](const Json &c, const DemoRequest &r) { return listed(*state, c, r); };
     contacts.order = [](DemoCollection::Rows &rows, const DemoRequest &r) {

@@ -1,32 +1,31 @@
 // Custom fields of customers and products: their definitions and order, and
 // the counters of autonumber fields with the next code of each series.
 #include "demo_collection.h"
+#include "demo_custom_fields.h"
 #include "demo_seed.h"
 
 #include "models/readers.h"
 
 #include <QDate>
-#include <QHash>
 #include <algorithm>
-#include <memory>
 
 using namespace models;
 
 namespace {
 
-// "<field id>/<series key>" to the next number of an autonumber series.
-using NextNumbers = QHash<QString, qint64>;
-
 // The company keeps its labels in Armenian and English: a client asking in any
 // other language than Armenian gets the English ones, stored under this key
 // until a label is written anew.
 constexpr const char *kEnglish = "_en";
+// An autonumber field keeps the next number of each series under this key, by the series' key.
+constexpr const char *kNext = "_next";
 
-// The row as the client's language words it, without the stored English.
+// The row as the client's language words it, without the stored English or counters.
 Json worded(Json row, const DemoRequest &r)
 {
     Json english = member(row, kEnglish);
     row.erase(kEnglish);
+    row.erase(kNext);
     if (!r.wantsArmenian() && english.is_object())
         row.update(english);
     return row;
@@ -91,7 +90,15 @@ Json autonumberOptions(Json list, bool fill)
     return o;
 }
 
-void seedCustomFields(DemoCollection &s, NextNumbers &next)
+Json nextNumbers(std::initializer_list<std::pair<const char *, qint64>> numbers)
+{
+    Json next = Json::object();
+    for (const auto &[key, number] : numbers)
+        next[key] = number;
+    return next;
+}
+
+void seedCustomFields(DemoCollection &s)
 {
     Json birth = field(s, "customer", "birth_date", {"Ծննդյան ամսաթիվ", "Date of birth"}, "date");
     birth["show_in_list"] = true;
@@ -108,9 +115,10 @@ void seedCustomFields(DemoCollection &s, NextNumbers &next)
     Json cards = Json::array();
     cards.push_back(series("LC", "LC-", "Հավատարմության քարտ", 5));
     cards.push_back(series("VIP", "VIP-", "VIP քարտ", 3));
-    const Json &card = s.add(field(s, "customer", "loyalty_card", {"Հավատարմության քարտ №", "Loyalty card No."},
-                                   "autonumber", autonumberOptions(cards, false)));
-    const qint64 cardId = asInt(member(card, "id"));
+    Json card = field(s, "customer", "loyalty_card", {"Հավատարմության քարտ №", "Loyalty card No."}, "autonumber",
+                      autonumberOptions(cards, false));
+    card[kNext] = nextNumbers({{"LC", 128}, {"VIP", 14}});
+    s.add(card);
     Json discount = field(s, "customer", "discount_pct", {"Զեղչ, %", "Discount, %"}, "decimal");
     discount["placeholder"] = "օր.՝ 5.5";
     discount[kEnglish]["placeholder"] = "e.g. 5.5";
@@ -129,14 +137,10 @@ void seedCustomFields(DemoCollection &s, NextNumbers &next)
     lines.push_back(series("Ra", "Ra", "Ararat", 4));
     Json code = field(s, "product", "sku_code", {"Ապրանքի կոդ", "Product code"}, "autonumber", autonumberOptions(lines, true));
     code["show_in_list"] = true;
-    const qint64 codeId = asInt(member(s.add(code), "id"));
+    code[kNext] = nextNumbers({{"Au", 37}, {"Ra", 5}});
+    s.add(code);
     s.add(field(s, "product", "origin", {"Ծագման երկիր", "Country of origin"}, "select", texts({"Armenia", "Georgia", "Italy"})));
     s.add(field(s, "product", "colour", {"Գույն", "Colour"}, "color"));
-
-    next.insert(QStringLiteral("%1/LC").arg(cardId), 128);
-    next.insert(QStringLiteral("%1/VIP").arg(cardId), 14);
-    next.insert(QStringLiteral("%1/Au").arg(codeId), 37);
-    next.insert(QStringLiteral("%1/Ra").arg(codeId), 5);
 }
 
 void bySortOrder(DemoCollection::Rows &rows)
@@ -163,10 +167,31 @@ QString codeFor(const Json &f, const Json &series, qint64 number)
     return asString(member(series, "prefix")) + year + QStringLiteral("%1").arg(number, pad, 10, QLatin1Char('0'));
 }
 
-qint64 nextNumber(const NextNumbers &next, const Json &f, const Json &series)
+qint64 nextNumber(const Json &f, const Json &series)
 {
-    const QString key = QStringLiteral("%1/%2").arg(asInt(member(f, "id"))).arg(asString(member(series, "key")));
-    return next.value(key, asInt(member(series, "start"), 1));
+    const Json &next = member(member(f, kNext), asString(member(series, "key")).toStdString().c_str());
+    return next.is_number() ? asInt(next) : asInt(member(series, "start"), 1);
+}
+
+// The series a pending value names, the first when it names none of them; null without series.
+Json seriesNamed(const Json &f, const QString &key)
+{
+    const QList<Json> list = seriesOf(f);
+    if (list.isEmpty())
+        return nullptr;
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&key](const Json &s) { return asString(member(s, "key")) == key; });
+    return found == list.end() ? list.first() : *found;
+}
+
+// The next code of the series, its counter moved past it.
+QString issue(Json &f, const Json &series)
+{
+    const qint64 number = nextNumber(f, series);
+    if (!f[kNext].is_object())
+        f[kNext] = Json::object();
+    f[kNext][asString(member(series, "key")).toStdString()] = number + 1;
+    return codeFor(f, series, number);
 }
 
 } // namespace
@@ -176,8 +201,7 @@ void registerCustomFieldsRoutes(DemoServer &server)
     const QString GET = QStringLiteral("GET");
     const QString POST = QStringLiteral("POST");
     DemoCollection &fields = server.collection(QStringLiteral("/custom-fields"), QString(), QStringLiteral("Field"));
-    const auto numbers = std::make_shared<NextNumbers>();
-    seedCustomFields(fields, *numbers);
+    seedCustomFields(fields);
     fields.paged = false;
     const auto ofEntity = [](const Json &f, const DemoRequest &r) {
         return asString(member(f, "entity_type")) == r.query.queryItemValue(QStringLiteral("entity_type"));
@@ -239,21 +263,17 @@ void registerCustomFieldsRoutes(DemoServer &server)
         return DemoReply::ok();
     });
 
-    server.route(GET, QStringLiteral("/custom-fields/(\\d+)/autonumber/peek"), [&fields, numbers](const DemoRequest &r) {
+    server.route(GET, QStringLiteral("/custom-fields/(\\d+)/autonumber/peek"), [&fields](const DemoRequest &r) {
         const Json *f = fields.find(r.capturedId());
-        const QList<Json> list = f ? seriesOf(*f) : QList<Json>();
-        if (list.isEmpty())
+        const Json chosen = f ? seriesNamed(*f, r.query.queryItemValue(QStringLiteral("series"))) : Json();
+        if (chosen.is_null())
             return DemoReply::fail(404, QStringLiteral("No series"));
-        const QString wanted = r.query.queryItemValue(QStringLiteral("series"));
-        const auto found = std::find_if(list.begin(), list.end(),
-                                        [&wanted](const Json &s) { return asString(member(s, "key")) == wanted; });
-        const Json &chosen = found == list.end() ? list.first() : *found;
         Json data = Json::object();
-        data["code"] = codeFor(*f, chosen, nextNumber(*numbers, *f, chosen));
+        data["code"] = codeFor(*f, chosen, nextNumber(*f, chosen));
         return DemoReply::ok(data);
     });
 
-    server.route(GET, QStringLiteral("/custom-fields/(\\d+)/autonumber/counters"), [&fields, numbers](const DemoRequest &r) {
+    server.route(GET, QStringLiteral("/custom-fields/(\\d+)/autonumber/counters"), [&fields](const DemoRequest &r) {
         const Json *f = fields.find(r.capturedId());
         if (!f)
             return DemoReply::fail(404, QStringLiteral("Field not found"));
@@ -262,16 +282,50 @@ void registerCustomFieldsRoutes(DemoServer &server)
             Json counter = Json::object();
             counter["key"] = member(s, "key");
             counter["prefix"] = member(s, "prefix");
-            counter["next_code"] = codeFor(*f, s, nextNumber(*numbers, *f, s));
+            counter["next_code"] = codeFor(*f, s, nextNumber(*f, s));
             list.push_back(counter);
         }
         return DemoReply::ok(list);
     });
 
-    // The demo keeps no records with codes, so the counters are already in step.
+    // The codes are only issued by saves, so the counters are already in step.
     server.route(POST, QStringLiteral("/custom-fields/(\\d+)/autonumber/sync"), [&fields](const DemoRequest &r) {
         if (!fields.find(r.capturedId()))
             return DemoReply::fail(404, QStringLiteral("Field not found"));
         return DemoReply::ok();
     });
+}
+
+IssuedCodes issueAutonumberCodes(DemoServer &server, const QString &entityType, Json &values, const Json &stored)
+{
+    IssuedCodes issued;
+    DemoCollection *fields = server.findCollection(QStringLiteral("/custom-fields"));
+    if (!fields || !values.is_object())
+        return issued;
+    static const QString pending = QStringLiteral("series:");
+    fields->changeEach([&](Json &f) {
+        if (asString(member(f, "entity_type")) != entityType || asString(member(f, "field_type")) != u"autonumber")
+            return;
+        const std::string name = asString(member(f, "field_name")).toStdString();
+        const Json &value = member(values, name.c_str());
+        const QString text = value.is_string() ? asString(value).trimmed() : QString();
+        if (!text.startsWith(pending))
+            return;
+        // A code once issued stays the record's.
+        const Json &before = member(stored, name.c_str());
+        QString code = before.is_string() ? asString(before).trimmed() : QString();
+        if (code.isEmpty() || code.startsWith(pending)) {
+            const Json series = seriesNamed(f, text.mid(pending.size()));
+            if (series.is_null())
+                return;
+            code = issue(f, series);
+        }
+        values[name] = code;
+        const Json &options = member(f, "options");
+        if (asBool(member(options, "fill_name")) && issued.fillName.isEmpty())
+            issued.fillName = code;
+        if (asBool(member(options, "fill_sku")) && issued.fillSku.isEmpty())
+            issued.fillSku = code;
+    });
+    return issued;
 }

@@ -302,6 +302,7 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     column->addSpacing(6);
     auto *close = new QPushButton(historyText("common.close"));
     close->setObjectName(QStringLiteral("chgClose"));
+    markAsRouteCloser(close);
     close->setProperty("variant", QStringLiteral("text"));
     connect(close, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     column->addWidget(close, 0, Qt::AlignRight);

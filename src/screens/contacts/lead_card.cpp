@@ -1,6 +1,7 @@
 #include "screens/contacts/lead_card.h"
 
 #include "areas/contacts/lead_area.h"
+#include "custom_fields/values.h"
 #include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcLeadCard, "kelo.leadcard", QtWarningMsg)
 
@@ -196,8 +198,11 @@ QList<QWidget *> tagsAndCustomFields(const Json &raw, const QList<CustomFieldDef
         auto *column = ui::paddedColumn(box, {16, 10, 16, 10}, 0);
         for (const auto &[key, value] : fields.items()) {
             const QString name = QString::fromStdString(key);
-            column->addWidget(detailRow(QStringLiteral("tune"), custom_field::labelOf(defs, name), valueText(value),
-                                        QStringLiteral("cf_") + name));
+            const auto def = std::find_if(defs.begin(), defs.end(), [&name](const CustomFieldDef &d) { return d.fieldName == name; });
+            // A code the server has not issued yet shows as none, not as its series choice.
+            const bool none = def != defs.end() && custom_fields::hasNoValue(*def, value);
+            column->addWidget(detailRow(QStringLiteral("tune"), custom_field::labelOf(defs, name),
+                                        none ? i18n::kDash : valueText(value), QStringLiteral("cf_") + name));
         }
         parts.append(box);
     }

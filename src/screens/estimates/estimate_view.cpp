@@ -80,6 +80,7 @@ EstimateView::EstimateView(qint64 estimateId, QWidget *parent) : QWidget(parent)
     bar->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("estViewClose"));
+    markAsRouteCloser(close);
     close->setProperty("variant", QStringLiteral("outlined"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, area_->hasChanged()); });

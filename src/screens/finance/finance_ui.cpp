@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"
+#include "ui/modal_route.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/elided_label.h"
@@ -374,6 +375,7 @@ QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget 
     close->setProperty("variant", QStringLiteral("outlined"));
     close->setAccessibleName(close->text());
     close->setAutoDefault(false);
+    markAsRouteCloser(close);
     QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { responsive::maybePop(sheet); });
     row->addWidget(close);
     for (QWidget *action : actions)

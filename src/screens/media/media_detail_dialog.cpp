@@ -189,6 +189,7 @@ QWidget *MediaDetailDialog::footer()
     actions->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("mediaDetailClose"));
+    markAsRouteCloser(close);
     close->setAccessibleName(close->text());
     close->setProperty("variant", QStringLiteral("text"));
     close->setAutoDefault(false);

@@ -141,6 +141,7 @@ UploadDialog::UploadDialog(MediaUploadArea *batch, const QList<MediaCategory> &c
     actions->addStretch(1);
     close_ = new QPushButton(i18n::tr("common.close"));
     close_->setObjectName(QStringLiteral("uploadClose"));
+    markAsRouteCloser(close_);
     close_->setAccessibleName(close_->text());
     close_->setProperty("variant", QStringLiteral("text"));
     close_->setAutoDefault(false);

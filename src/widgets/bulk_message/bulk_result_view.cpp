@@ -189,6 +189,7 @@ QWidget *BulkResultView::closeButton()
 {
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("bulkClose"));
+    markAsRouteCloser(close);
     close->setProperty("variant", QStringLiteral("outlined"));
     close->setAccessibleName(close->text());
     connect(close, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
