@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kMinTableWidth = 940;
 const QColor kMaterialGrey = QColor::fromRgb(0x9E9E9E);
 const QStringList kChipStatuses = {QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("completed"),
                                    QStringLiteral("failed")};
@@ -176,7 +175,6 @@ QWidget *CampaignJobsScreen::buildBody()
     actions.resend = [this](const SendJob &job) { utils::detached(openResend(job), "job resend"); };
     actions.remove = [this](const SendJob &job) { utils::detached(deleteJob(job), "job delete"); };
     table_ = new JobTable(area_->kind(), actions);
-    table_->setMinimumWidth(kMinTableWidth);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jobsScroll"));
     scroll->setWidgetResizable(true);
