@@ -9,6 +9,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
+#include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/search_pause.h"
 #include "ui/file_dialogs.h"
@@ -238,12 +239,12 @@ QWidget *CallsScreen::buildWideHeader()
     header->setObjectName(QStringLiteral("callsWideHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#callsWideHeader { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
-    auto *row = ui::paddedRow(header, {14 + 30, 8, 14, 8}, 0);
+    // The gap of the painted cells between titles, so that a long one is cut with an ellipsis before the next.
+    auto *row = ui::paddedRow(header, {14 + 30, 8, 14 + 8, 8}, 8);
     for (const call_rows::Column &c : call_rows::columns()) {
         const QString text = c.key ? i18n::tr(c.key).toUpper() : QStringLiteral("AI");
-        QLabel *label = mutedLabel(text, 11, QFont::Bold);
         // The shares of the painted rows, whatever the titles' lengths.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ElidedLabel *label = elidedLine(text, 11, T::muted, QFont::Bold);
         row->addWidget(label, c.flex);
     }
     return header;
