@@ -8,6 +8,13 @@
 #include <QEvent>
 #include <QResizeEvent>
 
+namespace {
+
+// The least of the line under the title kept beside the buttons.
+constexpr int kSubtitleRoom = 240;
+
+} // namespace
+
 PageHead::PageHead(const QString &prefix, const QString &title, QWidget *parent) : QWidget(parent)
 {
     setObjectName(prefix + QStringLiteral("Head"));
@@ -84,10 +91,11 @@ void PageHead::resizeEvent(QResizeEvent *event)
 
 void PageHead::arrange()
 {
-    // The texts' full width: the elided labels take only what they are given.
+    // The title's full width (the elided labels take only what they are given);
+    // the line under it may be cut, down to a readable start.
     int texts = title_->sizeHint().width();
     if (subtitle_->isVisibleTo(this))
-        texts = qMax(texts, subtitle_->sizeHint().width());
+        texts = qMax(texts, qMin(subtitle_->sizeHint().width(), kSubtitleRoom));
     for (int i = 0; i < textsRow_->count() - 1; ++i) {
         if (QWidget *leading = textsRow_->itemAt(i)->widget())
             texts += leading->sizeHint().width() + textsRow_->spacing();
