@@ -19,6 +19,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/endless_list.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -127,26 +128,21 @@ QWidget *CallsScreen::buildAppBar()
 {
     auto *bar = new QWidget;
     auto *column = ui::paddedColumn(bar, {20, 14, 16, 4}, 8);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto *title = plainLabel(i18n::tr("nav.comms.calls"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("callsTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *head = new PageHead(QStringLiteral("calls"), i18n::tr("nav.comms.calls"));
     if (AppState::userCan(QStringLiteral("integrations.manage"))) {
         QToolButton *pbx = ui::iconButton(QStringLiteral("callsPbx"), QStringLiteral("settings_phone"), i18n::tr("pbx.manage"));
         connect(pbx, &QToolButton::clicked, this, [this] { utils::detached(openPbxAccounts(), "PBX accounts page"); });
-        row->addWidget(pbx);
+        head->addButton(pbx);
     }
     if (AppState::userCan(QStringLiteral("calls.export"))) {
         QToolButton *exportButton = ui::iconButton(QStringLiteral("callsExport"), QStringLiteral("file_download"), i18n::tr("common.export"));
         connect(exportButton, &QToolButton::clicked, this, [this] { utils::detached(exportCsv(), "call log export"); });
-        row->addWidget(exportButton);
+        head->addButton(exportButton);
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("callsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &CallsArea::refreshAll);
-    row->addWidget(refresh);
-    column->addLayout(row);
+    head->addButton(refresh);
+    column->addWidget(head);
 
     auto *searchRow = new QHBoxLayout;
     search_ = new QLineEdit;
