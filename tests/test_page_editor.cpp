@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -508,15 +509,21 @@ private Q_SLOTS:
     void theLayoutByWidth_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("sideBySide");
-        QTest::newRow("wide") << 1280 << true;
-        QTest::newRow("narrow") << 820 << false;
+        QTest::newRow("wide") << 1280 << u"en"_s << true;
+        QTest::newRow("narrow") << 820 << u"en"_s << false;
+        QTest::newRow("wide, in Armenian") << 1280 << u"hy"_s << true;
+        QTest::newRow("narrow, in Armenian") << 820 << u"hy"_s << false;
     }
 
     void theLayoutByWidth()
     {
         QFETCH(int, width);
+        QFETCH(QString, language);
         QFETCH(bool, sideBySide);
+        L10n::instance()->setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::instance()->setLanguage(u"en"_s); });
         window->resize(width, 860);
         openScreen(5);
         auto *left = part<QScrollArea>(u"pageEditorLeft"_s);
@@ -526,6 +533,15 @@ private Q_SLOTS:
         const QPoint leftAt = left->mapTo(editor(), QPoint());
         QCOMPARE(panesAt.x() > leftAt.x(), sideBySide);
         QCOMPARE(panesAt.y() > leftAt.y() + left->height() - 1, !sideBySide);
+        // The fields fit their column: it opens at its start and never scrolls
+        // sideways, nor once the products tile shows its choices.
+        const auto fits = [left] {
+            return left->horizontalScrollBar()->value() == 0 && left->widget()->width() <= left->viewport()->width();
+        };
+        QVERIFY2(fits(), qPrintable(QString::number(left->widget()->width()) + u" > "_s + QString::number(left->viewport()->width())));
+        window->findChild<ProductsTile *>()->tile()->setExpanded(true);
+        test::drainEvents();
+        QVERIFY2(fits(), qPrintable(QString::number(left->widget()->width()) + u" > "_s + QString::number(left->viewport()->width())));
     }
 
     // ---- The browser and the global style -------------------------------------------------

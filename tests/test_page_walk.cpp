@@ -1,7 +1,9 @@
 // Every page of the shell against the seeded demo, at the default width and
-// at 800 px, in English and Armenian, as a new user walks them: a table's row
-// buttons stand in view without a sideways scroll, and a PNG of each page is
-// written under the build folder (tests/screenshots/pages/) for a reviewer.
+// at 800 px, in English and Armenian, as a new user walks them: nothing of a
+// page stands past its right edge nor makes it scroll sideways, a title is
+// never clipped without an ellipsis, a table's row buttons stand in view
+// without a sideways scroll, and a PNG of each page is written under the build
+// folder (tests/screenshots/pages/) for a reviewer.
 #include "await.h"
 #include "listening_demo.h"
 #include "screen_fixture.h"
@@ -14,7 +16,14 @@
 #include "theme.h"
 #include "widgets/responsive_table.h"
 
+#include "ui/elided_label.h"
+
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +46,93 @@ QTableView *partWithLastColumn(ResponsiveTable *table)
             return part;
     }
     return nullptr;
+}
+
+// The nearest box that holds `widget` in place sideways: the page, or the
+// content of a scroll area around it; none inside a list or table, whose
+// parts scroll by themselves.
+QWidget *holderOf(QWidget *widget, QWidget *page)
+{
+    // The content of a scroll area is held by the area (see overflowsOf).
+    if (QWidget *viewport = widget->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(viewport->parentWidget());
+        if (area && area->widget() == widget)
+            return nullptr;
+    }
+    for (QWidget *up = widget->parentWidget(); up && up != page; up = up->parentWidget()) {
+        QWidget *viewport = up->parentWidget();
+        if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+            area && area->widget() == up)
+            return up;
+        if (qobject_cast<QAbstractScrollArea *>(up) && !qobject_cast<QScrollArea *>(up))
+            return nullptr;
+    }
+    return page;
+}
+
+// What of `page` reaches past the right edge of what holds it, or makes the page
+// scroll sideways; a strip that scrolls only sideways (chips, tabs) may.
+QStringList overflowsOf(QWidget *page)
+{
+    QStringList found;
+    // A nameless widget is told by the nearest named one around it.
+    const auto name = [](const QWidget *w) {
+        QString path = QString::fromLatin1(w->metaObject()->className());
+        for (const QWidget *up = w; up; up = up->parentWidget()) {
+            if (!up->objectName().isEmpty() && !up->objectName().startsWith(u"qt_"_s))
+                return up == w ? up->objectName() : path + u" in "_s + up->objectName();
+        }
+        return path;
+    };
+    for (QScrollArea *area : page->findChildren<QScrollArea *>()) {
+        const bool strip = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        QWidget *content = area->widget();
+        const int room = area->viewport()->width();
+        if (!area->isVisible() || strip || !content || content->width() <= room + 1)
+            continue;
+        // Told by the innermost widget that asks for more than the area's width.
+        QWidget *culprit = content;
+        int depth = 0;
+        for (QWidget *inside : content->findChildren<QWidget *>()) {
+            if (!inside->isVisible() || qMax(inside->minimumWidth(), inside->minimumSizeHint().width()) <= room + 1)
+                continue;
+            int level = 0;
+            for (QWidget *up = inside; up != content; up = up->parentWidget())
+                ++level;
+            if (level > depth) {
+                depth = level;
+                culprit = inside;
+            }
+        }
+        found << name(area) + u" scrolls sideways by "_s + QString::number(content->width() - room) + u" (widest: "_s + name(culprit)
+                     + u')';
+    }
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->isWindow() || widget->width() <= 0)
+            continue;
+        QWidget *holder = holderOf(widget, page);
+        if (!holder)
+            continue;
+        const int right = widget->mapTo(holder, QPoint(widget->width(), 0)).x();
+        if (right > holder->width() + 1)
+            found << name(widget) + u" ends "_s + QString::number(right - holder->width()) + u" px past "_s + name(holder);
+    }
+    return found;
+}
+
+// The titles of a page cut without an ellipsis: a one-line label of a head
+// (named "...Title", or the app bar's title) narrower than its text.
+QStringList clippedTitlesOf(QWidget *page)
+{
+    QStringList found;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        const bool title = label->objectName().endsWith(u"Title"_s) || label->property("kind").toString() == u"appBarTitle"_s;
+        if (!title || !label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            continue;
+        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width() + 1)
+            found << label->objectName() + u": "_s + label->text();
+    }
+    return found;
 }
 
 } // namespace
@@ -87,6 +183,41 @@ private Q_SLOTS:
         }
     }
 
+    // A page of tabs is walked tab by tab: the company settings.
+    void settingsTabs_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const int width : {1440, 800}) {
+            for (const char *language : {"en", "hy"})
+                QTest::addRow("%d %s", width, language) << width << QString::fromLatin1(language);
+        }
+    }
+
+    void settingsTabs()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        L10n::instance()->setLanguage(language);
+        QVERIFY(showWindow(QSize(width, 880)));
+        shell_ = place(new AppShell);
+        shell_->openPage(u"company-settings"_s);
+        QVERIFY(taken->waitForIdle());
+        QTRY_VERIFY(!shell_->page()->findChildren<QAbstractButton *>(QRegularExpression(u"^csetTab-"_s)).isEmpty());
+        for (QAbstractButton *tab : shell_->page()->findChildren<QAbstractButton *>(QRegularExpression(u"^csetTab-"_s))) {
+            tab->click();
+            QVERIFY(taken->waitForIdle());
+            test::drainEvents();
+            const QString id = tab->objectName().mid(8);
+            QVERIFY(window->grab().toImage().save(
+                shotPath(u"company-settings-"_s + id + u'-' + QString::number(width) + u'-' + language)));
+            const QStringList overflows = overflowsOf(shell_->page());
+            QVERIFY2(overflows.isEmpty(), qPrintable(id + u": "_s + overflows.join(u"; "_s)));
+            const QStringList clipped = clippedTitlesOf(shell_->page());
+            QVERIFY2(clipped.isEmpty(), qPrintable(id + u": "_s + clipped.join(u"; "_s)));
+        }
+    }
+
     void pages()
     {
         QFETCH(QString, pageId);
@@ -100,6 +231,11 @@ private Q_SLOTS:
         test::drainEvents();
         const QImage shot = window->grab().toImage();
         QVERIFY(shot.save(shotPath(pageId + u'-' + QString::number(width) + u'-' + language)));
+
+        const QStringList overflows = overflowsOf(shell_->page());
+        QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(u"; "_s)));
+        const QStringList clipped = clippedTitlesOf(shell_->page());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u"; "_s)));
 
         // Every wide table's last column of row buttons is in view sideways as it stands;
         // tables further down a long page are reached by scrolling down, which is fine.

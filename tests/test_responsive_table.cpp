@@ -686,21 +686,26 @@ private Q_SLOTS:
 
     // A last column of row buttons stays in view: while the columns need more
     // than the table's width it stands pinned at the right of the scrolling
-    // ones; with room, or when the last column shows text, nothing is pinned.
+    // ones, and a figure just before it (a row's amount) with it; with room,
+    // or when the last column shows text, nothing is pinned.
     void theActionsColumnStaysInView_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("actionsLast");
+        QTest::addColumn<bool>("figureBefore");
         QTest::addColumn<bool>("pinned");
-        QTest::newRow("too narrow for the columns") << 1100 << true << true;
-        QTest::newRow("the default window") << 1440 << true << true;
-        QTest::newRow("room for every column") << 3000 << true << false;
-        QTest::newRow("a last column of text") << 1100 << false << false;
+        QTest::newRow("too narrow for the columns") << 1100 << true << false << true;
+        QTest::newRow("the default window") << 1440 << true << false << true;
+        QTest::newRow("room for every column") << 3000 << true << false << false;
+        QTest::newRow("a last column of text") << 1100 << false << false << false;
+        QTest::newRow("too narrow, an amount before the buttons") << 1100 << true << true << true;
+        QTest::newRow("room, an amount before the buttons") << 3000 << true << true << false;
     }
     void theActionsColumnStaysInView()
     {
         QFETCH(int, width);
         QFETCH(bool, actionsLast);
+        QFETCH(bool, figureBefore);
         QFETCH(bool, pinned);
         TableSetup<Item> s = setupOf(3, 0);
         for (int i = 0; i < 7; ++i) {
@@ -709,10 +714,18 @@ private Q_SLOTS:
                                   return TableCell::of(item.name + u" with a long description of the row"_s);
                               }});
         }
+        const int figure = int(s.columns.size());
+        if (figureBefore) {
+            s.columns.append({.label = u"Amount"_s, .cell = [](const Item &item) {
+                                  return TableCell::of(QString::number(item.id * 1000) + u".00 AMD"_s);
+                              }, .numeric = true});
+        }
         s.columns.append({.label = QString(), .cell = [actionsLast](const Item &) {
                               return actionsLast ? TableCell::ofActions({{u"edit"_s, Qt::blue, u"Edit"_s, [] {}}})
                                                  : TableCell::of(u"note"_s);
                           }});
+        QList<qint64> tapped;
+        s.onRowTap = [&tapped](const Item &item) { tapped.append(item.id); };
         ResponsiveTable *t = shown(std::move(s), QSize(width, 400));
         QVERIFY(!t->isNarrow());
         QTRY_COMPARE(t->rightPart()->isVisible(), pinned);
@@ -724,6 +737,18 @@ private Q_SLOTS:
             const QRect right(t->rightPart()->mapTo(t, QPoint(0, 0)), t->rightPart()->size());
             QVERIFY(t->rect().contains(right));
             QVERIFY(t->rightPart()->columnWidth(lastColumn) > 0);
+        }
+        // The figure is pinned with the buttons, whole, and still taps its row.
+        if (figureBefore) {
+            QCOMPARE(t->middlePart()->isColumnHidden(figure), pinned);
+            QCOMPARE(t->rightPart()->isColumnHidden(figure), !pinned);
+        }
+        if (figureBefore && pinned) {
+            QTableView *right = t->rightPart();
+            const QString amount = right->model()->index(0, figure).data().toString();
+            QVERIFY(right->columnWidth(figure) >= QFontMetrics(theme::font(13.5)).horizontalAdvance(amount));
+            click(right, right->visualRect(right->model()->index(1, figure)).center());
+            QCOMPARE(tapped, QList<qint64>{2});
         }
         // Wider, the pin goes; narrower again, it comes back.
         t->resize(3000, 400);

@@ -14,6 +14,7 @@
 #include "areas/send_jobs/send_job_area.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/send_jobs/job_actions.h"
+#include "screens/send_jobs/job_table.h"
 #include "screens/send_jobs/resend_dialog.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
@@ -28,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -253,6 +256,29 @@ private Q_SLOTS:
         QTRY_COMPARE(shownAll(u"jobRow"_s).size(), 6);
         QCOMPARE(iconsOf(u"Thanks"_s), QStringList());
         QCOMPARE(shownAll(u"jobView"_s).size(), 6);
+    }
+
+    // Where the table would need more than its width, each job is a card of
+    // its cells: nothing scrolls sideways and every view action stands in
+    // the window; wider again, the columns and their header come back.
+    void aNarrowWindowShowsCards()
+    {
+        QVERIFY(open(JobKind::email));
+        QTRY_COMPARE(shownAll(u"jobView"_s).size(), 6);
+        auto *table = window->findChild<JobTable *>();
+        QVERIFY(!table->isNarrow());
+        window->resize(800, 900);
+        QTRY_VERIFY(table->isNarrow());
+        QTRY_COMPARE(shownAll(u"jobView"_s).size(), 6);
+        QVERIFY(!shown(u"jobHeader"_s));
+        auto *scroll = shown<QScrollArea>(u"jobsScroll"_s);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        for (QWidget *view : shownAll(u"jobView"_s))
+            QVERIFY(view->mapTo(window.get(), QPoint(view->width(), 0)).x() <= window->width());
+        QCOMPARE(shownAll(u"jobStatus"_s).size(), 6);
+        window->resize(1300, 900);
+        QTRY_VERIFY(!table->isNarrow());
+        QTRY_VERIFY(shown(u"jobHeader"_s));
     }
 
     // The quiet refresh rebuilds the rows: the keyboard stays on the action it

@@ -54,6 +54,8 @@ QWidget *labeled(const QString &label, QWidget *input, QWidget *error, Density d
     auto *box = new QWidget;
     auto *column = ui::bareColumn(box, compact ? 3 : 6);
     QLabel *caption = mutedLabel(label, compact ? 11.5 : 12.5, QFont::Medium);
+    // A caption longer than its field wraps rather than widen the form.
+    caption->setWordWrap(true);
     caption->setBuddy(input);
     // Some inputs (a combo box on Linux) take their name from the value, not the buddy.
     if (input->accessibleName().isEmpty())

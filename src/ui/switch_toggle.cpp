@@ -29,6 +29,13 @@ QSize SwitchToggle::sizeHint() const
     return {kTrackWidth + labelWidth + 2, qMax(kTrackHeight, metrics.height()) + 6};
 }
 
+QSize SwitchToggle::minimumSizeHint() const
+{
+    const QFontMetrics metrics(labelFont());
+    const int labelWidth = text().isEmpty() ? 0 : kLabelGap + qMin(metrics.horizontalAdvance(text()), 3 * metrics.horizontalAdvance(u'…'));
+    return {kTrackWidth + labelWidth + 2, sizeHint().height()};
+}
+
 void SwitchToggle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

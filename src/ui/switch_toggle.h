@@ -14,7 +14,8 @@ public:
     explicit SwitchToggle(const QString &label, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The track and a label cut short: a long label ends in an ellipsis rather than widen its column.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

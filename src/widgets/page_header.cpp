@@ -3,11 +3,11 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,15 +38,11 @@ PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    title_ = new QLabel(this);
+    // Cut with an ellipsis when the buttons leave too little room.
+    title_ = elidedLine(QString(), 18, T::text, QFont::DemiBold);
     title_->setObjectName(QStringLiteral("pageTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(theme::font(18, QFont::DemiBold));
-    subtitle_ = new QLabel(this);
+    subtitle_ = elidedLine(QString(), 12, T::muted);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
-    subtitle_->setTextFormat(Qt::PlainText);
-    subtitle_->setFont(theme::font(12));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1").arg(T::muted.name()));
     subtitle_->hide();
     texts->addWidget(title_);
     texts->addWidget(subtitle_);

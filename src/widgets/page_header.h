@@ -5,8 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class ElidedLabel;
 class QHBoxLayout;
-class QLabel;
 class QToolButton;
 
 class PageHeader final : public QWidget
@@ -27,7 +27,7 @@ public:
     void addAction(QWidget *action);
 
 private:
-    QLabel *title_;
-    QLabel *subtitle_;
+    ElidedLabel *title_;
+    ElidedLabel *subtitle_;
     QHBoxLayout *actions_;
 };

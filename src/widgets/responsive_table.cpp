@@ -90,7 +90,10 @@ CellAction CellAction::more(std::function<QMenu *()> build)
 Side ResponsiveTable::Data::sideOf(int modelColumn) const
 {
     const int column = columnOf(modelColumn);
-    const bool lastRight = (hasRight() || pinned) && column == columnCount() - 1 && column >= 0;
+    const int last = columnCount() - 1;
+    // A figure just before the pinned buttons (a row's amount) is pinned with them: it reads with its row.
+    const bool figureBeside = pinned && column == last - 1 && column >= leftCount() && setup.columns.at(column).numeric;
+    const bool lastRight = ((hasRight() || pinned) && column == last && column >= 0) || figureBeside;
     if (frozen() && column < leftCount() && !lastRight)
         return Side::left;
     return lastRight ? Side::right : Side::middle;
@@ -175,7 +178,7 @@ const QPixmap &ResponsiveTable::Data::actionPixmap(const CellAction &action)
 
 Qt::Alignment ResponsiveTable::Data::alignmentOf(int modelColumn) const
 {
-    if (sideOf(modelColumn) == Side::right)
+    if (sideOf(modelColumn) == Side::right && columnOf(modelColumn) == columnCount() - 1)
         return Qt::AlignHCenter;
     return setup.columns.at(columnOf(modelColumn)).numeric ? Qt::AlignRight : Qt::AlignLeft;
 }
@@ -680,7 +683,8 @@ protected:
         const bool click = event->button() == Qt::LeftButton && index.isValid() && index == pressed_;
         pressed_ = QModelIndex();
         if (click)
-            owner_->partReleased(index.row(), index.column(), pos, visualRect(index), side_ != Side::right);
+            owner_->partReleased(index.row(), index.column(), pos, visualRect(index),
+                                 side_ != Side::right || !owner_->d_->isActionsColumn(index.column()));
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {

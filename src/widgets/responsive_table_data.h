@@ -81,6 +81,8 @@ struct ResponsiveTable::Data {
     // The last column holds the rows' buttons and nothing else.
     bool actionsLast() const;
     rtable::Side sideOf(int modelColumn) const;
+    // The model column is the last one (the right part's buttons, or the frozen right column).
+    bool isActionsColumn(int modelColumn) const { return columnOf(modelColumn) == columnCount() - 1; }
 
     bool sortable(int column) const { return setup.onSort && setup.columns.at(column).sortKey.has_value(); }
     std::optional<int> sortedColumn() const;

@@ -17,6 +17,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/page_head.h"
 #include "widgets/status_view.h"
 
 #include <QBoxLayout>
@@ -143,33 +144,24 @@ void AgentsScreen::toast(const QString &text) { SnackBar::enqueue(this, text); }
 
 QWidget *AgentsScreen::buildHeader()
 {
-    auto *header = new QWidget;
-    auto *row = ui::bareRow(header, 10);
-    row->addWidget(iconLabel(QStringLiteral("support_agent"), QColor::fromRgba(agent_screens::kAccent), 30));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto *title = new QLabel(i18n::tr("ag.title"));
-    title->setObjectName(QStringLiteral("agentsTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    titles->addWidget(title);
-    titles->addWidget(mutedLabel(i18n::tr("ag.subtitle"), 12.5));
-    row->addLayout(titles, 1);
+    auto *header = new PageHead(QStringLiteral("agents"), i18n::tr("ag.title"));
+    header->setLeading(iconLabel(QStringLiteral("support_agent"), QColor::fromRgba(agent_screens::kAccent), 30));
+    header->setSubtitle(i18n::tr("ag.subtitle"));
     QToolButton *refresh = ui::iconButton(QStringLiteral("agentsRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &AgentsScreen::reload);
-    row->addWidget(refresh);
+    header->addButton(refresh);
     QToolButton *history =
         ui::iconButton(QStringLiteral("agentsHistory"), QStringLiteral("history"), i18n::tr("nav.agents.history"));
     connect(history, &QToolButton::clicked, this, [this] { openHistory(std::nullopt); });
-    row->addWidget(history);
+    header->addButton(history);
     if (AppState::userCan(QStringLiteral("agents.create"))) {
         auto *create = new QPushButton(i18n::tr("ag.create"));
         create->setObjectName(QStringLiteral("agentsCreate"));
         create->setAccessibleName(create->text());
         create->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "agent form"); });
-        row->addWidget(create);
+        header->addButton(create);
     }
     return header;
 }

@@ -9,6 +9,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
+#include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/search_pause.h"
 #include "ui/file_dialogs.h"
@@ -18,6 +19,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/endless_list.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -126,26 +128,21 @@ QWidget *CallsScreen::buildAppBar()
 {
     auto *bar = new QWidget;
     auto *column = ui::paddedColumn(bar, {20, 14, 16, 4}, 8);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto *title = plainLabel(i18n::tr("nav.comms.calls"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("callsTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *head = new PageHead(QStringLiteral("calls"), i18n::tr("nav.comms.calls"));
     if (AppState::userCan(QStringLiteral("integrations.manage"))) {
         QToolButton *pbx = ui::iconButton(QStringLiteral("callsPbx"), QStringLiteral("settings_phone"), i18n::tr("pbx.manage"));
         connect(pbx, &QToolButton::clicked, this, [this] { utils::detached(openPbxAccounts(), "PBX accounts page"); });
-        row->addWidget(pbx);
+        head->addButton(pbx);
     }
     if (AppState::userCan(QStringLiteral("calls.export"))) {
         QToolButton *exportButton = ui::iconButton(QStringLiteral("callsExport"), QStringLiteral("file_download"), i18n::tr("common.export"));
         connect(exportButton, &QToolButton::clicked, this, [this] { utils::detached(exportCsv(), "call log export"); });
-        row->addWidget(exportButton);
+        head->addButton(exportButton);
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("callsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &CallsArea::refreshAll);
-    row->addWidget(refresh);
-    column->addLayout(row);
+    head->addButton(refresh);
+    column->addWidget(head);
 
     auto *searchRow = new QHBoxLayout;
     search_ = new QLineEdit;
@@ -238,12 +235,12 @@ QWidget *CallsScreen::buildWideHeader()
     header->setObjectName(QStringLiteral("callsWideHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#callsWideHeader { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
-    auto *row = ui::paddedRow(header, {14 + 30, 8, 14, 8}, 0);
+    // The gap of the painted cells between titles, so that a long one is cut with an ellipsis before the next.
+    auto *row = ui::paddedRow(header, {14 + 30, 8, 14 + 8, 8}, 8);
     for (const call_rows::Column &c : call_rows::columns()) {
         const QString text = c.key ? i18n::tr(c.key).toUpper() : QStringLiteral("AI");
-        QLabel *label = mutedLabel(text, 11, QFont::Bold);
         // The shares of the painted rows, whatever the titles' lengths.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ElidedLabel *label = elidedLine(text, 11, T::muted, QFont::Bold);
         row->addWidget(label, c.flex);
     }
     return header;

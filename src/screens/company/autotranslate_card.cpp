@@ -26,7 +26,8 @@ namespace {
 
 const char *const kEnabledKey = "product_autotranslate_enabled";
 const char *const kLanguagesKey = "product_autotranslate_langs";
-constexpr int kWideWindow = 640;
+// The least room the terms texts keep beside their buttons; with less the buttons go under them.
+constexpr int kTermsTextRoom = 320;
 
 std::chrono::milliseconds statusDelay{9000};
 
@@ -100,8 +101,12 @@ QWidget *AutotranslateCard::buildTerms()
     termsLine_->setSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(plainLabel(cardText("cset.autotranslate_terms"), 13.5, QFont::DemiBold));
-    texts->addWidget(mutedLabel(cardText("cset.autotranslate_terms_description"), 11.5));
+    QLabel *termsTitle = plainLabel(cardText("cset.autotranslate_terms"), 13.5, QFont::DemiBold);
+    termsTitle->setWordWrap(true);
+    texts->addWidget(termsTitle);
+    QLabel *termsDescription = mutedLabel(cardText("cset.autotranslate_terms_description"), 11.5);
+    termsDescription->setWordWrap(true);
+    texts->addWidget(termsDescription);
     statusLine_ = plainLabel(QString(), 11.5);
     statusLine_->setObjectName(QStringLiteral("csetAtStatus"));
     statusLine_->setWordWrap(true);
@@ -130,7 +135,10 @@ QWidget *AutotranslateCard::buildTerms()
 void AutotranslateCard::resizeEvent(QResizeEvent *event)
 {
     SettingsCard::resizeEvent(event);
-    const bool wide = window()->width() >= kWideWindow;
+    QLayoutItem *buttons = termsLine_->itemAt(1);
+    // The card's own width (its padding aside), not the window's: a sidebar may take half of it.
+    const int needed = kTermsTextRoom + 16 + (buttons ? buttons->sizeHint().width() : 0) + 2 * 18;
+    const bool wide = width() >= needed;
     termsLine_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     termsLine_->setSpacing(wide ? 16 : 10);
 }

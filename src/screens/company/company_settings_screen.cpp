@@ -28,6 +28,7 @@
 #include "utils/detached.h"
 #include "utils/key_value_store.h"
 #include "widgets/custom_fields_inline.h"
+#include "widgets/page_head.h"
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
@@ -128,23 +129,18 @@ QWidget *CompanySettingsScreen::buildContent()
 
 QWidget *CompanySettingsScreen::buildHeader()
 {
-    auto *bar = new QWidget;
-    auto *row = ui::bareRow(bar, 8);
-    QLabel *title = plainLabel(i18n::tr("nav.company.settings"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("csetTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *bar = new PageHead(QStringLiteral("cset"), i18n::tr("nav.company.settings"));
     if (can("company.edit")) {
         save_ = new BusyButton(QStringLiteral("csetSave"), 16);
         save_->setLabel(i18n::tr("cset.save_settings"));
         save_->setLeadingIcon(QStringLiteral("save"));
         save_->setBusy(area_->isSaving());
         connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "company settings save"); });
-        row->addWidget(save_);
+        bar->addButton(save_);
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("csetRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &CompanySettingsArea::reload);
-    row->addWidget(refresh);
+    bar->addButton(refresh);
     return bar;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/page_head.h"
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
@@ -176,25 +177,18 @@ QWidget *TranslationsScreen::buildPage()
 
 QWidget *TranslationsScreen::buildHeader()
 {
-    auto *bar = new QWidget;
-    auto *row = ui::bareRow(bar, 8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(trText("trp.title"), 21, QFont::Bold);
-    title->setObjectName(QStringLiteral("trpTitle"));
-    texts->addWidget(title);
-    texts->addWidget(mutedLabel(trText("trp.subtitle"), 12.5));
-    row->addLayout(texts, 1);
+    auto *bar = new PageHead(QStringLiteral("trp"), trText("trp.title"));
+    bar->setSubtitle(trText("trp.subtitle"));
     resetAll_ = new QPushButton(icons::icon(QStringLiteral("rotate_left"), &T::accent), trText("trp.reset_all"));
     resetAll_->setObjectName(QStringLiteral("trpResetAll"));
     resetAll_->setProperty("variant", QStringLiteral("outlined"));
     resetAll_->setAccessibleName(resetAll_->text());
     connect(resetAll_, &QPushButton::clicked, this, [this] { utils::detached(resetAll(), "text overrides reset"); });
-    row->addWidget(resetAll_);
+    bar->addButton(resetAll_);
     save_ = new BusyButton(QStringLiteral("trpSave"), 16);
     save_->setLeadingIcon(QStringLiteral("save"));
     connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "text overrides save"); });
-    row->addWidget(save_);
+    bar->addButton(save_);
     return bar;
 }
 

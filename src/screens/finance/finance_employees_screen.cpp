@@ -129,14 +129,6 @@ FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent
 
 QWidget *FinanceEmployeesScreen::buildHeading()
 {
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr("fin.emp.title"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("empTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr("fin.emp.subtitle"), 12.5);
-    subtitle->setObjectName(QStringLiteral("empSubtitle"));
-    texts->addWidget(subtitle);
 
     QList<QWidget *> buttons;
     QPushButton *workTypes = outlinedButton(QStringLiteral("empWorkTypes"), i18n::tr("fin.emp.workTypes"), QStringLiteral("checklist"));
@@ -153,7 +145,7 @@ QWidget *FinanceEmployeesScreen::buildHeading()
     QToolButton *refresh = ui::iconButton(QStringLiteral("empRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { area_->reload(); });
     buttons << refresh;
-    return titleRow(texts, buttons);
+    return titleRow(QStringLiteral("emp"), i18n::tr("fin.emp.title"), i18n::tr("fin.emp.subtitle"), buttons);
 }
 
 void FinanceEmployeesScreen::presentStats()

@@ -247,14 +247,6 @@ FinanceOverviewScreen::FinanceOverviewScreen(QWidget *parent) : QWidget(parent),
 
 QWidget *FinanceOverviewScreen::buildHeader()
 {
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr("fin.title"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("financeTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr("fin.subtitle"), 12.5);
-    subtitle->setObjectName(QStringLiteral("financeSubtitle"));
-    texts->addWidget(subtitle);
     QToolButton *refresh = ui::iconButton(QStringLiteral("financeRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &FinanceOverviewArea::reload);
     QList<QWidget *> buttons{refresh};
@@ -263,7 +255,7 @@ QWidget *FinanceOverviewScreen::buildHeader()
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(accountForm(std::nullopt), "account form"); });
         buttons << add;
     }
-    return titleRow(texts, buttons);
+    return titleRow(QStringLiteral("finance"), i18n::tr("fin.title"), i18n::tr("fin.subtitle"), buttons);
 }
 
 void FinanceOverviewScreen::present()

@@ -114,14 +114,6 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
 
 QWidget *FinanceTransactionsScreen::buildHeading()
 {
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr("fin.tx.title"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("txTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr("fin.tx.subtitle"), 12.5);
-    subtitle->setObjectName(QStringLiteral("txSubtitle"));
-    texts->addWidget(subtitle);
 
     QList<QWidget *> buttons;
     QPushButton *categories = outlinedButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"), QStringLiteral("sell"));
@@ -148,7 +140,7 @@ QWidget *FinanceTransactionsScreen::buildHeading()
         area_->loadTotals();
     });
     buttons << refresh;
-    return titleRow(texts, buttons);
+    return titleRow(QStringLiteral("tx"), i18n::tr("fin.tx.title"), i18n::tr("fin.tx.subtitle"), buttons);
 }
 
 QList<FilterFieldDef> FinanceTransactionsScreen::filterFields() const

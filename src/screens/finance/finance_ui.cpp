@@ -18,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/list_frame.h"
+#include "widgets/page_head.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
@@ -121,66 +122,22 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
     return edit;
 }
 
-namespace {
-
-
-// Side by side while both fit, else the buttons under the texts.
-class TitleRow final : public QWidget
+QWidget *titleRow(const QString &prefix, const QString &title, const QString &subtitle, const QList<QWidget *> &buttons)
 {
-public:
-    TitleRow(QLayout *texts, const QList<QWidget *> &buttons)
-    {
-        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(8);
-        texts_ = new QWidget;
-        texts->setContentsMargins(0, 0, 0, 0);
-        texts_->setLayout(texts);
-        layout_->addWidget(texts_, 1);
-        buttons_ = new QWidget;
-        auto *row = ui::bareRow(buttons_, 8);
-        for (QWidget *button : buttons)
-            row->addWidget(button, 0, Qt::AlignTop);
-        layout_->addWidget(buttons_, 0, Qt::AlignTop);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const int needed = texts_->sizeHint().width() + layout_->spacing() + buttons_->sizeHint().width();
-        const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (direction == layout_->direction())
-            return;
-        layout_->setDirection(direction);
-        layout_->setAlignment(buttons_, direction == QBoxLayout::LeftToRight ? Qt::AlignTop : Qt::AlignLeft);
-    }
-
-private:
-    QBoxLayout *layout_;
-    QWidget *texts_;
-    QWidget *buttons_;
-};
-
-} // namespace
-
-QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new TitleRow(texts, buttons); }
+    auto *head = new PageHead(prefix, title);
+    head->setSubtitle(subtitle);
+    for (QWidget *button : buttons)
+        head->addButton(button);
+    return head;
+}
 
 QWidget *pageHeading(const QString &prefix, const QString &title, const QString &subtitle, QList<QWidget *> buttons,
                      QObject *context, std::function<void()> refresh)
 {
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *heading = plainLabel(title, 20, QFont::Bold);
-    heading->setObjectName(prefix + QStringLiteral("Title"));
-    texts->addWidget(heading);
-    QLabel *under = mutedLabel(subtitle, 12.5);
-    under->setObjectName(prefix + QStringLiteral("Subtitle"));
-    texts->addWidget(under);
     QToolButton *again = ui::iconButton(prefix + QStringLiteral("Refresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     QObject::connect(again, &QToolButton::clicked, context, std::move(refresh));
     buttons << again;
-    return titleRow(texts, buttons);
+    return titleRow(prefix, title, subtitle, buttons);
 }
 
 QWidget *rowCard(const QString &prefix, const RowCard &row)

@@ -104,9 +104,9 @@ TableBody tableBody(QVBoxLayout *column, const QString &prefix, const QString &e
 // A muted hint line under a sheet's title, wrapped.
 QLabel *hintLine(const QString &objectName, const QString &text);
 
-// A page's title row: its `texts` at the start and `buttons` at the end, the
-// buttons moving under the texts when the row is too narrow for both.
-QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons);
+// A page's title row: its title over a muted line (named `prefix` + "Title"
+// and "Subtitle") at the start and `buttons` at the end (the shared page head).
+QWidget *titleRow(const QString &prefix, const QString &title, const QString &subtitle, const QList<QWidget *> &buttons);
 
 // A list page's heading: its title and subtitle (named `prefix` + "Title" and
 // "Subtitle") over `buttons`, then a refresh button (`prefix` + "Refresh").

@@ -24,6 +24,7 @@
 #include "utils/csv_writer.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/page_head.h"
 #include "widgets/endless_list.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
@@ -336,11 +337,9 @@ QCoro::Task<> MarketingScreen::aiGenerate()
 QWidget *MarketingScreen::buildAppBar()
 {
     auto *bar = new QWidget;
-    auto *row = ui::paddedRow(bar, {20, 14, 16, 0}, 8);
-    QLabel *title = plainLabel(i18n::tr("nav.marketing.posts"), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("postsTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *padded = ui::paddedColumn(bar, {20, 14, 16, 0}, 0);
+    auto *head = new PageHead(QStringLiteral("posts"), i18n::tr("nav.marketing.posts"));
+    padded->addWidget(head);
     const bool canCreate = postsCan("marketing_posts.create");
     if (canCreate) {
         auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.aiBtn"));
@@ -348,24 +347,24 @@ QWidget *MarketingScreen::buildAppBar()
         ai->setProperty("variant", QStringLiteral("text"));
         ai->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme::css(palette::violet)));
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI post"); });
-        row->addWidget(ai);
+        head->addButton(ai);
     }
     auto *exportButton = new QPushButton(icons::icon(QStringLiteral("file_download"), &T::text), i18n::tr("common.export"));
     exportButton->setObjectName(QStringLiteral("postsExport"));
     exportButton->setProperty("variant", QStringLiteral("outlined"));
     connect(exportButton, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "posts export"); });
-    row->addWidget(exportButton);
+    head->addButton(exportButton);
     if (canCreate) {
         auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("mkt2.createPost"));
         create->setObjectName(QStringLiteral("postsCreate"));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "new post"); });
-        row->addWidget(create);
+        head->addButton(create);
     }
     typeButton_ = buildTypeMenu();
-    row->addWidget(typeButton_);
+    head->addButton(typeButton_);
     QToolButton *refresh = ui::iconButton(QStringLiteral("postsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &MarketingScreen::refreshAll);
-    row->addWidget(refresh);
+    head->addButton(refresh);
     return bar;
 }
 

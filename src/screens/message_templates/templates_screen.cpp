@@ -23,6 +23,7 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/page_head.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
@@ -171,24 +172,20 @@ TemplatesScreen::~TemplatesScreen() = default;
 
 QWidget *TemplatesScreen::buildHeader()
 {
-    auto *header = new QWidget;
-    auto *row = ui::bareRow(header, 8);
     const TemplateKind &kind = area_->kind();
-    QLabel *title = plainLabel(i18n::tr("nav.marketing.templates") + QStringLiteral(" · ") + i18n::tr(modeLabelKey(kind)),
-                               21, QFont::Bold);
-    title->setObjectName(QStringLiteral("tplTitle"));
-    row->addWidget(title, 1);
+    auto *header = new PageHead(QStringLiteral("tpl"),
+                                i18n::tr("nav.marketing.templates") + QStringLiteral(" · ") + i18n::tr(modeLabelKey(kind)));
     if (AppState::userCan(kind.permission("create"))) {
         QPushButton *ai = headerButton("tplAi", QStringLiteral("auto_awesome"), palette::violet, i18n::tr("mkt2.ai"), true);
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "generate a template"); });
-        row->addWidget(ai);
+        header->addButton(ai);
         QPushButton *add = headerButton("tplAdd", QStringLiteral("add"), QColor(Qt::white), i18n::tr("common.add"), false);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "new template"); });
-        row->addWidget(add);
+        header->addButton(add);
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("tplRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &MessageTemplatesArea::reload);
-    row->addWidget(refresh);
+    header->addButton(refresh);
     return header;
 }
 

@@ -31,6 +31,7 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -186,28 +187,23 @@ bool ProductsScreen::can(const char *permission) const { return AppState::userCa
 
 void ProductsScreen::buildTitleBar(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    QLabel *title = plainLabel(i18n::tr("nav.products.all"), 20, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("productsTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *head = new PageHead(QStringLiteral("products"), i18n::tr("nav.products.all"));
 
     // Filled: the busy button's leading icon is drawn in white.
     exportButton_ = new BusyButton(QStringLiteral("productsExport"), 16);
     exportButton_->setLeadingIcon(QStringLiteral("download"));
     exportButton_->setLabel(i18n::tr("common.export"));
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "export products"); });
-    row->addWidget(exportButton_);
+    head->addButton(exportButton_);
 
     importButton_ = textButton("productsImport", i18n::tr("oimp.button"), QStringLiteral("cloud_download"), T::accent);
     importButton_->setProperty("variant", QStringLiteral("outlined"));
     connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(openImport(), "listing import"); });
-    row->addWidget(importButton_);
+    head->addButton(importButton_);
 
     newButton_ = textButton("productsNew", i18n::tr("act.newProduct"), QStringLiteral("add"), Qt::white);
     connect(newButton_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "new product"); });
-    row->addWidget(newButton_);
+    head->addButton(newButton_);
 
     QToolButton *refresh = ui::iconButton(QStringLiteral("productsRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"), &T::text);
@@ -215,8 +211,8 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
         reload();
         area_->loadCounts();
     });
-    row->addWidget(refresh);
-    column->addLayout(row);
+    head->addButton(refresh);
+    column->addWidget(head);
 }
 
 void ProductsScreen::buildFilters(QVBoxLayout *column)

@@ -15,6 +15,7 @@
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/paging_bar.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kMinTableWidth = 940;
 const QColor kMaterialGrey = QColor::fromRgb(0x9E9E9E);
 const QStringList kChipStatuses = {QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("completed"),
                                    QStringLiteral("failed")};
@@ -115,27 +115,17 @@ QCoro::Task<> CampaignJobsScreen::deleteJob(SendJob job)
 QWidget *CampaignJobsScreen::buildHeader()
 {
     const send_jobs::KindInfo &info = send_jobs::infoOf(area_->kind());
-    auto *header = new QWidget;
-    auto *row = ui::bareRow(header, 8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = plainLabel(i18n::tr(info.titleKey), 20, QFont::Bold);
-    title->setObjectName(QStringLiteral("jobsTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = mutedLabel(i18n::tr(info.subtitleKey), 13);
-    subtitle->setObjectName(QStringLiteral("jobsSubtitle"));
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
+    auto *header = new PageHead(QStringLiteral("jobs"), i18n::tr(info.titleKey));
+    header->setSubtitle(i18n::tr(info.subtitleKey));
     autoSwitch_ = new QCheckBox(i18n::tr("mkt2.autoRefresh"));
     autoSwitch_->setObjectName(QStringLiteral("jobsAutoRefresh"));
     autoSwitch_->setChecked(area_->autoRefresh());
     connect(autoSwitch_, &QCheckBox::toggled, area_, &SendJobsArea::setAutoRefresh);
-    row->addWidget(autoSwitch_);
+    header->addButton(autoSwitch_);
     QToolButton *refresh = ui::iconButton(QStringLiteral("jobsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"),
                                           ui::IconTone::muted);
     connect(refresh, &QToolButton::clicked, area_, &SendJobsArea::refreshAllLater);
-    row->addWidget(refresh);
+    header->addButton(refresh);
     return header;
 }
 
@@ -176,7 +166,6 @@ QWidget *CampaignJobsScreen::buildBody()
     actions.resend = [this](const SendJob &job) { utils::detached(openResend(job), "job resend"); };
     actions.remove = [this](const SendJob &job) { utils::detached(deleteJob(job), "job delete"); };
     table_ = new JobTable(area_->kind(), actions);
-    table_->setMinimumWidth(kMinTableWidth);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jobsScroll"));
     scroll->setWidgetResizable(true);

@@ -15,9 +15,11 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +123,26 @@ JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
 
 void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
 {
+    jobs_ = jobs;
+    canManage_ = canManage;
+    narrow_ = width() < send_jobs::kCardsBelow;
+    rebuild();
+}
+
+void JobTable::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < send_jobs::kCardsBelow;
+    if (narrow == narrow_)
+        return;
+    narrow_ = narrow;
+    rebuild();
+}
+
+void JobTable::rebuild()
+{
+    const QList<SendJob> &jobs = jobs_;
+    const bool canManage = canManage_;
     // A refresh rebuilds the rows: the keyboard stays at its place in them.
     keptFocus_.note(this);
     while (QLayoutItem *item = rows_->takeAt(0)) {
@@ -131,7 +153,11 @@ void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
         delete item;
     }
     widget_table::clearRows(this);
-    rows_->addWidget(headerRow());
+    QWidget *header = headerRow();
+    rows_->addWidget(header);
+    // The cards name their cells by their look; a reader still hears the columns.
+    if (narrow_)
+        header->hide();
     for (int i = 0; i < jobs.size(); ++i) {
         QWidget *row = dataRow(jobs.at(i), i, canManage);
         rows_->addWidget(row);
@@ -176,10 +202,28 @@ QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage)
     const QColor fill = index % 2 == 1 ? theme::withOpacity(T::field, 0.18) : QColor(Qt::transparent);
     row->setStyleSheet(QStringLiteral("#jobRow { background: %1; border-top: 1px solid %2; }")
                            .arg(theme::css(fill), theme::css(T::border)));
-    auto *line = ui::paddedRow(row, {14, 10, 14, 10}, 0);
     const QList<QWidget *> shown = cells(job, canManage);
-    for (int i = 0; i < shown.size(); ++i)
-        line->addWidget(shown.at(i), columns_.at(i).flex);
+    if (narrow_) {
+        // Text and status; campaign and sender; progress and counts; creation and actions.
+        auto *grid = new QGridLayout(row);
+        grid->setContentsMargins(14, 10, 14, 10);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(6);
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        const qsizetype n = shown.size();
+        const bool sender = n == 8;
+        const QList<std::pair<qsizetype, qsizetype>> lines{{0, n - 3}, {1, sender ? 2 : -1}, {n - 4, n - 5}, {n - 2, n - 1}};
+        for (int line = 0; line < lines.size(); ++line) {
+            grid->addWidget(shown.at(lines.at(line).first), line, 0);
+            if (lines.at(line).second >= 0)
+                grid->addWidget(shown.at(lines.at(line).second), line, 1);
+        }
+    } else {
+        auto *line = ui::paddedRow(row, {14, 10, 14, 10}, 0);
+        for (int i = 0; i < shown.size(); ++i)
+            line->addWidget(shown.at(i), columns_.at(i).flex);
+    }
     widget_table::addRow(this, shown);
     // A click anywhere opens the job; by keyboard its view action does.
     HoverFeedback *feedback = HoverFeedback::attach(row);

@@ -13,10 +13,13 @@
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/elided_label.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/page_header.h"
+#include "widgets/pill.h"
+#include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
 
 #include <QCheckBox>
@@ -24,8 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -34,9 +35,6 @@ using namespace supplier_common;
 namespace cmp = supplier_compare;
 
 namespace {
-
-constexpr int kRowHeight = 60;
-constexpr int kPad = 10;
 
 QString phrase(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
@@ -85,11 +83,6 @@ void ComparedOfferModel::setRows(QList<ComparedOffer> rows, QString currency)
     endResetModel();
 }
 
-bool ComparedOfferModel::startsGroup(int row) const
-{
-    return row > 0 && rows_.at(row).groupKey != rows_.at(row - 1).groupKey;
-}
-
 int ComparedOfferModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant ComparedOfferModel::data(const QModelIndex &index, int role) const
@@ -108,103 +101,55 @@ QVariant ComparedOfferModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-// ---- The painted rows ---------------------------------------------------------------------
+// ---- The table ----------------------------------------------------------------------------
 
-QList<QRect> ComparedOfferDelegate::columns(const QRect &row)
+namespace {
+
+TableCell twoLines(const QString &text, const QString &detail, bool bold = false)
 {
-    int parts = 0;
-    for (int p : supplier_price_compare_screen::kColumnParts)
-        parts += p;
-    QList<QRect> rects;
-    const int width = row.width() - 2 * kPad;
-    int x = row.left() + kPad;
-    int used = 0;
-    for (int p : supplier_price_compare_screen::kColumnParts) {
-        used += p;
-        const int right = row.left() + kPad + width * used / parts;
-        rects.append(QRect(x, row.top(), right - x, row.height()).adjusted(4, 0, -4, 0));
-        x = right;
-    }
-    return rects;
+    TableCell cell = TableCell::of(text);
+    cell.detail = detail;
+    cell.bold = bold;
+    return cell;
 }
 
-QSize ComparedOfferDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+// The row in the narrow layout: the item and its supplier, the landed cost
+// with the premium over the best, the unit price and the availability.
+QWidget *offerCard(const ComparedOffer &row, const QString &currency)
 {
-    return QSize(option.rect.width(), kRowHeight);
-}
-
-void ComparedOfferDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const auto *model = static_cast<const ComparedOfferModel *>(index.model());
-    const ComparedOffer &row = model->at(index.row());
-    const QRect r = option.rect;
-    painter->save();
-    if (row.best) {
-        QColor tint = palette::green;
-        tint.setAlphaF(0.06);
-        painter->fillRect(r, tint);
-    }
-    if (option.state & QStyle::State_HasFocus) {
-        QColor focus = T::accent;
-        focus.setAlphaF(0.10);
-        painter->fillRect(r, focus);
-    }
-    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), T::border);
-    if (model->startsGroup(index.row()))
-        painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), T::border);
-
-    const QList<QRect> cols = columns(r.adjusted(0, 8, 0, -8));
-    QFont regular = theme::font(12.5);
-    QFont bold = theme::font(13, QFont::Bold);
-    QFont small = theme::font(11.5);
-    const auto top = [](const QRect &c) { return QRect(c.left(), c.top(), c.width(), c.height() / 2 + 2); };
-    const auto bottom = [](const QRect &c) { return QRect(c.left(), c.top() + c.height() / 2 + 2, c.width(), c.height() / 2 - 2); };
-    const auto draw = [painter](const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
-                                Qt::Alignment align) {
-        painter->setFont(font);
-        painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-        painter->drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-    };
-    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-
-    draw(top(cols[0]), row.productName, bold, T::text, left);
-    draw(bottom(cols[0]), row.productSku, small, T::muted, left);
-
-    QRect supplierRect = top(cols[1]);
-    if (row.preferred) {
-        icons::paint(*painter, QRectF(supplierRect.right() - 14, supplierRect.center().y() - 7, 14, 14),
-                     QStringLiteral("star"), palette::amber);
-        supplierRect.setRight(supplierRect.right() - 18);
-    }
-    draw(supplierRect, row.supplierName, regular, T::text, left);
-    draw(bottom(cols[1]), row.priceList, small, T::muted, left);
-
-    draw(top(cols[2]), row.sku.value_or(kNone), regular, T::text, left);
-    draw(bottom(cols[2]), row.unit, small, T::muted, left);
-
-    draw(top(cols[3]), money(row.unitPrice, row.offerCurrency), regular, T::text, right);
-    if (row.shipping != 0)
-        draw(bottom(cols[3]),
-             i18n::trv(QStringLiteral("sup.cmp_shipping_x"),
-                       {{QStringLiteral("amount"), money(row.shipping, row.offerCurrency)}}),
-             small, T::muted, right);
-
-    draw(top(cols[4]), row.comparable ? money(row.value, model->currency()) : kNone, bold, T::text, right);
-    if (row.best)
-        draw(bottom(cols[4]), phrase("sup.cmp_best"), theme::font(11, QFont::DemiBold), palette::green, right);
-
-    const auto [premium, premiumColour] = premiumLook(row);
-    draw(cols[5], premium, theme::font(12.5, QFont::DemiBold), premiumColour, right);
-
+    auto *inner = new QWidget;
+    auto *lines = ui::bareColumn(inner, 4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    ElidedLabel *name = elidedLine(row.productName, 13.5, T::text, QFont::DemiBold);
+    name->setObjectName(QStringLiteral("supCmpCardName"));
+    top->addWidget(name, 1);
+    QLabel *value = plainLabel(row.comparable ? money(row.value, currency) : kNone, 13.5, QFont::Bold);
+    value->setObjectName(QStringLiteral("supCmpCardValue"));
+    top->addWidget(value);
+    lines->addLayout(top);
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(8);
+    const QString preferred = row.preferred ? QStringLiteral(" ★") : QString();
+    middle->addWidget(elidedLine(row.supplierName + preferred + QStringLiteral(" · ") + row.priceList, 12, T::muted), 1);
+    const auto [premium, premiumColour] = row.best ? std::pair{phrase("sup.cmp_best"), palette::green} : premiumLook(row);
+    QLabel *premiumLabel = plainLabel(premium, 12, QFont::DemiBold);
+    premiumLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(premiumColour)));
+    middle->addWidget(premiumLabel);
+    lines->addLayout(middle);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    QString price = money(row.unitPrice, row.offerCurrency);
+    if (!row.unit.isEmpty())
+        price += QStringLiteral(" / ") + row.unit;
+    bottom->addWidget(elidedLine(price, 12, T::text), 1);
     const Availability availability = availabilityOf(row.availability);
-    draw(cols[6], availability.label, theme::font(11.5, QFont::DemiBold), availability.colour, left);
-
-    draw(top(cols[7]), dateText(row.validFrom), regular, T::text, left);
-    draw(bottom(cols[7]), i18n::trv(QStringLiteral("sup.cmp_until_x"), {{QStringLiteral("date"), dateText(row.validTo)}}),
-         small, T::muted, left);
-    painter->restore();
+    bottom->addWidget(new Pill(availability.label, availability.colour, true));
+    lines->addLayout(bottom);
+    return new SupCard(inner, QMargins(12, 10, 12, 10));
 }
+
+} // namespace
 
 // ---- The page -----------------------------------------------------------------------------
 
@@ -275,16 +220,9 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     legend->addWidget(hint, 1);
     column->addLayout(legend);
 
-    table_ = new QListView;
+    table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("supCmpTable"));
     table_->setAccessibleName(phrase("sup.cmp_title"));
-    table_->setModel(model_);
-    table_->setItemDelegate(new ComparedOfferDelegate(table_));
-    table_->setUniformItemSizes(true);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     StatusViewOptions options;
     options.emptyText = phrase("sup.cmp_empty_title") + u'\n' + phrase("sup.cmp_empty_hint");
     status_ = new StatusView(QStringLiteral("supCmp"), table_, [this] { area_->reload(); }, options);
@@ -322,6 +260,7 @@ void SupplierPriceCompareScreen::present()
 void SupplierPriceCompareScreen::showRows()
 {
     model_->setRows(cmp::shown(area_->rows(), area_->search(), availableOnly_, sortMode_), area_->currency());
+    showTable();
     const cmp::Figures figures = cmp::figuresOf(model_->rows());
     ui::clearLayout(statsSlot_);
     const QList<QWidget *> cards{
@@ -335,6 +274,55 @@ void SupplierPriceCompareScreen::showRows()
         cards.at(i)->setObjectName(QStringLiteral("supCmpStat%1").arg(i));
     statsSlot_->addWidget(new SupStatGrid(cards));
     status_->present(area_->isLoading(), area_->error(), !area_->isLoading() && model_->rowCount() == 0);
+}
+
+void SupplierPriceCompareScreen::showTable()
+{
+    const QString currency = model_->currency();
+    TableSetup<ComparedOffer> setup;
+    setup.rows = model_->rows();
+    setup.columns = {
+        {phrase("sup.cmp_col_item"), [](const ComparedOffer &r) { return twoLines(r.productName, r.productSku, true); }},
+        {phrase("sup.imp_supplier"), [](const ComparedOffer &r) {
+             TableCell cell = twoLines(r.supplierName, r.priceList);
+             if (r.preferred) {
+                 cell.text += QStringLiteral(" ★");
+                 cell.tooltip = phrase("sup.preferred_supplier");
+             }
+             return cell;
+         }},
+        {phrase("sup.cmp_col_sku"), [](const ComparedOffer &r) { return twoLines(r.sku.value_or(kNone), r.unit); }},
+        {phrase("sup.cmp_col_unit_price"), [](const ComparedOffer &r) {
+             const QString shipping = r.shipping != 0
+                 ? i18n::trv(QStringLiteral("sup.cmp_shipping_x"), {{QStringLiteral("amount"), money(r.shipping, r.offerCurrency)}})
+                 : QString();
+             return twoLines(money(r.unitPrice, r.offerCurrency), shipping);
+         }, true},
+        {phrase("sup.cmp_col_landed"), [currency](const ComparedOffer &r) {
+             TableCell cell = twoLines(r.comparable ? money(r.value, currency) : kNone, r.best ? phrase("sup.cmp_best") : QString(), true);
+             if (r.best)
+                 cell.color = palette::green;
+             return cell;
+         }, true},
+        {phrase("sup.cmp_col_premium"), [](const ComparedOffer &r) {
+             const auto [premium, colour] = premiumLook(r);
+             TableCell cell = TableCell::of(premium);
+             cell.color = colour;
+             cell.bold = true;
+             return cell;
+         }, true},
+        {phrase("sup.x_col_availability"), [](const ComparedOffer &r) {
+             const Availability availability = availabilityOf(r.availability);
+             return TableCell::ofPill(PillInfo{availability.label, availability.colour, true});
+         }},
+        {phrase("sup.cmp_col_valid"), [](const ComparedOffer &r) {
+             return twoLines(dateText(r.validFrom),
+                             i18n::trv(QStringLiteral("sup.cmp_until_x"), {{QStringLiteral("date"), dateText(r.validTo)}}));
+         }},
+    };
+    setup.rowName = [](const ComparedOffer &r) -> QString { return r.productName + QStringLiteral(", ") + r.supplierName; };
+    setup.cardBuilder = [currency](const ComparedOffer &r) { return offerCard(r, currency); };
+    table_->configure(std::move(setup));
 }
 
 QCoro::Task<> SupplierPriceCompareScreen::pushImport()

@@ -16,6 +16,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -115,13 +116,7 @@ QCoro::Task<> TasksScreen::remove(TaskItem task)
 
 void TasksScreen::buildTitleBar(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto *title = new QLabel(i18n::tr(titleKey(area_->view())));
-    title->setObjectName(QStringLiteral("tasksTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *head = new PageHead(QStringLiteral("tasks"), i18n::tr(titleKey(area_->view())));
     if (AppState::userCan(QStringLiteral("tasks.create"))) {
         auto *add = new QPushButton(i18n::tr("tasks.new"));
         add->setObjectName(QStringLiteral("tasksNew"));
@@ -129,12 +124,12 @@ void TasksScreen::buildTitleBar(QVBoxLayout *column)
         add->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
         connect(add, &QPushButton::clicked, this,
                 [this] { utils::detached(openForm(std::nullopt), "task form"); });
-        row->addWidget(add);
+        head->addButton(add);
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("tasksRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &TasksArea::refreshAll);
-    row->addWidget(refresh);
-    column->addLayout(row);
+    head->addButton(refresh);
+    column->addWidget(head);
 }
 
 void TasksScreen::buildStatusChips(QVBoxLayout *column)

@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/boxes.h"
+#include "ui/elided_label.h"
 #include "ui/expansion_tile.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -178,7 +179,8 @@ QWidget *section(const QString &title, const QString &icon, QWidget *content)
     head->setSpacing(6);
     if (!icon.isEmpty())
         head->addWidget(iconLabel(icon, T::accent, 16));
-    QLabel *caption = plainLabel(title.toUpper(), 11.5, QFont::Bold);
+    // Cut with an ellipsis in a narrow column rather than widening it.
+    ElidedLabel *caption = elidedLine(title.toUpper(), 11.5, T::text, QFont::Bold);
     caption->setObjectName(QStringLiteral("sectionTitle"));
     head->addWidget(caption, 1);
     column->addLayout(head);
@@ -192,7 +194,7 @@ ExpansionTile *collapsible(const QString &icon, const QString &title, QWidget *c
     auto *header = new QWidget;
     auto *row = ui::paddedRow(header, {10, 4, 0, 4}, 8);
     row->addWidget(iconLabel(icon, iconColor.value_or(T::muted), 18));
-    row->addWidget(plainLabel(title, 13.5, QFont::DemiBold), 1);
+    row->addWidget(elidedLine(title, 13.5, T::text, QFont::DemiBold), 1);
     if (trailing)
         row->addWidget(trailing);
     auto *body = new QWidget;

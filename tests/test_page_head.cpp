@@ -1,0 +1,99 @@
+// The shared page head: its buttons beside the title while both fit, under it
+// (wrapping) when they do not, nothing past its right edge, and a title too
+// long for the width cut with an ellipsis.
+#include "await.h"
+#include "screen_fixture.h"
+#include "test_main.h"
+
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "widgets/page_head.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestPageHead : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    PageHead *head_ = nullptr;
+    QList<QPushButton *> buttons_;
+
+    void build(int width, const QString &title)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        head_ = new PageHead(u"sample"_s, title);
+        head_->setSubtitle(u"Everything the sample page holds, in one place"_s);
+        buttons_.clear();
+        for (const QString &label : {u"Export"_s, u"Import from a listing"_s, u"New sample"_s}) {
+            auto *button = new QPushButton(label);
+            head_->addButton(button);
+            buttons_.append(button);
+        }
+        layout->addWidget(head_);
+        layout->addStretch(1);
+        QVERIFY(test::showAt(window.get(), QSize(width, 400)));
+        test::drainEvents();
+    }
+
+    // Every button stands inside the head, none over another.
+    void buttonsInside()
+    {
+        for (int i = 0; i < buttons_.size(); ++i) {
+            const QRect at(buttons_.at(i)->mapTo(head_, QPoint()), buttons_.at(i)->size());
+            QVERIFY2(head_->rect().contains(at), qPrintable(buttons_.at(i)->text()));
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!at.intersects(QRect(buttons_.at(j)->mapTo(head_, QPoint()), buttons_.at(j)->size())));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+    void cleanup() { window.reset(); }
+
+    void byWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("room for both: side by side") << 1200 << u"Samples"_s << false << false;
+        QTest::newRow("too narrow for both: the buttons under") << 560 << u"Samples"_s << true << false;
+        QTest::newRow("narrower than a long title: cut") << 300 << u"All the samples of the company, every one"_s << true << true;
+    }
+
+    void byWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        QFETCH(bool, stacked);
+        QFETCH(bool, cut);
+        build(width, title);
+        QCOMPARE(head_->isStacked(), stacked);
+        buttonsInside();
+        ElidedLabel *label = head_->titleLabel();
+        QCOMPARE(label->objectName(), u"sampleTitle"_s);
+        QCOMPARE(label->isElided(), cut);
+        const int titleBottom = label->mapTo(head_, QPoint(0, label->height())).y();
+        QCOMPARE(buttons_.first()->mapTo(head_, QPoint()).y() >= titleBottom, stacked);
+        // Nothing asks for more than the head has.
+        QVERIFY(head_->minimumSizeHint().width() <= width);
+    }
+
+    // A label that grows (a busy state, a count) moves the buttons under the title once they no longer fit.
+    void aGrowingButtonMovesUnder()
+    {
+        build(760, u"Samples"_s);
+        QVERIFY(!head_->isStacked());
+        buttons_.last()->setText(u"A new sample, with a label far longer than before"_s);
+        QTRY_VERIFY(head_->isStacked());
+        buttonsInside();
+    }
+};
+
+KELO_TEST_MAIN(TestPageHead)
+#include "test_page_head.moc"
