@@ -445,7 +445,8 @@ private Q_SLOTS:
         QTest::newRow("narrow column: cut, in full as tooltip") << 90 << longName << false << true;
         QTest::newRow("longer than a column grows: cut") << 0 << essay << false << true;
         QTest::newRow("pill that fits") << 200 << QStringLiteral("In progress") << true << false;
-        QTest::newRow("pill in a narrow column: cut") << 70 << QStringLiteral("In progress") << true << true;
+        // A status is never cut by the width a screen gives: the column widens to its pill.
+        QTest::newRow("pill in a narrow column: the column widens to it") << 70 << QStringLiteral("In progress") << true << false;
     }
 
     void cellsElideAtTheColumnEdge()
@@ -465,7 +466,9 @@ private Q_SLOTS:
         ResponsiveTable *t = shown(std::move(s), QSize(900, 400));
         QTableView *view = t->middlePart();
         const QRect cell = view->visualRect(view->model()->index(0, 0));
-        if (width)
+        if (width && pill)
+            QVERIFY2(cell.width() >= width, qPrintable(QString::number(cell.width())));
+        else if (width)
             QCOMPARE(cell.width(), width);
         const QString tip = toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y()));
         QCOMPARE(!tip.isEmpty(), cut);

@@ -869,14 +869,22 @@ private Q_SLOTS:
         server->onJson(GET, shareOf(7, 3, u"/events"_s), test::envelope(Json::array()));
         server->onJson(POST, shareOf(7, 3, u"/accept"_s), test::envelope(Json::object({{"item_count", 4}})));
         QCoro::Task<> shown = responsive::pushPage(supplierPage, page);
+        const auto reviewRoute = [this, supplierPage]() -> ModalRoute * {
+            for (ModalRoute *r : window->findChildren<ModalRoute *>()) {
+                if (r != supplierPage && r->isVisible())
+                    return r;
+            }
+            return nullptr;
+        };
+        QPointer<ModalRoute> review;
+        QTRY_VERIFY((review = reviewRoute()));
         QPushButton *accept = nullptr;
-        QTRY_VERIFY(route() != supplierPage && (accept = test::shownChild<QPushButton>(route(), u"supShareAccept"_s))
-                    && accept->isEnabled());
+        QTRY_VERIFY((accept = test::shownChild<QPushButton>(review, u"supShareAccept"_s)) && accept->isEnabled());
         accept->click();
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.share_accept_confirm"));
         QVERIFY(answerDialogAndWait(true));
         QVERIFY(test::await(std::move(shown)).ok());
-        QCOMPARE(route(), supplierPage.data());
+        QTRY_VERIFY(!review || !review->isVisible());
         QTRY_VERIFY(supplierPage->isVisible());
         QTRY_COMPARE(snack(), i18n::tr("sup.share_accepted_ok2"));
         // The message stands over the page shown again, not under it.

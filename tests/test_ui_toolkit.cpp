@@ -138,6 +138,84 @@ private Q_SLOTS:
         }
     }
 
+    // A list under the corner's button scrolls on past its end by what the
+    // button covers, so its last row comes up clear of it; a list away from
+    // the corner, or one whose rows all fit, scrolls as before.
+    void listsScrollTheirLastRowClearOfTheCornerButton()
+    {
+        QWidget *w = window(QSize(900, 600));
+        auto *row = new QHBoxLayout(w);
+        row->setContentsMargins(0, 0, 0, 0);
+        const auto list = [row](int height, const QString &name) {
+            auto *content = new QWidget;
+            content->setFixedHeight(height);
+            auto *rows = new QVBoxLayout(content);
+            rows->addStretch(1);
+            auto *last = new QPushButton(u"Last"_s);
+            last->setObjectName(name);
+            rows->addWidget(last, 0, Qt::AlignRight);
+            auto *area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setWidget(content);
+            row->addWidget(area);
+            corner::keepScrollClear(area);
+            return area;
+        };
+        auto *holder = new QWidget(w);
+        holder->setGeometry(w->rect());
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+        holder->show();
+        corner::setHolder(holder);
+        const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
+        QScrollArea *left = list(2000, u"leftLast"_s);
+        QScrollArea *right = list(2000, u"rightLast"_s);
+        QScrollArea *shortOne = list(200, u"shortLast"_s);
+        row->setStretch(2, 0);
+        shortOne->setFixedWidth(260);
+        holder->raise();
+        QTRY_VERIFY(right->viewport()->height() > 0 && right->verticalScrollBar()->maximum() > 0);
+        // The short list stands in the corner: its rows fit, nothing scrolls.
+        QCOMPARE(shortOne->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(left->verticalScrollBar()->maximum(), 2000 - left->viewport()->height());
+        // Swap the short list out of the corner: the long one on the right reaches under the button.
+        shortOne->hide();
+        const QRect button = corner::buttonRect(w->size());
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() > 2000 - right->viewport()->height());
+        right->verticalScrollBar()->setValue(right->verticalScrollBar()->maximum());
+        auto *last = right->findChild<QPushButton *>(u"rightLast"_s);
+        QTRY_VERIFY2(last->mapTo(w, QPoint(0, last->height())).y() <= button.top(),
+                     qPrintable(u"the last row ends at %1, the button starts at %2"_s
+                                    .arg(last->mapTo(w, QPoint(0, last->height())).y()).arg(button.top())));
+        QCOMPARE(left->verticalScrollBar()->maximum(), 2000 - left->viewport()->height());
+    }
+
+    // The page beneath a card in the corner gives up the card's column while
+    // it keeps enough width beside it, else the strip from the card's top down.
+    void roomForACornerCard_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("page");
+        QTest::addColumn<QSize>("card");
+        QTest::addColumn<QMargins>("room");
+        // The card's left edge at 1440 - 24 - 380 = 1036; 16 px between it and the page.
+        QTest::newRow("wide: beside") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize(380, 300)
+                                      << QMargins(0, 0, 420, 0);
+        // 800 - 420 leaves less than the least page width: the card's top at 880 - 24 - 56 - 16 - 300 = 484.
+        QTest::newRow("narrow: below") << QSize(800, 880) << QRect(0, 56, 800, 824) << QSize(380, 300)
+                                       << QMargins(0, 0, 0, 412);
+        QTest::newRow("no card") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize() << QMargins();
+    }
+    void roomForACornerCard()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QRect, page);
+        QFETCH(QSize, card);
+        QFETCH(QMargins, room);
+        QCOMPARE(corner::roomFor(area, page, card), room);
+        if (!card.isEmpty())
+            QVERIFY(!page.marginsRemoved(room).intersects(corner::cardRect(area, card)));
+    }
+
     // A menu opens under and right of where it was asked for when it fits in
     // the window, else above it or leftwards to its right edge, never outside.
     void menuPlacedInsideTheWindow_data()

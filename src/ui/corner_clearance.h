@@ -1,8 +1,10 @@
 #pragma once
 // Keeps a bar's controls out from under the round button in the window's
 // corner (ui/corner.h): while the bar reaches into the button's place, its
-// layout's right margin grows so that its last control ends left of it.
+// layout's right margin grows so that its last control ends left of it. A
+// scroll view that reaches under the button scrolls on past its end instead.
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace corner {
@@ -12,5 +14,13 @@ namespace corner {
 void setHolder(QWidget *holder);
 // Follows `bar` (a pager, a composer row) for as long as it lives.
 void keepClear(QWidget *bar);
+// Lets the content of `area` (a page's scroll view, a list) scroll on past
+// its end by as much as the button covers of the area's bottom, so the last
+// row can be brought up clear of it; `measured` (the area when none) is what
+// is checked against the button, so the parts of one table go alike. Once
+// per area; a text field or a view that scrolls by items is left alone.
+void keepScrollClear(QAbstractScrollArea *area, QWidget *measured = nullptr);
+// keepScrollClear for every scroll view inside `page` now.
+void keepScrollsClear(QWidget *page);
 
 } // namespace corner

@@ -235,6 +235,8 @@ SupStatCard::SupStatCard(const QString &icon, const QColor &color, const QString
     texts->setSpacing(2);
     ElidedLabel *valueLine = elidedLine(value, 20, T::text, QFont::Bold);
     valueLine->setObjectName(QStringLiteral("supStatValue"));
+    // A figure of several parts (sums in several currencies) wraps rather than being cut.
+    valueLine->setMaxLines(2);
     texts->addWidget(valueLine);
     ElidedLabel *labelLine = elidedLine(label, 12.5, T::muted);
     labelLine->setMaxLines(2);

@@ -54,6 +54,7 @@ private:
     Actions actions_;
     QList<send_jobs::JobColumn> columns_;
     QVBoxLayout *rows_ = nullptr;
+    int statusLeast_ = 0;   // the status column's least width: its widest pill
     tab_order::KeptFocus keptFocus_;
 };
 
