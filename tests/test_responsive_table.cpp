@@ -530,6 +530,24 @@ private Q_SLOTS:
     // A column given less room than its header's label, by the screen or by
     // the frozen layout's default width, widens to show the label whole; the
     // user's drag may still cut it, and the label then shows in full on hover.
+    // Room the given widths leave goes first to a column whose cells they cut
+    // (a date given too little), up to its natural width; the rest to the last.
+    void spareRoomWidensACutColumnFirst()
+    {
+        const QString date = QStringLiteral("26 December 2026, 11:10");
+        TableSetup<Item> s = setupOf(2, 3);
+        s.columns[0].cell = [date](const Item &) { return TableCell::of(date); };
+        for (auto &column : s.columns)
+            column.width = 90;
+        ResponsiveTable *t = shown(std::move(s), QSize(900, 400));
+        QTableView *view = t->middlePart();
+        const QRect cell = view->visualRect(view->model()->index(0, 0));
+        QVERIFY2(cell.width() > QFontMetrics(view->font()).horizontalAdvance(date), qPrintable(QString::number(cell.width())));
+        QCOMPARE(toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y())), QString());
+        QCOMPARE(view->columnWidth(1), 90);
+        QVERIFY(view->columnWidth(2) > 90);
+    }
+
     void headersShowWhole_data()
     {
         QTest::addColumn<bool>("frozen");
