@@ -532,15 +532,16 @@ private Q_SLOTS:
         QVERIFY(calls->card()->isAncestorOf(atCallCard(calls)));
     }
 
-    // While a call card shows, the page stands clear of it (beside it when
-    // wide, above it when narrow) so none of its controls is under the card;
-    // once the card has gone, the page takes its whole place back.
+    // While a call card shows on a wide window, the page stands beside it, so
+    // none of its controls is under the card; once the card has gone, the page
+    // takes its whole place back. On a narrow window the page keeps its place
+    // (its bars and lists keep clear of the card, as ui's tests show).
     void thePageMakesRoomForTheCallCard_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("beside");
         QTest::newRow("wide: a column at the right") << 1440 << true;
-        QTest::newRow("narrow: a strip below") << 800 << false;
+        QTest::newRow("narrow: the card over the page") << 800 << false;
     }
     void thePageMakesRoomForTheCallCard()
     {
@@ -553,13 +554,17 @@ private Q_SLOTS:
         ActiveCallOverlay *calls = callEvent(u"call_new"_s, R"({"id": 5, "phone_from": "+1", "contact_id": 0})");
         QVERIFY(calls && calls->card());
         const auto onShell = [this](const QWidget *w) { return QRect(w->mapTo(shell.get(), QPoint()), w->size()); };
-        QTRY_VERIFY2(!onShell(page).intersects(onShell(calls->card())),
-                     qPrintable(u"page %1 px wide, %2 px high"_s.arg(page->width()).arg(page->height())));
-        // Nor is anything of it under the assistant's button, which stands below the card.
-        QVERIFY(!onShell(page).intersects(onShell(child(u"aiChatToggle"_s))) || beside);
-        QCOMPARE(page->height() == whole.height(), beside);
-        QCOMPARE(page->width() == whole.width(), !beside);
-        QVERIFY(page->width() >= (beside ? corner::kLeastPageWidth : 0));
+        if (beside) {
+            QTRY_VERIFY2(!onShell(page).intersects(onShell(calls->card())), qPrintable(u"page %1 px wide"_s.arg(page->width())));
+            // Nor is anything of it under the assistant's button, which stands below the card.
+            QVERIFY(!onShell(page).intersects(onShell(child(u"aiChatToggle"_s))));
+            QCOMPARE(page->height(), whole.height());
+            QVERIFY(page->width() >= corner::kLeastPageWidth);
+        } else {
+            QVERIFY(calls->card()->isVisible());
+            test::drainEvents();
+            QCOMPARE(page->size(), whole);
+        }
         calls->area()->dismiss(5);
         QTRY_COMPARE(page->size(), whole);
     }

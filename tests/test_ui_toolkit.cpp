@@ -125,6 +125,8 @@ private Q_SLOTS:
         const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
         QPushButton *top = bar(u"top"_s);
         column->addStretch(1);
+        QPushButton *middle = bar(u"middle"_s);
+        column->addStretch(1);
         QPushButton *bottom = bar(u"bottom"_s);
         for (const QSize size : {QSize(900, 600), QSize(1440, 880), QSize(640, 700)}) {
             w->resize(size);
@@ -136,6 +138,14 @@ private Q_SLOTS:
             QTRY_VERIFY2(bottom->mapTo(w, QPoint(bottom->width(), 0)).x() <= button.left(),
                          qPrintable(u"%1 px wide"_s.arg(size.width())));
         }
+        // A card over the page's corner: the bar beside it ends left of it too, and takes its own margin back after.
+        const QSize size = w->size();
+        const QRect card(size.width() - 24 - 300, size.height() / 2 - 100, 300, 200);
+        corner::setCardPlace(card);
+        const auto unsetCard = qScopeGuard([] { corner::setCardPlace(QRect()); });
+        QTRY_VERIFY(middle->mapTo(w, QPoint(middle->width(), 0)).x() <= card.left());
+        corner::setCardPlace(QRect());
+        QTRY_COMPARE(middle->mapTo(w, QPoint(middle->width(), 0)).x(), size.width() - 6);
     }
 
     // A list under the corner's button scrolls on past its end by what the
@@ -187,10 +197,21 @@ private Q_SLOTS:
                      qPrintable(u"the last row ends at %1, the button starts at %2"_s
                                     .arg(last->mapTo(w, QPoint(0, last->height())).y()).arg(button.top())));
         QCOMPARE(left->verticalScrollBar()->maximum(), 2000 - left->viewport()->height());
+
+        // A card over the page (a call on a narrow window): the list goes on past its end up to the
+        // card's top, and the bar keeps its controls left of it; without the card, as before.
+        const QRect card(w->width() - 24 - 300, 200, 300, 240);
+        corner::setCardPlace(card);
+        const auto unsetCard = qScopeGuard([] { corner::setCardPlace(QRect()); });
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() >= 2000 - right->viewport()->height() + (right->viewport()->height() - card.top()));
+        right->verticalScrollBar()->setValue(right->verticalScrollBar()->maximum());
+        QTRY_VERIFY(last->mapTo(w, QPoint(0, last->height())).y() <= card.top());
+        corner::setCardPlace(QRect());
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() < 2000 - right->viewport()->height() + 200);
     }
 
     // The page beneath a card in the corner gives up the card's column while
-    // it keeps enough width beside it, else the strip from the card's top down.
+    // it keeps enough width beside it, else nothing (its lists keep clear instead).
     void roomForACornerCard_data()
     {
         QTest::addColumn<QSize>("area");
@@ -200,9 +221,9 @@ private Q_SLOTS:
         // The card's left edge at 1440 - 24 - 380 = 1036; 16 px between it and the page.
         QTest::newRow("wide: beside") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize(380, 300)
                                       << QMargins(0, 0, 420, 0);
-        // 800 - 420 leaves less than the least page width: the card's top at 880 - 24 - 56 - 16 - 300 = 484.
-        QTest::newRow("narrow: below") << QSize(800, 880) << QRect(0, 56, 800, 824) << QSize(380, 300)
-                                       << QMargins(0, 0, 0, 412);
+        // 800 - 420 leaves less than the least page width: no column.
+        QTest::newRow("narrow: over the page") << QSize(800, 880) << QRect(0, 56, 800, 824) << QSize(380, 300)
+                                               << QMargins();
         QTest::newRow("no card") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize() << QMargins();
     }
     void roomForACornerCard()
@@ -212,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QSize, card);
         QFETCH(QMargins, room);
         QCOMPARE(corner::roomFor(area, page, card), room);
-        if (!card.isEmpty())
+        if (!room.isNull())
             QVERIFY(!page.marginsRemoved(room).intersects(corner::cardRect(area, card)));
     }
 

@@ -29,7 +29,7 @@ inline QRect cardRect(QSize area, QSize size)
     return {QPoint(area.width() - kInset - size.width(), top), size};
 }
 
-// A page keeps at least this width beside a card; narrower, it gives up a strip below.
+// A page keeps at least this width beside a card, or gives up no column for it.
 constexpr int kLeastPageWidth = 600;
 
 // The property (a QSize) an overlay sets to the size of the card it shows in
@@ -37,18 +37,17 @@ constexpr int kLeastPageWidth = 600;
 inline constexpr char kCardSizeProperty[] = "cornerCardSize";
 
 // What a page at `page` (in the area's coordinates) leaves free so that a card
-// of `size` standing in the corner of the area covers none of its controls:
-// the card's column at its right while the page keeps kLeastPageWidth beside
-// it, else the strip below the card's top edge; none for an empty size.
+// of `size` standing in the corner of the area covers none of it: the card's
+// column at its right while the page keeps kLeastPageWidth beside it. Else,
+// and for an empty size, none: the card stands over the page's corner, and
+// the page's bars and lists keep clear of it as of the button
+// (corner_clearance.h), where squeezing the page's height would cut its head.
 inline QMargins roomFor(QSize area, QRect page, QSize size)
 {
     if (size.isEmpty() || page.isEmpty())
         return {};
-    const QRect card = cardRect(area, size);
-    const int right = qMax(0, page.right() + 1 - card.left() + kGap);
-    if (page.width() - right >= kLeastPageWidth)
-        return {0, 0, right, 0};
-    return {0, 0, 0, qMax(0, page.bottom() + 1 - card.top() + kGap)};
+    const int right = qMax(0, page.right() + 1 - cardRect(area, size).left() + kGap);
+    return page.width() - right >= kLeastPageWidth ? QMargins(0, 0, right, 0) : QMargins();
 }
 
 } // namespace corner

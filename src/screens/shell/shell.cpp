@@ -107,6 +107,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
 
 AppShell::~AppShell()
 {
+    corner::setCardPlace(QRect());
     TeamChatSocket::instance().disconnectFromServer();
 }
 
@@ -208,6 +209,9 @@ void AppShell::keepRoomForCard()
     const QMargins room = corner::roomFor(size(), page, cornerCard_);
     if (pageHost_->layout()->contentsMargins() != room)
         pageHost_->layout()->setContentsMargins(room);
+    // No column for it: the card stands over the page, whose bars and lists keep clear of it.
+    const bool over = !cornerCard_.isEmpty() && room.isNull();
+    corner::setCardPlace(over ? corner::cardRect(size(), cornerCard_) : QRect());
 }
 
 bool AppShell::focusNextPrevChild(bool next)

@@ -92,7 +92,8 @@ private:
     void restack();
     void updateNotificationsCount();
     void showNewMessage(const TeamChatNotice &notice);
-    // The page host's margins leave the corner card's room free (none without a card).
+    // The page host's margins leave the corner card a column; without room for
+    // one, the page's bars and lists keep clear of it (none without a card).
     void keepRoomForCard();
 
     QString page_ = QStringLiteral("main");
