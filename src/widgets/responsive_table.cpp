@@ -998,7 +998,8 @@ void ResponsiveTable::configureWide()
         const ColumnInfo &info = d.setup.columns.at(column);
         const auto dragged = d.dragged.constFind(info.label);
         const bool grows = dragged == d.dragged.cend() && !info.width;
-        const int natural = qMin(d.naturalWidth(column), kMaxNatural);
+        const int whole = d.naturalWidth(column);
+        const int natural = qMin(whole, kMaxNatural);
         // A width the screen gives (or the frozen layout's) still shows the
         // whole header and every status pill; only the user's drag may cut them.
         const int least = qMax(d.headerWidth(column), d.pillWidth(column));
@@ -1007,7 +1008,8 @@ void ResponsiveTable::configureWide()
                         : frozen                   ? qMax(qRound(d.setup.defaultColumnWidth), least)
                                                    : natural);
         d.grows.append(grows);
-        d.wanted.append(dragged != d.dragged.cend() ? *dragged : qMax(natural, d.widths.last()));
+        // Spare room may show a cut cell whole, however long: it takes nothing another column needs.
+        d.wanted.append(dragged != d.dragged.cend() ? *dragged : qMax(whole, d.widths.last()));
     }
     d.pinned = wantsPin();
     const int modelColumns = d.checkColumns() + d.columnCount();

@@ -53,7 +53,7 @@ struct ResponsiveTable::Data {
     QList<TableCell> cells;        // row by row
     QList<int> widths;             // per column before sharing out the free width
     QList<bool> grows;             // per column: takes a share of the free width
-    QList<int> wanted;             // per column: the width that cuts none of its cells (at most kMaxNatural)
+    QList<int> wanted;             // per column: the width that cuts none of its cells
     QHash<QString, int> dragged;   // widths the user gave, by column label
     int hoverRow = -1;
     int currentRow = -1;
