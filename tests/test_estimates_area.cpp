@@ -421,7 +421,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::newRow("two currencies")
             << QByteArray(R"({"accepted_totals": [{"total_amount": 1000, "currency": "AMD"}, {"total_amount": "50", "currency": "USD"}]})")
-            << u"1,000.00 AMD · 50.00 USD"_s;
+            << u"1,000.00\u00A0AMD · 50.00\u00A0USD"_s;   // a sum stays whole on a line
         QTest::newRow("no currency is AMD, other elements dropped")
             << QByteArray(R"({"accepted_totals": [7, {"total_amount": 12.345}]})") << u"12.35 AMD"_s;
         QTest::newRow("missing") << QByteArray("{}") << u"0"_s;

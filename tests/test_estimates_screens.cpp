@@ -184,7 +184,7 @@ private Q_SLOTS:
         QStringList figures;
         for (int i = 0; i < 5; ++i)
             figures << textIn(shown(u"estListStat%1"_s.arg(i))->findChild<QWidget *>(u"supStatValue"_s));
-        QCOMPARE(figures, (QStringList{u"9"_s, u"3"_s, u"2"_s, u"2"_s, u"1,000.00 AMD · 50.00 USD"_s}));
+        QCOMPARE(figures, (QStringList{u"9"_s, u"3"_s, u"2"_s, u"2"_s, u"1,000.00\u00A0AMD · 50.00\u00A0USD"_s}));
         // One page: no page bar.
         QVERIFY(!shown(u"estListPager"_s));
     }

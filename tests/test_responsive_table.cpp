@@ -445,7 +445,8 @@ private Q_SLOTS:
         QTest::newRow("narrow column: cut, in full as tooltip") << 90 << longName << false << true;
         QTest::newRow("longer than a column grows: cut") << 0 << essay << false << true;
         QTest::newRow("pill that fits") << 200 << QStringLiteral("In progress") << true << false;
-        QTest::newRow("pill in a narrow column: cut") << 70 << QStringLiteral("In progress") << true << true;
+        // A status is never cut by the width a screen gives: the column widens to its pill.
+        QTest::newRow("pill in a narrow column: the column widens to it") << 70 << QStringLiteral("In progress") << true << false;
     }
 
     void cellsElideAtTheColumnEdge()
@@ -465,7 +466,9 @@ private Q_SLOTS:
         ResponsiveTable *t = shown(std::move(s), QSize(900, 400));
         QTableView *view = t->middlePart();
         const QRect cell = view->visualRect(view->model()->index(0, 0));
-        if (width)
+        if (width && pill)
+            QVERIFY2(cell.width() >= width, qPrintable(QString::number(cell.width())));
+        else if (width)
             QCOMPARE(cell.width(), width);
         const QString tip = toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y()));
         QCOMPARE(!tip.isEmpty(), cut);
@@ -527,6 +530,24 @@ private Q_SLOTS:
     // A column given less room than its header's label, by the screen or by
     // the frozen layout's default width, widens to show the label whole; the
     // user's drag may still cut it, and the label then shows in full on hover.
+    // Room the given widths leave goes first to a column whose cells they cut
+    // (a date given too little), up to its natural width; the rest to the last.
+    void spareRoomWidensACutColumnFirst()
+    {
+        const QString date = QStringLiteral("26 December 2026, 11:10");
+        TableSetup<Item> s = setupOf(2, 3);
+        s.columns[0].cell = [date](const Item &) { return TableCell::of(date); };
+        for (auto &column : s.columns)
+            column.width = 90;
+        ResponsiveTable *t = shown(std::move(s), QSize(900, 400));
+        QTableView *view = t->middlePart();
+        const QRect cell = view->visualRect(view->model()->index(0, 0));
+        QVERIFY2(cell.width() > QFontMetrics(view->font()).horizontalAdvance(date), qPrintable(QString::number(cell.width())));
+        QCOMPARE(toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y())), QString());
+        QCOMPARE(view->columnWidth(1), 90);
+        QVERIFY(view->columnWidth(2) > 90);
+    }
+
     void headersShowWhole_data()
     {
         QTest::addColumn<bool>("frozen");

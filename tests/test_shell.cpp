@@ -14,6 +14,7 @@
 #include "services/sse_decoder.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/corner.h"
 #include "ui/enter_key.h"
 #include "ui/frameless_resize.h"
 #include "ui/modal_route.h"
@@ -529,6 +530,43 @@ private Q_SLOTS:
         QVERIFY(shell->rect().contains(card));
         QCOMPARE(shell->childAt(button.center()), toggle);
         QVERIFY(calls->card()->isAncestorOf(atCallCard(calls)));
+    }
+
+    // While a call card shows on a wide window, the page stands beside it, so
+    // none of its controls is under the card; once the card has gone, the page
+    // takes its whole place back. On a narrow window the page keeps its place
+    // (its bars and lists keep clear of the card, as ui's tests show).
+    void thePageMakesRoomForTheCallCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("wide: a column at the right") << 1440 << true;
+        QTest::newRow("narrow: the card over the page") << 800 << false;
+    }
+    void thePageMakesRoomForTheCallCard()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        signIn(u"author"_s, {u"calls.comment"_s});
+        open(width);
+        QWidget *page = shell->page();
+        const QSize whole = page->size();
+        ActiveCallOverlay *calls = callEvent(u"call_new"_s, R"({"id": 5, "phone_from": "+1", "contact_id": 0})");
+        QVERIFY(calls && calls->card());
+        const auto onShell = [this](const QWidget *w) { return QRect(w->mapTo(shell.get(), QPoint()), w->size()); };
+        if (beside) {
+            QTRY_VERIFY2(!onShell(page).intersects(onShell(calls->card())), qPrintable(u"page %1 px wide"_s.arg(page->width())));
+            // Nor is anything of it under the assistant's button, which stands below the card.
+            QVERIFY(!onShell(page).intersects(onShell(child(u"aiChatToggle"_s))));
+            QCOMPARE(page->height(), whole.height());
+            QVERIFY(page->width() >= corner::kLeastPageWidth);
+        } else {
+            QVERIFY(calls->card()->isVisible());
+            test::drainEvents();
+            QCOMPARE(page->size(), whole);
+        }
+        calls->area()->dismiss(5);
+        QTRY_COMPARE(page->size(), whole);
     }
 
     // Row titles are drawn whole: the descenders of "Settings" or "Company"

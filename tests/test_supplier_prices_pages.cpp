@@ -25,7 +25,9 @@
 #include "widgets/supplier_kit.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
+#include "ui/snack_bar.h"
 #include "widgets/form/date_input.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
@@ -850,6 +852,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QTRY_COMPARE(snack(), i18n::tr("sup.share_accepted_empty2"));
         QVERIFY(test::await(std::move(shown)).ok());
+    }
+
+    void anAcceptedShareSaysSoOverThePageBeneath()
+    {
+        // As in the app: the review is pushed over the supplier's own page, which shows again when it closes.
+        QVERIFY(signIn(u"staff"_s, {u"supplier_shares.manage"_s}));
+        const responsive::ContentBuilder beneath = [](QWidget *parent) -> QWidget * { return new QLabel(u"Supplier"_s, parent); };
+        QCoro::Task<> under = responsive::pushPage(window.get(), beneath);
+        QTRY_VERIFY(route());
+        QPointer<ModalRoute> supplierPage = route();
+        const responsive::ContentBuilder page = [](QWidget *parent) -> QWidget * {
+            return new SupShareReviewScreen(7, ShareLink::fromJson(test::j(R"({"id": 3, "status": "submitted"})")), parent);
+        };
+        server->onJson(GET, shareOf(7, 3, u"/items"_s), test::envelope(test::j(R"([{"row_state": "updated"}])")));
+        server->onJson(GET, shareOf(7, 3, u"/events"_s), test::envelope(Json::array()));
+        server->onJson(POST, shareOf(7, 3, u"/accept"_s), test::envelope(Json::object({{"item_count", 4}})));
+        QCoro::Task<> shown = responsive::pushPage(supplierPage, page);
+        const auto reviewRoute = [this, supplierPage]() -> ModalRoute * {
+            for (ModalRoute *r : window->findChildren<ModalRoute *>()) {
+                if (r != supplierPage && r->isVisible())
+                    return r;
+            }
+            return nullptr;
+        };
+        QPointer<ModalRoute> review;
+        QTRY_VERIFY((review = reviewRoute()));
+        QPushButton *accept = nullptr;
+        QTRY_VERIFY((accept = test::shownChild<QPushButton>(review, u"supShareAccept"_s)) && accept->isEnabled());
+        accept->click();
+        QTRY_COMPARE(dialogMessage(), i18n::tr("sup.share_accept_confirm"));
+        QVERIFY(answerDialogAndWait(true));
+        QVERIFY(test::await(std::move(shown)).ok());
+        QTRY_VERIFY(!review || !review->isVisible());
+        QTRY_VERIFY(supplierPage->isVisible());
+        QTRY_COMPARE(snack(), i18n::tr("sup.share_accepted_ok2"));
+        // The message stands over the page shown again, not under it.
+        SnackBar *bar = SnackBar::current(window.get());
+        QWidget *top = window->childAt(bar->geometry().center());
+        QVERIFY(top == bar || bar->isAncestorOf(top));
+        responsive::maybePop(supplierPage);
+        QVERIFY(test::await(std::move(under)).ok());
     }
 
     void aBlankChangeRequestSendsNull()

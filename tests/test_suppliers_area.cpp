@@ -463,7 +463,8 @@ private Q_SLOTS:
                             {"SKU": "O-1", "Price": 2.5}, 7],
             "errors": [{"message": "Price missing", "row_number": 7}, {"error_message": "Bad row"},
                        {"error_code": "CURRENCY_MISMATCH", "row_number": 3}, "Sheet is protected",
-                       {"error_code": "currency_mismatch", "message": "lower case"}]})");
+                       {"error_code": "currency_mismatch", "message": "lower case"},
+                       {"error_code": "INVALID_PRICE", "error_message": "The price is not a number", "row_number": 4}]})");
         const std::optional<ImportPreview> preview = ImportPreview::fromReply(test::envelope(data));
         QVERIFY(preview);
         QCOMPARE(preview->batchId, u"9"_s);
@@ -478,9 +479,13 @@ private Q_SLOTS:
         QStringList lines;
         for (const RowError &error : preview->shownErrors)
             lines << error.text();
-        QCOMPARE(lines, (QStringList{i18n::trv(u"sup.imp_row_error_x"_s, {{u"row"_s, u"7"_s}, {u"msg"_s, u"Price missing"_s}}),
-                                     u"Bad row"_s, uR"({"error_code":"CURRENCY_MISMATCH","row_number":3})"_s,
-                                     u"Sheet is protected"_s, u"lower case"_s}));
+        // A code the client knows reads as its catalogue text, in place of the server's English words.
+        const auto rowLine = [](const QString &row, const QString &message) {
+            return i18n::trv(u"sup.imp_row_error_x"_s, {{u"row"_s, row}, {u"msg"_s, message}});
+        };
+        QCOMPARE(lines, (QStringList{rowLine(u"7"_s, u"Price missing"_s), u"Bad row"_s,
+                                     rowLine(u"3"_s, i18n::tr("sup.imp_err_currency_mismatch")), u"Sheet is protected"_s,
+                                     u"lower case"_s, rowLine(u"4"_s, i18n::tr("sup.imp_err_invalid_price"))}));
         QVERIFY(preview->currencyMismatch);
     }
 

@@ -394,8 +394,11 @@ private Q_SLOTS:
         const QStringList lines = warningLines(u"supPreviewWarnings"_s);
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines.first(), i18n::tr("sup.imp_err_currency_mismatch"));
-        QCOMPARE(lines.at(1), i18n::trv(u"sup.imp_row_error_x"_s, {{u"row"_s, u"2"_s}, {u"msg"_s, u"problem 1"_s}}));
-        QCOMPARE(lines.last(), i18n::trv(u"sup.imp_row_error_x"_s, {{u"row"_s, u"11"_s}, {u"msg"_s, u"problem 10"_s}}));
+        // Each row's error of a known code reads in the user's language, not the server's words.
+        QCOMPARE(lines.at(1), i18n::trv(u"sup.imp_row_error_x"_s,
+                                        {{u"row"_s, u"2"_s}, {u"msg"_s, i18n::tr("sup.imp_err_currency_mismatch")}}));
+        QCOMPARE(lines.last(), i18n::trv(u"sup.imp_row_error_x"_s,
+                                         {{u"row"_s, u"11"_s}, {u"msg"_s, i18n::tr("sup.imp_err_invalid_price")}}));
     }
 
     void noSampleRowsIsAnEmptyState()

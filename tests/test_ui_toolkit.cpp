@@ -125,6 +125,8 @@ private Q_SLOTS:
         const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
         QPushButton *top = bar(u"top"_s);
         column->addStretch(1);
+        QPushButton *middle = bar(u"middle"_s);
+        column->addStretch(1);
         QPushButton *bottom = bar(u"bottom"_s);
         for (const QSize size : {QSize(900, 600), QSize(1440, 880), QSize(640, 700)}) {
             w->resize(size);
@@ -136,6 +138,103 @@ private Q_SLOTS:
             QTRY_VERIFY2(bottom->mapTo(w, QPoint(bottom->width(), 0)).x() <= button.left(),
                          qPrintable(u"%1 px wide"_s.arg(size.width())));
         }
+        // A card over the page's corner: the bar beside it ends left of it too, and takes its own margin back after.
+        const QSize size = w->size();
+        const QRect card(size.width() - 24 - 300, size.height() / 2 - 100, 300, 200);
+        corner::setCardPlace(card);
+        const auto unsetCard = qScopeGuard([] { corner::setCardPlace(QRect()); });
+        QTRY_VERIFY(middle->mapTo(w, QPoint(middle->width(), 0)).x() <= card.left());
+        corner::setCardPlace(QRect());
+        QTRY_COMPARE(middle->mapTo(w, QPoint(middle->width(), 0)).x(), size.width() - 6);
+    }
+
+    // A list under the corner's button scrolls on past its end by what the
+    // button covers, so its last row comes up clear of it; a list away from
+    // the corner, or one whose rows all fit, scrolls as before.
+    void listsScrollTheirLastRowClearOfTheCornerButton()
+    {
+        QWidget *w = window(QSize(900, 600));
+        auto *row = new QHBoxLayout(w);
+        row->setContentsMargins(0, 0, 0, 0);
+        const auto list = [row](int height, const QString &name) {
+            auto *content = new QWidget;
+            content->setFixedHeight(height);
+            auto *rows = new QVBoxLayout(content);
+            rows->addStretch(1);
+            auto *last = new QPushButton(u"Last"_s);
+            last->setObjectName(name);
+            rows->addWidget(last, 0, Qt::AlignRight);
+            auto *area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setWidget(content);
+            row->addWidget(area);
+            corner::keepScrollClear(area);
+            return area;
+        };
+        auto *holder = new QWidget(w);
+        holder->setGeometry(w->rect());
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+        holder->show();
+        corner::setHolder(holder);
+        const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
+        QScrollArea *left = list(2000, u"leftLast"_s);
+        QScrollArea *right = list(2000, u"rightLast"_s);
+        QScrollArea *shortOne = list(200, u"shortLast"_s);
+        row->setStretch(2, 0);
+        shortOne->setFixedWidth(260);
+        holder->raise();
+        QTRY_VERIFY(right->viewport()->height() > 0 && right->verticalScrollBar()->maximum() > 0);
+        // The short list stands in the corner: its rows fit, nothing scrolls.
+        QCOMPARE(shortOne->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(left->verticalScrollBar()->maximum(), 2000 - left->viewport()->height());
+        // Swap the short list out of the corner: the long one on the right reaches under the button.
+        shortOne->hide();
+        const QRect button = corner::buttonRect(w->size());
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() > 2000 - right->viewport()->height());
+        right->verticalScrollBar()->setValue(right->verticalScrollBar()->maximum());
+        auto *last = right->findChild<QPushButton *>(u"rightLast"_s);
+        QTRY_VERIFY2(last->mapTo(w, QPoint(0, last->height())).y() <= button.top(),
+                     qPrintable(u"the last row ends at %1, the button starts at %2"_s
+                                    .arg(last->mapTo(w, QPoint(0, last->height())).y()).arg(button.top())));
+        QCOMPARE(left->verticalScrollBar()->maximum(), 2000 - left->viewport()->height());
+
+        // A card over the page (a call on a narrow window): the list goes on past its end up to the
+        // card's top, and the bar keeps its controls left of it; without the card, as before.
+        const QRect card(w->width() - 24 - 300, 200, 300, 240);
+        corner::setCardPlace(card);
+        const auto unsetCard = qScopeGuard([] { corner::setCardPlace(QRect()); });
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() >= 2000 - right->viewport()->height() + (right->viewport()->height() - card.top()));
+        right->verticalScrollBar()->setValue(right->verticalScrollBar()->maximum());
+        QTRY_VERIFY(last->mapTo(w, QPoint(0, last->height())).y() <= card.top());
+        corner::setCardPlace(QRect());
+        QTRY_VERIFY(right->verticalScrollBar()->maximum() < 2000 - right->viewport()->height() + 200);
+    }
+
+    // The page beneath a card in the corner gives up the card's column while
+    // it keeps enough width beside it, else nothing (its lists keep clear instead).
+    void roomForACornerCard_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("page");
+        QTest::addColumn<QSize>("card");
+        QTest::addColumn<QMargins>("room");
+        // The card's left edge at 1440 - 24 - 380 = 1036; 16 px between it and the page.
+        QTest::newRow("wide: beside") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize(380, 300)
+                                      << QMargins(0, 0, 420, 0);
+        // 800 - 420 leaves less than the least page width: no column.
+        QTest::newRow("narrow: over the page") << QSize(800, 880) << QRect(0, 56, 800, 824) << QSize(380, 300)
+                                               << QMargins();
+        QTest::newRow("no card") << QSize(1440, 880) << QRect(240, 56, 1200, 824) << QSize() << QMargins();
+    }
+    void roomForACornerCard()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QRect, page);
+        QFETCH(QSize, card);
+        QFETCH(QMargins, room);
+        QCOMPARE(corner::roomFor(area, page, card), room);
+        if (!room.isNull())
+            QVERIFY(!page.marginsRemoved(room).intersects(corner::cardRect(area, card)));
     }
 
     // A menu opens under and right of where it was asked for when it fits in

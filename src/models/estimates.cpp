@@ -144,6 +144,11 @@ QString EstimateStats::acceptedValue() const
     QStringList sums;
     for (const AcceptedTotal &sum : acceptedTotals)
         sums << estimates::money(sum.amount, sum.currency);
+    // Several sums each keep their figure and currency together: a card too narrow wraps between them.
+    if (sums.size() > 1) {
+        for (QString &sum : sums)
+            sum.replace(u' ', QChar::Nbsp);
+    }
     return sums.isEmpty() ? QStringLiteral("0") : sums.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -80,7 +80,8 @@ struct EstimateStats {
     QList<AcceptedTotal> acceptedTotals;
 
     static EstimateStats fromData(const Json &data);
-    // Every currency's sum of the accepted estimates, joined with " · "; "0" when none.
+    // Every currency's sum of the accepted estimates, joined with " · " (two or more with
+    // their spaces unbreakable: a narrow card wraps only between sums); "0" when none.
     QString acceptedValue() const;
 };
 

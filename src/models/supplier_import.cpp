@@ -193,11 +193,13 @@ RowError RowError::fromJson(const Json &value)
 
 QString RowError::text() const
 {
-    if (!object || message.isEmpty())
+    // A code the client knows reads in the user's language; the server's own words are English.
+    const QString said = errorCodeText(code).value_or(message);
+    if (!object || said.isEmpty())
         return plain;
     if (row.isEmpty())
-        return message;
-    return i18n::trv(QStringLiteral("sup.imp_row_error_x"), {{QStringLiteral("row"), row}, {QStringLiteral("msg"), message}});
+        return said;
+    return i18n::trv(QStringLiteral("sup.imp_row_error_x"), {{QStringLiteral("row"), row}, {QStringLiteral("msg"), said}});
 }
 
 std::optional<ImportPreview> ImportPreview::fromReply(const Json &reply)
@@ -302,6 +304,7 @@ std::optional<QString> errorCodeText(const QString &code)
 {
     static const std::pair<const char16_t *, const char *> table[] = {
         {u"CURRENCY_MISMATCH", "sup.imp_err_currency_mismatch"},
+        {u"INVALID_PRICE", "sup.imp_err_invalid_price"},
         {u"NO_VALID_ROWS", "sup.imp_err_no_valid_rows"},
         {u"NO_IMPORTED_ROWS", "sup.imp_err_no_imported_rows"},
         {u"BATCH_ALREADY_USED", "sup.imp_err_batch_used"},

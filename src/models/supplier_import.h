@@ -60,7 +60,8 @@ struct RowError {
     QString plain;              // the text of a plain value, or the object as JSON text
 
     static RowError fromJson(const Json &value);
-    // "sup.imp_row_error_x" with row and message, the message alone, or the plain text.
+    // "sup.imp_row_error_x" with row and message, the message alone, or the plain text;
+    // the message of a code errorCodeText knows is its catalogue text.
     QString text() const;
 };
 

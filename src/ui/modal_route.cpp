@@ -551,7 +551,12 @@ void ModalRoute::showEvent(QShowEvent *event)
     }
     takeTitle();
     setGeometry(window_->rect());
-    raise();
+    // Over everything once, as it opens. Shown again when the route over it
+    // closes, it keeps its place: a snack bar that route left stays on top.
+    if (!raised_) {
+        raise();
+        raised_ = true;
+    }
     refit();
     hideCovered();
     // The keyboard leaves the window behind at once, for the first field (or

@@ -190,6 +190,7 @@ private:
     bool pressedOnBarrier_ = false;
     bool held_ = false;
     bool coversWindow_ = false;
+    bool raised_ = false;             // raised over the window's children as it first showed
     QList<QPointer<QWidget>> covered_;   // what this route hid while it is up
 };
 

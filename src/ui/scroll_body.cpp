@@ -1,5 +1,7 @@
 #include "ui/scroll_body.h"
 
+#include "ui/corner_clearance.h"
+
 #include <QEvent>
 #include <QLayout>
 
@@ -12,6 +14,7 @@ ScrollBody::ScrollBody(QWidget *content, QWidget *parent) : QScrollArea(parent)
     setFocusPolicy(Qt::NoFocus);
     setWidget(content);
     content->installEventFilter(this);
+    corner::keepScrollClear(this);
 }
 
 bool ScrollBody::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "services/list_loader.h"
 
 #include "i18n/i18n.h"
+#include "ui/corner_clearance.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 
@@ -141,6 +142,7 @@ EndlessList::EndlessList(const QString &objectName, EndlessListModel::RowText te
     view_->setItemDelegate(new TailAwareDelegate(rows, view_));
     view_->setUniformItemSizes(false);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    corner::keepScrollClear(view_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setMouseTracking(true);

@@ -33,11 +33,13 @@ void Pill::setFill(const QColor &fill)
 
 int Pill::labelOffset() const { return kPadX + (dot_ ? kDot + kDotGap : 0); }
 
-QSize Pill::sizeHint() const
+QSize Pill::sizeFor(const QString &label, bool dot)
 {
     const QFontMetrics fm(labelFont());
-    return {labelOffset() + fm.horizontalAdvance(label_) + kPadX, fm.height() + 2 * kPadY};
+    return {kPadX + (dot ? kDot + kDotGap : 0) + fm.horizontalAdvance(label) + kPadX, fm.height() + 2 * kPadY};
 }
+
+QSize Pill::sizeHint() const { return sizeFor(label_, dot_); }
 
 QString Pill::shownLabel() const
 {

@@ -24,6 +24,9 @@ public:
     // pill is narrower than it (its full text then shows on hover).
     QString shownLabel() const;
 
+    // The size a pill of `label` takes: its whole label, never cut.
+    static QSize sizeFor(const QString &label, bool dot);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

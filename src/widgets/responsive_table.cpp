@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/corner_clearance.h"
 #include "ui/icons.h"
 #include "ui/menu_position.h"
 #include "ui/network_image.h"
@@ -260,6 +261,17 @@ int ResponsiveTable::Data::naturalWidth(int column)
         widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
     }
     return widest + 2 * kEdgePad;
+}
+
+int ResponsiveTable::Data::pillWidth(int column)
+{
+    int widest = 0;
+    for (int row = 0; row < setup.rowCount; ++row) {
+        const TableCell &c = cell(row, column);
+        if (c.pill)
+            widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
+    }
+    return widest > 0 ? widest + 2 * kEdgePad : 0;
 }
 
 QList<std::pair<int, int>> ResponsiveTable::Data::rowActions(int row) const
@@ -883,6 +895,9 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
     left_->setObjectName(QStringLiteral("tableLeft"));
     middle_->setObjectName(QStringLiteral("tableMiddle"));
     right_->setObjectName(QStringLiteral("tableRight"));
+    // The last row scrolls up clear of the corner button; the three parts alike, by the table's place.
+    for (Part *part : {left_, middle_, right_})
+        corner::keepScrollClear(part, this);
     // The side parts follow the middle's vertical position and never move on their own.
     for (Part *side : {left_, right_}) {
         connect(middle_->verticalScrollBar(), &QScrollBar::valueChanged, side,
@@ -895,6 +910,7 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
 
     cards_ = new Cards(this);
     cards_->setObjectName(QStringLiteral("tableCards"));
+    corner::keepScrollClear(cards_);
     stack_->addWidget(wide_);
     stack_->addWidget(cards_);
     static const bool factoryInstalled = [] {
@@ -981,17 +997,23 @@ void ResponsiveTable::configureWide()
     const bool frozen = d.frozen();
     d.widths.clear();
     d.grows.clear();
+    d.wanted.clear();
     for (int column = 0; column < d.columnCount(); ++column) {
         const ColumnInfo &info = d.setup.columns.at(column);
         const auto dragged = d.dragged.constFind(info.label);
         const bool grows = dragged == d.dragged.cend() && !info.width;
+        const int whole = d.naturalWidth(column);
+        const int natural = qMin(whole, kMaxNatural);
         // A width the screen gives (or the frozen layout's) still shows the
-        // whole header; only the user's drag may cut it.
+        // whole header and every status pill; only the user's drag may cut them.
+        const int least = qMax(d.headerWidth(column), d.pillWidth(column));
         d.widths.append(dragged != d.dragged.cend() ? *dragged
-                        : info.width               ? qMax(qRound(*info.width), d.headerWidth(column))
-                        : frozen                   ? qMax(qRound(d.setup.defaultColumnWidth), d.headerWidth(column))
-                                                   : qMin(d.naturalWidth(column), kMaxNatural));
+                        : info.width               ? qMax(qRound(*info.width), least)
+                        : frozen                   ? qMax(qRound(d.setup.defaultColumnWidth), least)
+                                                   : natural);
         d.grows.append(grows);
+        // Spare room may show a cut cell whole, however long: it takes nothing another column needs.
+        d.wanted.append(dragged != d.dragged.cend() ? *dragged : qMax(whole, d.widths.last()));
     }
     d.pinned = wantsPin();
     const int modelColumns = d.checkColumns() + d.columnCount();
@@ -1031,9 +1053,28 @@ void ResponsiveTable::applyWidths()
             growing += widths.last();
         lastMiddle = c;
     }
-    // Room left in the middle is shared by the columns that grow, in proportion
-    // to their widths; without any, the last column takes it.
     int extra = middle_->viewport()->width() - used;
+    // Room left in the middle first widens the columns whose cells it cuts (a
+    // date, a type), each up to its natural width, in proportion to what they miss.
+    int missing = 0;
+    for (int c = 0; c < modelColumns; ++c) {
+        const int column = d.columnOf(c);
+        if (d.sideOf(c) == Side::middle && column >= 0)
+            missing += qMax(0, d.wanted.at(column) - widths.at(c));
+    }
+    for (int c = 0, give = qMin(qMax(0, extra), missing); c < modelColumns && give > 0; ++c) {
+        const int column = d.columnOf(c);
+        const int lacks = d.sideOf(c) == Side::middle && column >= 0 ? qMax(0, d.wanted.at(column) - widths.at(c)) : 0;
+        if (lacks == 0)
+            continue;
+        const int share = int(qint64(give) * lacks / missing);
+        missing -= lacks;
+        give -= share;
+        extra -= share;
+        widths[c] += share;
+    }
+    // The rest is shared by the columns that grow, in proportion to their
+    // widths; without any, the last column takes it.
     for (int c = 0; c < modelColumns && extra > 0 && growing > 0; ++c) {
         const int column = d.columnOf(c);
         if (d.sideOf(c) != Side::middle || column < 0 || !d.grows.at(column))
@@ -1061,6 +1102,7 @@ void ResponsiveTable::sectionResized(int modelColumn, int size)
     // A dragged column keeps its width across new rows and pages.
     d_->dragged.insert(d_->setup.columns.at(column).label, size);
     d_->widths[column] = size;
+    d_->wanted[column] = size;
     d_->grows[column] = false;
     applyWidths();
 }

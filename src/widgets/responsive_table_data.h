@@ -53,6 +53,7 @@ struct ResponsiveTable::Data {
     QList<TableCell> cells;        // row by row
     QList<int> widths;             // per column before sharing out the free width
     QList<bool> grows;             // per column: takes a share of the free width
+    QList<int> wanted;             // per column: the width that cuts none of its cells
     QHash<QString, int> dragged;   // widths the user gave, by column label
     int hoverRow = -1;
     int currentRow = -1;
@@ -106,6 +107,8 @@ struct ResponsiveTable::Data {
     // The header's label, sort mark and padding: the least a column shows it whole in.
     int headerWidth(int column) const;
     int naturalWidth(int column);
+    // The least width that shows the column's widest pill whole (with its buttons), padded; 0 without pills.
+    int pillWidth(int column);
     // The actions of a row: (column, index in the cell) in column order.
     QList<std::pair<int, int>> rowActions(int row) const;
     // Some row has buttons in `column`.

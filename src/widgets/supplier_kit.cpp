@@ -87,6 +87,17 @@ Pill *supPill(const QString &status)
     return supBadge(supStatusLabel(shown), supStatusColor(shown));
 }
 
+QWidget *supPillColumn(Pill *pill, const QStringList &labels)
+{
+    int width = 110;
+    for (const QString &label : labels)
+        width = qMax(width, Pill::sizeFor(label, pill->hasDot()).width());
+    auto *box = new QWidget;
+    box->setFixedWidth(width);
+    ui::bareRow(box)->addWidget(pill, 0, Qt::AlignLeft);
+    return box;
+}
+
 bool supCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
 void supSnack(QWidget *context, const QString &message)
@@ -235,6 +246,8 @@ SupStatCard::SupStatCard(const QString &icon, const QColor &color, const QString
     texts->setSpacing(2);
     ElidedLabel *valueLine = elidedLine(value, 20, T::text, QFont::Bold);
     valueLine->setObjectName(QStringLiteral("supStatValue"));
+    // A figure of several parts (sums in several currencies) wraps rather than being cut.
+    valueLine->setMaxLines(2);
     texts->addWidget(valueLine);
     ElidedLabel *labelLine = elidedLine(label, 12.5, T::muted);
     labelLine->setMaxLines(2);

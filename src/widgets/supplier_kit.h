@@ -49,6 +49,9 @@ QColor supToneColor(StatusTone tone);
 Pill *supBadge(const QString &text, const QColor &color);
 // The badge of a status; an empty status reads as "inactive".
 Pill *supPill(const QString &status);
+// `pill` in a box of one width on every row of a list, so the rows line up: 110 px, or
+// the widest pill of `labels` (every status the list can show) when that is wider.
+QWidget *supPillColumn(Pill *pill, const QStringList &labels);
 // Whether the signed-in user holds the right.
 bool supCan(const char *permission);
 // A short message at the bottom of the window of `context`; nothing once the

@@ -371,6 +371,7 @@ void ActiveCallOverlay::present()
         // Hidden, not only emptied: the page repaints where the card stood,
         // and nothing of the overlay stays between it and the keyboard.
         hide();
+        setProperty(corner::kCardSizeProperty, QSize());
         return;
     }
     show();
@@ -552,7 +553,11 @@ void ActiveCallOverlay::placeCard()
     card_->adjustSize();
     // Above the assistant's button: neither covers the other, and the strip
     // along the bottom edge (a page's send button) stays free.
-    card_->setGeometry(corner::cardRect(size(), QSize(kCardWidth, card_->sizeHint().height())));
+    const QSize size(kCardWidth, card_->sizeHint().height());
+    card_->setGeometry(corner::cardRect(this->size(), size));
+    // The page beneath makes room for it: the card covers none of its controls.
+    if (property(corner::kCardSizeProperty).toSize() != size)
+        setProperty(corner::kCardSizeProperty, size);
     // Clicks outside the card reach the page. The shell keeps the overlays'
     // order and the modal routes above them: the card never raises itself.
     setMask(QRegion(card_->geometry().adjusted(-2, -2, 2, 8)));

@@ -180,14 +180,12 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     QLabel *valid = mutedLabel(supplier_common::supDate(row.validUntil ? Json(*row.validUntil) : Json()), 12.5);
     valid->setObjectName(QStringLiteral("estListValidUntil"));
     h->addWidget(valid, 2);
-    auto *badgeBox = new QWidget;
-    badgeBox->setFixedWidth(110);
-    auto *badgeRow = new QHBoxLayout(badgeBox);
-    badgeRow->setContentsMargins(0, 0, 0, 0);
     Pill *badge = supplier_common::supBadge(estimates::statusLabel(row.status), colorOf(row.status));
     badge->setObjectName(QStringLiteral("estListStatusBadge"));
-    badgeRow->addWidget(badge, 0, Qt::AlignLeft);
-    h->addWidget(badgeBox);
+    QStringList statuses;
+    for (const char *status : {"draft", "sent", "accepted", "rejected", "expired"})
+        statuses << estimates::statusLabel(QString::fromLatin1(status));
+    h->addWidget(supplier_common::supPillColumn(badge, statuses));
 
     // The actions stand in a box of the same width on every line, so the cells line up.
     auto *actions = new QWidget;

@@ -27,12 +27,17 @@ namespace {
 const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
 
 // A cell that takes its column's share of the row, whatever its content asks.
+constexpr int kCellGap = 8;   // after each cell's content
+
+// The status column, third from the end in every channel (before the creation and the actions).
+int statusColumn(const QList<send_jobs::JobColumn> &columns) { return int(columns.size()) - 3; }
+
 QWidget *shareCell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *cell = new QWidget;
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *box = new QHBoxLayout(cell);
-    box->setContentsMargins(0, 0, 8, 0);
+    box->setContentsMargins(0, 0, kCellGap, 0);
     box->addWidget(content, 1, align);
     return cell;
 }
@@ -153,6 +158,13 @@ void JobTable::rebuild()
         delete item;
     }
     widget_table::clearRows(this);
+    // The status column is never narrower than its widest pill, in the header
+    // and every row alike (so the columns stay in line): a status is not cut.
+    statusLeast_ = 0;
+    for (const SendJob &job : jobs) {
+        const PillInfo pill = entity_list::statusPill(job.shownStatus());
+        statusLeast_ = qMax(statusLeast_, Pill::sizeFor(pill.label, pill.dot).width() + kCellGap);
+    }
     QWidget *header = headerRow();
     rows_->addWidget(header);
     // The cards name their cells by their look; a reader still hears the columns.
@@ -186,6 +198,8 @@ QWidget *JobTable::headerRow()
         QWidget *cell = shareCell(label, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         // A reader hears the caption as written, not upper-cased.
         cell->setAccessibleName(columns_.at(i).label);
+        if (i == statusColumn(columns_))
+            cell->setMinimumWidth(statusLeast_);
         line->addWidget(cell, columns_.at(i).flex);
         cells.append(cell);
     }
@@ -259,6 +273,7 @@ QList<QWidget *> JobTable::cells(const SendJob &job, bool canManage) const
     Pill *status = entity_list::makePill(entity_list::statusPill(job.shownStatus()));
     status->setObjectName(QStringLiteral("jobStatus"));
     out.append(shareCell(status));
+    out.last()->setMinimumWidth(statusLeast_);
     out.append(shareCell(twoLines(job.createdAt ? i18n::fmtShortDateTime(*job.createdAt) : i18n::kDash, 12, true)));
     out.append(actionCell(job, canManage));
     return out;

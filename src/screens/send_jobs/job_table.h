@@ -67,6 +67,7 @@ private:
     QList<SendJob> jobs_;
     bool canManage_ = false;
     bool narrow_ = false;
+    int statusLeast_ = 0;   // the status column's least width: its widest pill
     tab_order::KeptFocus keptFocus_;
 };
 

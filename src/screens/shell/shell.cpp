@@ -15,6 +15,8 @@
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "ui/boxes.h"
+#include "ui/corner.h"
+#include "ui/corner_clearance.h"
 #include "ui/snack_bar.h"
 #include "ui/tab_order.h"
 #include "utils/detached.h"
@@ -22,6 +24,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/shell_hooks.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -68,6 +71,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
     pageHost_->setAttribute(Qt::WA_StyledBackground);
     auto *host = new QVBoxLayout(pageHost_);
     host->setContentsMargins(0, 0, 0, 0);
+    pageHost_->installEventFilter(this);
     row->addWidget(pageHost_, 1);
     column->addWidget(body_, 1);
 
@@ -103,6 +107,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBad
 
 AppShell::~AppShell()
 {
+    corner::setCardPlace(QRect());
     TeamChatSocket::instance().disconnectFromServer();
 }
 
@@ -120,6 +125,7 @@ void AppShell::addOverlay(QWidget *overlay, bool topmost)
 {
     overlay->setParent(this);
     overlay->setGeometry(rect());
+    overlay->installEventFilter(this);
     overlays_.insert(topmost ? overlays_.size() : overlays_.size() - topmostOverlays_, overlay);
     topmostOverlays_ += topmost ? 1 : 0;
     overlay->show();
@@ -181,6 +187,31 @@ void AppShell::resizeEvent(QResizeEvent *event)
             overlay->setGeometry(rect());
     }
     applyLayout();
+    keepRoomForCard();
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == corner::kCardSizeProperty) {
+        cornerCard_ = watched->property(corner::kCardSizeProperty).toSize();
+        keepRoomForCard();
+    } else if (watched == pageHost_ && event->type() == QEvent::Resize) {
+        // The sidebar folding or unfolding changes what the page keeps beside the card.
+        keepRoomForCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppShell::keepRoomForCard()
+{
+    const QRect page(pageHost_->mapTo(this, QPoint(0, 0)), pageHost_->size());
+    const QMargins room = corner::roomFor(size(), page, cornerCard_);
+    if (pageHost_->layout()->contentsMargins() != room)
+        pageHost_->layout()->setContentsMargins(room);
+    // No column for it: the card stands over the page, whose bars and lists keep clear of it.
+    const bool over = !cornerCard_.isEmpty() && room.isNull();
+    corner::setCardPlace(over ? corner::cardRect(size(), cornerCard_) : QRect());
 }
 
 bool AppShell::focusNextPrevChild(bool next)
@@ -303,6 +334,8 @@ void AppShell::syncPage()
     }
     pageHost_->layout()->addWidget(pageWidget_);
     pageWidget_->show();
+    // Its lists scroll their last row up clear of the assistant's corner button.
+    corner::keepScrollsClear(pageWidget_);
 }
 
 void AppShell::applyLayout()

@@ -69,6 +69,8 @@ protected:
     // Tab goes from the title bar to the navigation, then the page, then the
     // overlays, whichever of them was rebuilt last.
     bool focusNextPrevChild(bool next) override;
+    // Follows the card an overlay shows in the corner (ui/corner.h).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class TitleBar;
@@ -90,6 +92,9 @@ private:
     void restack();
     void updateNotificationsCount();
     void showNewMessage(const TeamChatNotice &notice);
+    // The page host's margins leave the corner card a column; without room for
+    // one, the page's bars and lists keep clear of it (none without a card).
+    void keepRoomForCard();
 
     QString page_ = QStringLiteral("main");
     std::optional<QString> argument_;
@@ -108,4 +113,5 @@ private:
     QString pageKey_;
     QList<QPointer<QWidget>> overlays_;   // in stacking order, the topmost ones last
     int topmostOverlays_ = 0;
+    QSize cornerCard_;   // the card an overlay shows in the corner; empty when none
 };

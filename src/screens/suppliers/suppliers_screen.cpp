@@ -207,12 +207,10 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     h->addLayout(contactBlock, 3);
 
     h->addWidget(plainLabel(row.currency, 13, QFont::DemiBold), 1);
-    auto *pillBox = new QWidget;
-    pillBox->setFixedWidth(110);
-    auto *pillRow = new QHBoxLayout(pillBox);
-    pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->addWidget(supplier_common::supPill(row.status), 0, Qt::AlignLeft);
-    h->addWidget(pillBox);
+    QStringList statuses;
+    for (const char *status : {"active", "inactive", "blocked"})
+        statuses << supplier_common::supStatusLabel(QString::fromLatin1(status));
+    h->addWidget(supplier_common::supPillColumn(supplier_common::supPill(row.status), statuses));
 
     const qint64 id = row.id;
     QToolButton *view = ui::iconButton(QStringLiteral("supListView"), QStringLiteral("visibility"), say("sup.c_view"),

@@ -260,16 +260,18 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     auto *head = ui::paddedRow(nullptr, {14, 0, 14, 0}, 6);
     ElidedLabel *title = elidedLine(page.title, 14.5, T::text, QFont::Bold);
     title->setObjectName(QStringLiteral("pageTitle"));
-    head->addWidget(title, 1);
+    // The card has room below for a second line: a title beside two badges wraps before it is cut.
+    title->setMaxLines(2);
+    head->addWidget(title, 1, Qt::AlignTop);
     if (page.isHome) {
         Pill *home = website_ui::stateBadge(website_ui::PageState::home);
         home->setObjectName(QStringLiteral("pageHomeBadge"));
-        head->addWidget(home);
+        head->addWidget(home, 0, Qt::AlignTop);
     }
     using website_ui::PageState;
     Pill *state = website_ui::stateBadge(page.isPublished ? PageState::published : PageState::draft);
     state->setObjectName(QStringLiteral("pageStateBadge"));
-    head->addWidget(state);
+    head->addWidget(state, 0, Qt::AlignTop);
     column->addLayout(head);
 
     ui::addLeading(column, slugChip(page.slug), 14);
