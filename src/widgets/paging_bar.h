@@ -10,22 +10,44 @@
 // of page numbers ("Number_<n>") between first, previous, next and last
 // buttons ("First", "Last") with a go-to-page field ("GoTo", "Go"). The owner
 // keeps the page size and answers pageSizeWanted with its reload.
+//
+// Or a short run of numbers: the two pages before and after the one shown,
+// each a choice (the page shown the one made), with the text after next.
+// Previous and next may say their word beside their arrow; the text, the
+// names of the parts and whether one page shows the bar are the owner's.
 
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class ListLoader;
+class QAbstractButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
+// The object names of a bar's parts; an empty one is the bar's name followed
+// by "Previous", "Text", "Next" or "Number_<n>".
+struct PagingBarNames {
+    QString previous{};
+    QString text{};
+    QString next{};
+    QString number{};   // every number of a short run carries it
+};
+
 struct PagingBarOptions {
     QList<int> pageSizes{};     // the choices of the rows-per-page box; none: no box
     bool pageNumbers = false;   // the window of page numbers, first and last, and go-to-page
+    bool nearNumbers = false;   // the short run of numbers, in place of the window
+    bool wordButtons = false;   // previous and next say their word
+    bool shownOnOnePage = false;   // shown while the list has rows, also on one page
+    // The text for `page` of `pages` and the list's total; none: "Page a of b" and the suffix.
+    std::function<QString(int page, int pages, qint64 total)> caption{};
+    PagingBarNames names{};
 };
 
 class PagingBar final : public QWidget
@@ -38,8 +60,8 @@ public:
     static QList<int> pageWindow(int page, int pages);
 
     void follow(const ListLoader &list, const QString &suffix = QString());
-    // The same for a list kept by hand.
-    void showPage(int page, int pages, bool loading = false, const QString &suffix = QString());
+    // The same for a list kept by hand (`total` its rows, for the caption and shownOnOnePage).
+    void showPage(int page, int pages, bool loading = false, const QString &suffix = QString(), qint64 total = 0);
     // The rows per page the owner's list asks for, shown in the box.
     void showPageSize(int size);
 
@@ -51,6 +73,9 @@ private:
     void present(int page, int pages, qint64 total, bool loading, const QString &suffix);
     QWidget *buildPageSizes();
     QWidget *buildGoTo();
+    QAbstractButton *stepButton(bool forward);
+    QString partName(const QString &given, const char *part) const;
+    QAbstractButton *numberAt(int n, bool current);
     void showNumbers(int pages, bool loading);
     void goTo();
 
@@ -58,8 +83,8 @@ private:
     int page_ = 1;
     int pages_ = 1;
     QToolButton *first_ = nullptr;
-    QToolButton *previous_;
-    QToolButton *next_;
+    QAbstractButton *previous_;
+    QAbstractButton *next_;
     QToolButton *last_ = nullptr;
     QLabel *text_;
     QComboBox *sizes_ = nullptr;

@@ -177,6 +177,20 @@ QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, cons
     return bar;
 }
 
+PagingBar *supPagingBar(const QString &prefix, std::function<QString(int page, int pages, qint64 total)> caption,
+                        bool shownOnOnePage)
+{
+    PagingBarOptions options;
+    options.nearNumbers = true;
+    options.shownOnOnePage = shownOnOnePage;
+    options.caption = std::move(caption);
+    options.names = {.previous = prefix + QStringLiteral("Previous"),
+                     .text = prefix + QStringLiteral("Pagination"),
+                     .next = prefix + QStringLiteral("Next"),
+                     .number = prefix + QStringLiteral("Page")};
+    return new PagingBar(prefix + QStringLiteral("Pager"), std::move(options));
+}
+
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first)
 {
     DateInput::Options options;

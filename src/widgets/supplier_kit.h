@@ -23,6 +23,7 @@ class BusyButton;
 class QBoxLayout;
 class DateInput;
 class DialogShell;
+class PagingBar;
 class Pill;
 class QCheckBox;
 class QComboBox;
@@ -82,6 +83,11 @@ SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::fu
 // "Pagination"; each button hands `load` its page.
 QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
                   const std::function<void(int page)> &load);
+// The page bar of the module's lists: the shared one with the numbers from
+// two before the page to two after it, then `caption` muted, its parts named
+// `prefix` + "Pager", "Previous", "Page", "Next" and "Pagination".
+PagingBar *supPagingBar(const QString &prefix, std::function<QString(int page, int pages, qint64 total)> caption,
+                        bool shownOnOnePage);
 
 } // namespace supplier_common
 
