@@ -412,6 +412,25 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(GET, root).value(0).queryValue(u"page"_s), u"2"_s);
     }
 
+    // A list read from one of several paths asks where it was last sent; the
+    // reply of a path left while it loaded is dropped.
+    void aPathChangedBetweenLoads()
+    {
+        const QString other = u"/api/v1/other"_s;
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1)}, 1, 1)).held());
+        server->onJson(GET, other, pageReply({rowOf(2)}, 1, 1));
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        auto first = loader.load(1);
+        QVERIFY(server->waitForHeld(1));
+        loader.setPath(u"/other"_s);
+        auto second = loader.load(1);
+        QVERIFY(server->release(GET, kServed));
+        QVERIFY(test::await(std::move(first)).ok());
+        QVERIFY(test::await(std::move(second)).ok());
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{2});
+        QCOMPARE(server->requestsTo(GET, other).size(), 1);
+    }
+
     // Typed rows are read once per page: a later page reads only its own
     // rows, a page that takes the rows' place reads them all again.
     void typedRowsAreReadOncePerPage_data()

@@ -44,18 +44,19 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
             startOver();
     }
     notify();
+    const QString path = path_;
     Json reply;
     QList<Json> every;
     try {
         if (paging_ == Paging::every) {
             const std::function<bool()> alive = [ticket] { return ticket.current(); };
-            every = co_await readEvery(path_, queryOf_, kMaxPages, alive);
+            every = co_await readEvery(path, queryOf_, kMaxPages, alive);
         } else {
             const Query query = queryOf_(page);
             if (request)
-                reply = co_await request(path_, query);
+                reply = co_await request(path, query);
             else
-                reply = co_await ApiClient::instance().get(path_, query);
+                reply = co_await ApiClient::instance().get(path, query);
         }
     } catch (const ApiException &e) {
         if (ticket.current() && !quiet) {

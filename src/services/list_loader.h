@@ -83,6 +83,10 @@ public:
     // one-row page (the rows received when it has none). A refusal throws.
     static QCoro::Task<qint64> countOf(QString path, Query query = {});
 
+    // Where the next load asks (a list read from one of several paths, as the
+    // tabs of a history); a load already running keeps its own.
+    void setPath(QString path) { path_ = std::move(path); }
+
     // The rows a page holds, which queryOf reads for its "limit" (0: the
     // server's choice). With one, a pagination that names no "pages" has as
     // many as its total fills.

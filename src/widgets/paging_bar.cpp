@@ -164,6 +164,11 @@ QWidget *PagingBar::buildGoTo()
     return goTo_;
 }
 
+QString PagingBar::slashCaption(int page, int pages, qint64)
+{
+    return QString::number(page) + QStringLiteral(" / ") + QString::number(pages);
+}
+
 QList<int> PagingBar::pageWindow(int page, int pages)
 {
     const int start = qBound(1, page - 2, pages);

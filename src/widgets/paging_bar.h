@@ -56,6 +56,8 @@ class PagingBar final : public QWidget
 public:
     explicit PagingBar(const QString &objectName, PagingBarOptions options = {}, QWidget *parent = nullptr);
 
+    // "a / b": a caption of the page and the pages only.
+    static QString slashCaption(int page, int pages, qint64 total);
     // The page numbers shown around `page`, 0 standing for "…".
     static QList<int> pageWindow(int page, int pages);
 
