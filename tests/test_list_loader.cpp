@@ -238,13 +238,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("wrongShapeIsError");
         QTest::addColumn<bool>("apiError");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("status");   // 0: none
         QTest::newRow("refused") << test::ScriptedReply::json(test::failure("Database is down"), 500) << false << true
-                                 << u"Database is down"_s;
+                                 << u"Database is down"_s << 500;
         Json odd = pageReply({rowOf(5)}, 1, 1);
         odd["pagination"] = "page one";
-        QTest::newRow("pagination no object") << test::ScriptedReply::json(odd) << false << false << QString();
+        QTest::newRow("pagination no object") << test::ScriptedReply::json(odd) << false << false << QString() << 0;
         QTest::newRow("pagination no object, told as a failure")
-            << test::ScriptedReply::json(odd) << true << true << u"pagination is not an object"_s;
+            << test::ScriptedReply::json(odd) << true << true << u"pagination is not an object"_s << 0;
     }
 
     void failuresKeepTheRows()
@@ -253,6 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, wrongShapeIsError);
         QFETCH(bool, apiError);
         QFETCH(QString, error);
+        QFETCH(int, status);
         server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1), rowOf(2)}, 1, 3)));
         server->on(GET, kServed, failure);
         server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(3)}, 2, 3)));
@@ -267,6 +269,7 @@ private Q_SLOTS:
         QCOMPARE(loader.error().has_value(), apiError);
         if (apiError)
             QCOMPARE(*loader.error(), error);
+        QCOMPARE(loader.errorStatus().value_or(0), status);
         QVERIFY(test::await(loader.load(2)).ok());
         QCOMPARE(idsOf(loader.rows()), QList<qint64>{3});
         QCOMPARE(loader.page(), 2);
@@ -343,6 +346,7 @@ private Q_SLOTS:
         QVERIFY(test::await(loader.load(1)).ok());
         QVERIFY(test::await(loader.load(3)).ok());
         QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.pageAsked(), 3);
         // A quiet reload of the page shown is not what the user asked for.
         QVERIFY(test::await(loader.loadQuietly(1)).ok());
         loader.retry();
@@ -410,6 +414,36 @@ private Q_SLOTS:
         QCOMPARE(loader.page(), 2);
         QCOMPARE(server->requestsTo(GET, kServed).size(), 0);
         QCOMPARE(server->requestsTo(GET, root).value(0).queryValue(u"page"_s), u"2"_s);
+    }
+
+    // What a reply holds beside its rows is read before they are taken in;
+    // a fault there fails the load as a wrong shape does, the rows kept.
+    void whatAReplyHoldsBesideItsRows()
+    {
+        Json first = pageReply({rowOf(1)}, 1, 2);
+        first["form"] = "Flats";
+        Json faulty = pageReply({rowOf(2)}, 2, 2);
+        faulty["form"] = 7;
+        server->onJson(GET, kServed, first);
+        server->onJson(GET, kServed, faulty);
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        loader.wrongShapeIsError = true;
+        QString form;
+        QList<qint64> rowsWhenRead;
+        loader.readBeside = [&form, &rowsWhenRead, &loader](const Json &reply) {
+            const Json &name = models::member(reply, "form");
+            if (!name.is_string())
+                throw models::FormatError("the form is no text");
+            rowsWhenRead = idsOf(loader.rows());
+            form = models::asString(name);
+        };
+        QVERIFY(test::await(loader.load(1)).ok());
+        QCOMPARE(form, u"Flats"_s);
+        QVERIFY(rowsWhenRead.isEmpty());
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(loader.error(), std::optional<QString>(u"the form is no text"_s));
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{1});
+        QCOMPARE(loader.page(), 1);
     }
 
     // A list read from one of several paths asks where it was last sent; the

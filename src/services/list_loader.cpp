@@ -40,6 +40,7 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
     const bool quiet = quiet_;
     if (!quiet) {
         error_.reset();
+        errorStatus_.reset();
         if (paging_ == Paging::every || (paging_ == Paging::append && page == 1))
             startOver();
     }
@@ -61,6 +62,7 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
     } catch (const ApiException &e) {
         if (ticket.current() && !quiet) {
             error_ = e.error;
+            errorStatus_ = e.statusCode;
             notify();
         }
         co_return;
@@ -75,6 +77,8 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
         taken(0);
     } else if (wrongShapeIsError) {
         try {
+            if (readBeside)
+                readBeside(reply);
             const Json shaped = pageShape ? pageShape(reply) : reply;
             takeIn(shaped, page);
         } catch (const std::exception &e) {
@@ -84,13 +88,18 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
             }
             co_return;
         }
-    } else if (pageShape) {
-        const Json shaped = pageShape(reply);
-        takeIn(shaped, page);
     } else {
-        takeIn(reply, page);
+        if (readBeside)
+            readBeside(reply);
+        if (pageShape) {
+            const Json shaped = pageShape(reply);
+            takeIn(shaped, page);
+        } else {
+            takeIn(reply, page);
+        }
     }
     error_.reset();
+    errorStatus_.reset();
     notify();
     if (afterLoad)
         co_await afterLoad();

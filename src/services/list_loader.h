@@ -44,6 +44,9 @@ public:
     // in the shape read here (the rows a list under the data key, the
     // pagination an object or none) before it is taken in.
     std::function<Json(const Json &reply)> pageShape;
+    // Reads what a reply holds beside its rows (a form's header and fields),
+    // before they are taken in; a throw there is a reply of the wrong shape.
+    std::function<void(const Json &reply)> readBeside;
     // The request of a page, for a list served elsewhere than the API's
     // versioned root; none: ApiClient::get.
     std::function<QCoro::Task<Json>(QString path, Query query)> request;
@@ -73,6 +76,8 @@ public:
     // Starts again the page the user last asked for (the one a failure kept
     // from being shown), not the page still shown.
     void retry() { start(asked_); }
+    // The page of the last load the user asked for, shown or on its way.
+    int pageAsked() const { return asked_; }
 
     // The rows of every page of `query`, `limit` to a page, at most `maxPages`
     // pages; a row that is not an object fails the read. Stops early once `owner` is gone.
@@ -103,6 +108,8 @@ public:
     // A load runs that the user asked for (or a quiet one took its place): not only quiet ones.
     bool isLoadingShown() const { return isLoading() && !quiet_; }
     std::optional<QString> error() const { return error_; }
+    // The HTTP status of the refusal error() tells, if the server sent one.
+    std::optional<int> errorStatus() const { return errorStatus_; }
 
 private:
     utils::LatestLoad::Load loadOf(int page, bool quiet);
@@ -126,6 +133,7 @@ private:
     int pageSize_ = 0;
     int asked_ = 1;   // the page of the last load the user asked for
     std::optional<QString> error_;
+    std::optional<int> errorStatus_;
     bool quiet_ = false;   // only quiet loads were asked for since the last load ended
     utils::LatestLoad loads_;
 };
