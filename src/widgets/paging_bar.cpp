@@ -64,7 +64,9 @@ PagingBar::PagingBar(const QString &objectName, PagingBarOptions options, QWidge
     };
     const bool near = options_.nearNumbers;
     const bool window = options_.pageNumbers && !near;
-    auto *line = ui::paddedRow(this, near ? QMargins(12, 12, 12, 12) : QMargins(0, 6, 0, 6), near ? 6 : 2);
+    // Worded steps and the short run stand apart; the icons sit close around their text.
+    const int gap = near ? 6 : options_.wordButtons ? 8 : 2;
+    auto *line = ui::paddedRow(this, near ? QMargins(12, 12, 12, 12) : QMargins(0, 6, 0, 6), gap);
     corner::keepClear(this);
     text_ = mutedLabel(QString(), 12.5);
     text_->setObjectName(partName(options_.names.text, "Text"));
