@@ -74,11 +74,7 @@ Query EstimatesArea::queryOf(int page) const
     query.append({QStringLiteral("limit"), QString::number(estimates::kPageSize)});
     query.append({QStringLiteral("sort"), QStringLiteral("created_at")});
     query.append({QStringLiteral("order"), QStringLiteral("desc")});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (!status_.isEmpty())
-        query.append({QStringLiteral("status"), status_});
+    suppliers::appendFilters(query, search_, status_);
     return query;
 }
 

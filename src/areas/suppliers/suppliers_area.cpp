@@ -55,6 +55,15 @@ int pagesOf(qint64 total, int size)
     return int(std::max<qint64>(1, (total + size - 1) / size));
 }
 
+void appendFilters(Query &query, const QString &search, const QString &status)
+{
+    const QString trimmed = search.trimmed();
+    if (!trimmed.isEmpty())
+        query.append({QStringLiteral("search"), trimmed});
+    if (!status.isEmpty())
+        query.append({QStringLiteral("status"), status});
+}
+
 } // namespace suppliers
 
 SuppliersArea::SuppliersArea(QObject *parent)
@@ -76,11 +85,7 @@ Query SuppliersArea::queryOf(int page) const
     Query query;
     query.append({QStringLiteral("page"), QString::number(page)});
     query.append({QStringLiteral("limit"), QString::number(pageSize())});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (!status_.isEmpty())
-        query.append({QStringLiteral("status"), status_});
+    suppliers::appendFilters(query, search_, status_);
     return query;
 }
 

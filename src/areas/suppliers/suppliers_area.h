@@ -45,6 +45,8 @@ QString withError(const char *key, const QString &error);
 Json supplierBody(const SupplierInput &input);
 // Pages of `size` rows for `total`, at least 1.
 int pagesOf(qint64 total, int size);
+// Adds the module's list filters: the trimmed search and the status, each when set.
+void appendFilters(Query &query, const QString &search, const QString &status);
 
 } // namespace suppliers
 
