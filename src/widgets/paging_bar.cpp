@@ -194,9 +194,9 @@ void PagingBar::follow(const ListLoader &list, const QString &suffix)
     present(list.page(), list.pages(), list.total(), list.isLoading(), suffix);
 }
 
-void PagingBar::showPage(int page, int pages, bool loading, const QString &suffix, qint64 total)
+void PagingBar::showPage(int page, int pages, bool loading, const QString &suffix)
 {
-    present(page, pages, total, loading, suffix);
+    present(page, pages, 0, loading, suffix);
 }
 
 void PagingBar::showPageSize(int size)

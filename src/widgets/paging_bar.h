@@ -31,7 +31,8 @@ class QLineEdit;
 class QToolButton;
 
 // The object names of a bar's parts; an empty one is the bar's name followed
-// by "Previous", "Text", "Next" or "Number_<n>".
+// by "Previous", "Text", "Next" or "Number". (The window's numbers are always
+// the bar's name and "Number_<n>".)
 struct PagingBarNames {
     QString previous{};
     QString text{};
@@ -62,8 +63,8 @@ public:
     static QList<int> pageWindow(int page, int pages);
 
     void follow(const ListLoader &list, const QString &suffix = QString());
-    // The same for a list kept by hand (`total` its rows, for the caption and shownOnOnePage).
-    void showPage(int page, int pages, bool loading = false, const QString &suffix = QString(), qint64 total = 0);
+    // The same for a list kept by hand.
+    void showPage(int page, int pages, bool loading = false, const QString &suffix = QString());
     // The rows per page the owner's list asks for, shown in the box.
     void showPageSize(int size);
 
