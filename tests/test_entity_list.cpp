@@ -407,6 +407,93 @@ private Q_SLOTS:
         QCOMPARE(server->requests().size(), before);
     }
 
+    // The short run of numbers: two pages each side of the one shown, that
+    // one the choice made; on one page it shows only where asked, its steps off.
+    void theShortRunOfNumbers_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("shownOnOnePage");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("one page, shown") << 3 << 1 << true << true << QStringList{u"1"_s} << false << false;
+        QTest::newRow("one page, hidden") << 3 << 1 << false << false << QStringList() << false << false;
+        QTest::newRow("no rows, hidden") << 0 << 1 << true << false << QStringList() << false << false;
+        QTest::newRow("page 1 of 10") << 100 << 1 << false << true << QStringList{u"1"_s, u"2"_s, u"3"_s} << false << true;
+        QTest::newRow("page 5 of 10") << 100 << 5 << false << true
+                                      << QStringList{u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s} << true << true;
+        QTest::newRow("page 10 of 10") << 100 << 10 << true << true << QStringList{u"8"_s, u"9"_s, u"10"_s} << true << false;
+    }
+    void theShortRunOfNumbers()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, page);
+        QFETCH(bool, shownOnOnePage);
+        QFETCH(bool, shown);
+        QFETCH(QStringList, numbers);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        QVERIFY(showWindow(QSize(1200, 800)));
+        PagingBarOptions options{.nearNumbers = true, .shownOnOnePage = shownOnOnePage};
+        options.caption = [](int page, int pages, qint64 total) -> QString {
+            return u"%1/%2 of %3"_s.arg(page).arg(pages).arg(total);
+        };
+        options.names = {.previous = u"runBack"_s, .text = u"runWhere"_s, .next = u"runOn"_s, .number = u"runPage"_s};
+        Paged paged = pagedList(rows, 10, std::move(options));
+        QVERIFY(test::await(paged.list->load(page)).ok());
+        QCOMPARE(paged.bar->isVisible(), shown);
+        if (!shown)
+            return;
+        QStringList texts;
+        QStringList checked;
+        for (QToolButton *number : paged.bar->findChildren<QToolButton *>(u"runPage"_s)) {
+            if (!number->isVisible())
+                continue;
+            texts.append(number->text());
+            if (number->isChecked())
+                checked.append(number->text());
+        }
+        QCOMPARE(texts, numbers);
+        QCOMPARE(checked, QStringList{QString::number(page)});
+        auto *back = paged.bar->findChild<QToolButton *>(u"runBack"_s);
+        auto *on = paged.bar->findChild<QToolButton *>(u"runOn"_s);
+        QVERIFY(back && on && back->isVisible() && on->isVisible());
+        QCOMPARE(back->isEnabled(), previous);
+        QCOMPARE(on->isEnabled(), next);
+        QCOMPARE(paged.bar->findChild<QLabel *>(u"runWhere"_s)->text(),
+                 u"%1/%2 of %3"_s.arg(page).arg(paged.list->pages()).arg(rows));
+        if (numbers.size() < 2)
+            return;
+        const QString target = numbers.last() == QString::number(page) ? numbers.first() : numbers.last();
+        for (QToolButton *number : paged.bar->findChildren<QToolButton *>(u"runPage"_s)) {
+            if (number->isVisible() && number->text() == target)
+                QTest::mouseClick(number, Qt::LeftButton);
+        }
+        QTRY_COMPARE(paged.list->page(), target.toInt());
+        QTRY_VERIFY(!paged.list->isLoading());
+    }
+
+    // Steps that say their word are push buttons, and step as the arrows do.
+    void wordedStepsStepThePage()
+    {
+        QVERIFY(showWindow(QSize(1200, 800)));
+        Paged paged = pagedList(30, 10, {.wordButtons = true});
+        QVERIFY(test::await(paged.list->load(1)).ok());
+        auto *previous = paged.bar->findChild<QPushButton *>(u"pagePrevious"_s);
+        auto *next = paged.bar->findChild<QPushButton *>(u"pageNext"_s);
+        QVERIFY(previous && next);
+        QCOMPARE(next->text(), i18n::tr("list.next"));
+        QCOMPARE(previous->accessibleName(), i18n::tr("list.previous"));
+        QVERIFY(!previous->isEnabled());
+        next->click();
+        QTRY_COMPARE(paged.list->page(), 2);
+        QTRY_VERIFY(previous->isEnabled());
+        previous->click();
+        QTRY_COMPARE(paged.list->page(), 1);
+    }
+
     // The sizes are offered as given with the size in force chosen; a choice
     // is handed to the owner; the bar stays while there are rows.
     void pageSizeChoice_data()

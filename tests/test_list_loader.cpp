@@ -6,6 +6,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "api/api_client.h"
 #include "models/readers.h"
 #include "services/list_loader.h"
 #include "services/row_list.h"
@@ -229,25 +230,36 @@ private Q_SLOTS:
     }
 
     // A refused request keeps the rows and says why; a reply of the wrong
-    // shape keeps everything and reaches the caller; the next success clears the error.
+    // shape keeps everything and reaches the caller, or is told as a refusal
+    // is where the list asks so; the next success clears the error.
     void failuresKeepTheRows_data()
     {
         QTest::addColumn<test::ScriptedReply>("failure");
+        QTest::addColumn<bool>("wrongShapeIsError");
         QTest::addColumn<bool>("apiError");
-        QTest::newRow("refused") << test::ScriptedReply::json(test::failure("Database is down"), 500) << true;
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("status");   // 0: none
+        QTest::newRow("refused") << test::ScriptedReply::json(test::failure("Database is down"), 500) << false << true
+                                 << u"Database is down"_s << 500;
         Json odd = pageReply({rowOf(5)}, 1, 1);
         odd["pagination"] = "page one";
-        QTest::newRow("pagination no object") << test::ScriptedReply::json(odd) << false;
+        QTest::newRow("pagination no object") << test::ScriptedReply::json(odd) << false << false << QString() << 0;
+        QTest::newRow("pagination no object, told as a failure")
+            << test::ScriptedReply::json(odd) << true << true << u"pagination is not an object"_s << 0;
     }
 
     void failuresKeepTheRows()
     {
         QFETCH(test::ScriptedReply, failure);
+        QFETCH(bool, wrongShapeIsError);
         QFETCH(bool, apiError);
+        QFETCH(QString, error);
+        QFETCH(int, status);
         server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1), rowOf(2)}, 1, 3)));
         server->on(GET, kServed, failure);
         server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(3)}, 2, 3)));
         ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        loader.wrongShapeIsError = wrongShapeIsError;
         QVERIFY(test::await(loader.load(1)).ok());
         const auto failed = test::await(loader.load(2));
         QCOMPARE(failed.ok(), apiError);
@@ -256,7 +268,8 @@ private Q_SLOTS:
         QCOMPARE(loader.pages(), 3);
         QCOMPARE(loader.error().has_value(), apiError);
         if (apiError)
-            QCOMPARE(*loader.error(), u"Database is down"_s);
+            QCOMPARE(*loader.error(), error);
+        QCOMPARE(loader.errorStatus().value_or(0), status);
         QVERIFY(test::await(loader.load(2)).ok());
         QCOMPARE(idsOf(loader.rows()), QList<qint64>{3});
         QCOMPARE(loader.page(), 2);
@@ -318,6 +331,138 @@ private Q_SLOTS:
         QVERIFY(test::await(std::move(quiet)).ok());
         QCOMPARE(server->requestsTo(GET, kServed).size(), 6);
         QCOMPARE(loader.error(), std::optional<QString>(u"Busy"_s));
+    }
+
+    // A retry asks again for the page that failed, not the one still shown.
+    void aRetryAsksForThePageThatFailed()
+    {
+        int failures = 0;
+        server->respond(GET, kServed, [&failures](const test::RecordedRequest &r) {
+            if (r.queryValue(u"page"_s) == u"3" && failures++ == 0)
+                return test::ScriptedReply::json(test::failure("Database is down"), 500);
+            return servedPage(r, 9, 3);
+        });
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        QVERIFY(test::await(loader.load(1)).ok());
+        QVERIFY(test::await(loader.load(3)).ok());
+        QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.pageAsked(), 3);
+        // A quiet reload of the page shown is not what the user asked for.
+        QVERIFY(test::await(loader.loadQuietly(1)).ok());
+        loader.retry();
+        QTRY_VERIFY(!loader.isLoading());
+        QCOMPARE(server->requestsTo(GET, kServed).last().queryValue(u"page"_s), u"3"_s);
+        QCOMPARE(idsOf(loader.rows()), (QList<qint64>{7, 8, 9}));
+        QVERIFY(!loader.error());
+    }
+
+    // The page size the list asks with, learnt from a reply where the list
+    // follows the server's; the pages a total fills when the reply names none.
+    void thePageSizeAndThePagesOfATotal_data()
+    {
+        QTest::addColumn<bool>("fromReply");
+        QTest::addColumn<int>("asked");     // the page size set, 0 for none
+        QTest::addColumn<QByteArray>("pagination");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("the reply's limit serves the next load")
+            << true << 20 << QByteArray(R"({"total": 120, "page": 1, "limit": 50})") << 50 << 3;
+        QTest::newRow("a limit of 0 keeps the size") << true << 20 << QByteArray(R"({"total": 45, "limit": 0})") << 20 << 3;
+        QTest::newRow("a negative limit keeps the size") << true << 20 << QByteArray(R"({"total": 45, "limit": -5})") << 20 << 3;
+        QTest::newRow("not followed, the size set stays")
+            << false << 20 << QByteArray(R"({"total": 120, "limit": 50})") << 20 << 6;
+        QTest::newRow("the pages the reply names win")
+            << true << 20 << QByteArray(R"({"total": 120, "limit": 50, "pages": 7})") << 50 << 7;
+        QTest::newRow("no rows, one page") << true << 20 << QByteArray(R"({"total": 0})") << 20 << 1;
+        QTest::newRow("no page size, one page unless named") << false << 0 << QByteArray(R"({"total": 120})") << 0 << 1;
+        QTest::newRow("pages of 0 are one") << false << 0 << QByteArray(R"({"total": 3, "pages": 0})") << 0 << 1;
+    }
+    void thePageSizeAndThePagesOfATotal()
+    {
+        QFETCH(bool, fromReply);
+        QFETCH(int, asked);
+        QFETCH(QByteArray, pagination);
+        QFETCH(int, size);
+        QFETCH(int, pages);
+        Json reply = pageReply({rowOf(1)}, 1, 1);
+        reply["pagination"] = Json::parse(pagination.toStdString());
+        server->onJson(GET, kServed, reply);
+        ListLoader *list = nullptr;
+        ListLoader loader(kPath, [&list](int page) {
+            return Query{{u"page"_s, QString::number(page)}, {u"limit"_s, QString::number(list->pageSize())}};
+        });
+        list = &loader;
+        loader.pageSizeFromReply = fromReply;
+        loader.setPageSize(asked);
+        QVERIFY(test::await(loader.load(1)).ok());
+        QCOMPARE(loader.pageSize(), size);
+        QCOMPARE(loader.pages(), pages);
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(server->requestsTo(GET, kServed).last().queryValue(u"limit"_s), QString::number(size));
+    }
+
+    // A list served off the versioned root asks through its own request, with
+    // the page's query; its reply is read as any other.
+    void aListOfItsOwnRequest()
+    {
+        const QString root = u"/api/items"_s;
+        server->onJson(GET, root, pageReply({rowOf(4), rowOf(5)}, 2, 3));
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        loader.request = [](QString path, Query query) { return ApiClient::instance().get(std::move(path), std::move(query), true); };
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(idsOf(loader.rows()), (QList<qint64>{4, 5}));
+        QCOMPARE(loader.page(), 2);
+        QCOMPARE(server->requestsTo(GET, kServed).size(), 0);
+        QCOMPARE(server->requestsTo(GET, root).value(0).queryValue(u"page"_s), u"2"_s);
+    }
+
+    // What a reply holds beside its rows is read before they are taken in;
+    // a fault there fails the load as a wrong shape does, the rows kept.
+    void whatAReplyHoldsBesideItsRows()
+    {
+        Json first = pageReply({rowOf(1)}, 1, 2);
+        first["form"] = "Flats";
+        Json faulty = pageReply({rowOf(2)}, 2, 2);
+        faulty["form"] = 7;
+        server->onJson(GET, kServed, first);
+        server->onJson(GET, kServed, faulty);
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        loader.wrongShapeIsError = true;
+        QString form;
+        QList<qint64> rowsWhenRead;
+        loader.readBeside = [&form, &rowsWhenRead, &loader](const Json &reply) {
+            const Json &name = models::member(reply, "form");
+            if (!name.is_string())
+                throw models::FormatError("the form is no text");
+            rowsWhenRead = idsOf(loader.rows());
+            form = models::asString(name);
+        };
+        QVERIFY(test::await(loader.load(1)).ok());
+        QCOMPARE(form, u"Flats"_s);
+        QVERIFY(rowsWhenRead.isEmpty());
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(loader.error(), std::optional<QString>(u"the form is no text"_s));
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{1});
+        QCOMPARE(loader.page(), 1);
+    }
+
+    // A list read from one of several paths asks where it was last sent; the
+    // reply of a path left while it loaded is dropped.
+    void aPathChangedBetweenLoads()
+    {
+        const QString other = u"/api/v1/other"_s;
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1)}, 1, 1)).held());
+        server->onJson(GET, other, pageReply({rowOf(2)}, 1, 1));
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        auto first = loader.load(1);
+        QVERIFY(server->waitForHeld(1));
+        loader.setPath(u"/other"_s);
+        auto second = loader.load(1);
+        QVERIFY(server->release(GET, kServed));
+        QVERIFY(test::await(std::move(first)).ok());
+        QVERIFY(test::await(std::move(second)).ok());
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{2});
+        QCOMPARE(server->requestsTo(GET, other).size(), 1);
     }
 
     // Typed rows are read once per page: a later page reads only its own

@@ -450,6 +450,16 @@ QString signedCredits(double amount)
 HistoryPage<CreditTransaction> readTransactions(const Json &reply) { return readPage<CreditTransaction>(reply); }
 HistoryPage<AiUsageEntry> readAiUsage(const Json &reply) { return readPage<AiUsageEntry>(reply); }
 
+Json historyListPage(const Json &reply)
+{
+    Json shaped = Json::object();
+    Json &rows = shaped["data"] = Json::array();
+    for (const Json &row : objectsAt(reply, "rows"))
+        rows.push_back(row);
+    shaped["pagination"] = Json::object({{"total", asInt(member(reply, "total"))}});
+    return shaped;
+}
+
 Invoice Invoice::fromJson(const Json &object)
 {
     Invoice i;

@@ -196,6 +196,9 @@ struct HistoryPage {
 };
 HistoryPage<CreditTransaction> readTransactions(const Json &reply);
 HistoryPage<AiUsageEntry> readAiUsage(const Json &reply);
+// A history reply ("rows" and "total") in the shape of every list page: its
+// object rows under "data", the total in "pagination".
+Json historyListPage(const Json &reply);
 
 struct Invoice {
     QString number;                         // "#" when missing

@@ -94,6 +94,24 @@ QString money(const std::optional<double> &amount, const QString &currency)
     return supplier_common::supMoney2(amount ? Json(*amount) : Json(), currency);
 }
 
+Json listPage(const Json &reply)
+{
+    const Json &pagination = member(reply, "pagination");
+    if (!pagination.is_null() && !pagination.is_object())
+        throw models::FormatError("the pagination of the estimates is no object");
+    Json shaped = Json::object();
+    Json &rows = shaped["data"] = Json::array();
+    const QList<Json> records = supplier_common::supList(reply);
+    for (qsizetype i = 0; i < records.size() && i < kMaxRows; ++i)
+        rows.push_back(records.at(i));
+    Json &counters = shaped["pagination"] = Json::object();
+    for (const char *key : {"page", "pages", "total"}) {
+        if (const std::optional<qint64> value = counter(pagination, key))
+            counters[key] = *value;
+    }
+    return shaped;
+}
+
 } // namespace estimates
 
 EstimateRow EstimateRow::fromJson(const Json &record)
@@ -109,21 +127,6 @@ EstimateRow EstimateRow::fromJson(const Json &record)
     row.currency = supStr(member(record, "base_currency"), QStringLiteral("AMD"));
     row.validUntil = models::textOrNone(member(record, "valid_until"));
     return row;
-}
-
-EstimatePage EstimatePage::fromReply(const Json &reply)
-{
-    const Json &pagination = member(reply, "pagination");
-    if (!pagination.is_null() && !pagination.is_object())
-        throw models::FormatError("the pagination of the estimates is no object");
-    EstimatePage page;
-    const QList<Json> rows = supplier_common::supList(reply);
-    for (qsizetype i = 0; i < rows.size() && i < estimates::kMaxRows; ++i)
-        page.rows.append(EstimateRow::fromJson(rows.at(i)));
-    page.page = counter(pagination, "page");
-    page.pages = counter(pagination, "pages");
-    page.total = counter(pagination, "total");
-    return page;
 }
 
 EstimateStats EstimateStats::fromData(const Json &data)

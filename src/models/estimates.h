@@ -38,6 +38,11 @@ inline bool isDraft(const QString &status) { return status == u"draft"; }
 QString customerName(const Json &estimate);
 // A sum with two decimals in `currency`; a missing one counts 0.
 QString money(const std::optional<double> &amount, const QString &currency);
+// A page of the list in the shape of every list page: at most kMaxRows rows
+// (under "data" or its "items") under "data", the counters the pagination has
+// in "pagination". A pagination of another kind than an object is no page (a
+// format error).
+Json listPage(const Json &reply);
 
 } // namespace estimates
 
@@ -53,18 +58,6 @@ struct EstimateRow {
     std::optional<QString> validUntil;
 
     static EstimateRow fromJson(const Json &record);
-};
-
-// One page of the list: the rows and the reply's pagination, whose counters
-// may each be missing.
-struct EstimatePage {
-    QList<EstimateRow> rows;
-    std::optional<qint64> page;
-    std::optional<qint64> pages;
-    std::optional<qint64> total;
-
-    // A pagination of another kind than an object is no page (a format error).
-    static EstimatePage fromReply(const Json &reply);
 };
 
 struct AcceptedTotal {

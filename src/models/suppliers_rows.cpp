@@ -134,16 +134,19 @@ CatalogImage readImage(const Json &record)
     return CatalogImage{supInt(models::member(record, "id")), supStr(models::member(record, "file_url"))};
 }
 
-SupplierPage readPage(const Json &reply)
+Json listPage(const Json &reply)
 {
-    SupplierPage page;
+    Json shaped = Json::object();
+    Json &rows = shaped["data"] = Json::array();
     for (const Json &record : supList(reply))
-        page.rows.append(readRow(record));
+        rows.push_back(record);
+    Json &pagination = shaped["pagination"] = Json::object();
     const Json &data = supData(reply);
-    page.total = counterOf(data, reply, "total");
-    page.page = counterOf(data, reply, "page");
-    page.limit = counterOf(data, reply, "limit");
-    return page;
+    for (const char *key : {"total", "page", "limit"}) {
+        if (const std::optional<qint64> counter = counterOf(data, reply, key))
+            pagination[key] = *counter;
+    }
+    return shaped;
 }
 
 QString initials(const QString &name)

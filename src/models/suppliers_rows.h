@@ -74,15 +74,6 @@ struct CatalogImage {
     QString fileUrl;
 };
 
-// One page of the supplier list. A counter is the data object's value, else
-// the reply's "pagination" value, else none.
-struct SupplierPage {
-    QList<SupplierRow> rows;
-    std::optional<qint64> total;
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-};
-
 namespace suppliers {
 
 // The status a record shows: its "status" text; when that is missing or null,
@@ -94,7 +85,10 @@ SupplierRecord readRecord(const Json &record);
 SupplierContact readContact(const Json &record);
 CatalogItem readCatalogItem(const Json &record);
 CatalogImage readImage(const Json &record);
-SupplierPage readPage(const Json &reply);
+// A page of the supplier list in the shape of every list page: its rows
+// under "data", its counters in "pagination", each the data object's value,
+// else the reply's "pagination" value, else left out.
+Json listPage(const Json &reply);
 
 // The initials of a name: the first character of its first two words, upper-cased.
 QString initials(const QString &name);

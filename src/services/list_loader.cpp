@@ -1,6 +1,7 @@
 #include "services/list_loader.h"
 
 #include "api/api_client.h"
+#include "api/api_exception.h"
 #include "models/readers.h"
 
 #include <utility>
@@ -29,6 +30,8 @@ utils::LatestLoad::Load ListLoader::loadOf(int page, bool quiet)
 {
     // A quiet load asked for while another runs or waits takes on what that one is.
     quiet_ = quiet && (quiet_ || !isLoading());
+    if (!quiet)
+        asked_ = page;
     return [this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); };
 }
 
@@ -37,22 +40,29 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
     const bool quiet = quiet_;
     if (!quiet) {
         error_.reset();
+        errorStatus_.reset();
         if (paging_ == Paging::every || (paging_ == Paging::append && page == 1))
             startOver();
     }
     notify();
+    const QString path = path_;
     Json reply;
     QList<Json> every;
     try {
         if (paging_ == Paging::every) {
             const std::function<bool()> alive = [ticket] { return ticket.current(); };
-            every = co_await readEvery(path_, queryOf_, kMaxPages, alive);
+            every = co_await readEvery(path, queryOf_, kMaxPages, alive);
         } else {
-            reply = co_await ApiClient::instance().get(path_, queryOf_(page));
+            const Query query = queryOf_(page);
+            if (request)
+                reply = co_await request(path, query);
+            else
+                reply = co_await ApiClient::instance().get(path, query);
         }
     } catch (const ApiException &e) {
         if (ticket.current() && !quiet) {
             error_ = e.error;
+            errorStatus_ = e.statusCode;
             notify();
         }
         co_return;
@@ -65,13 +75,31 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
         total_ = rows_.size();
         page_ = 1;
         taken(0);
-    } else if (pageShape) {
-        const Json shaped = pageShape(reply);
-        takeIn(shaped, page);
+    } else if (wrongShapeIsError) {
+        try {
+            if (readBeside)
+                readBeside(reply);
+            const Json shaped = pageShape ? pageShape(reply) : reply;
+            takeIn(shaped, page);
+        } catch (const std::exception &e) {
+            if (!quiet) {
+                error_ = api::failureText(e);
+                notify();
+            }
+            co_return;
+        }
     } else {
-        takeIn(reply, page);
+        if (readBeside)
+            readBeside(reply);
+        if (pageShape) {
+            const Json shaped = pageShape(reply);
+            takeIn(shaped, page);
+        } else {
+            takeIn(reply, page);
+        }
     }
     error_.reset();
+    errorStatus_.reset();
     notify();
     if (afterLoad)
         co_await afterLoad();
@@ -106,8 +134,15 @@ void ListLoader::takeIn(const Json &reply, int page)
     }
     if (pagination.is_object()) {
         page_ = int(models::asInt(models::member(pagination, "page"), page));
-        pages_ = int(models::asInt(models::member(pagination, "pages"), 1));
         total_ = models::asInt(models::member(pagination, "total"), rows_.size());
+        const qint64 limit = models::asInt(models::member(pagination, "limit"), 0);
+        if (pageSizeFromReply && limit > 0)
+            pageSize_ = int(limit);
+        const Json &pages = models::member(pagination, "pages");
+        if (pages.is_null() && pageSize_ > 0)
+            pages_ = int(qMax<qint64>(1, (total_ + pageSize_ - 1) / pageSize_));
+        else
+            pages_ = int(qMax<qint64>(1, models::asInt(pages, 1)));
     } else {
         page_ = 1;
         pages_ = 1;

@@ -44,6 +44,18 @@ public:
     // in the shape read here (the rows a list under the data key, the
     // pagination an object or none) before it is taken in.
     std::function<Json(const Json &reply)> pageShape;
+    // Reads what a reply holds beside its rows (a form's header and fields),
+    // before they are taken in; a throw there is a reply of the wrong shape.
+    std::function<void(const Json &reply)> readBeside;
+    // The request of a page, for a list served elsewhere than the API's
+    // versioned root; none: ApiClient::get.
+    std::function<QCoro::Task<Json>(QString path, Query query)> request;
+    // A reply of the wrong shape fails its load as a refusal does (error()
+    // says why, the rows stay) instead of reaching the caller.
+    bool wrongShapeIsError = false;
+    // A positive "limit" in a reply's pagination becomes the page size: the
+    // server may serve another size than the one asked.
+    bool pageSizeFromReply = false;
 
     // Loads that page in place of the rows; completes when it and every load
     // asked for meanwhile have ended. A refused request keeps the rows and sets
@@ -61,6 +73,11 @@ public:
     // or waits, it is that load (the newest query), seen as such.
     QCoro::Task<> loadQuietly(int page);
     void startQuietly(int page);
+    // Starts again the page the user last asked for (the one a failure kept
+    // from being shown), not the page still shown.
+    void retry() { start(asked_); }
+    // The page of the last load the user asked for, shown or on its way.
+    int pageAsked() const { return asked_; }
 
     // The rows of every page of `query`, `limit` to a page, at most `maxPages`
     // pages; a row that is not an object fails the read. Stops early once `owner` is gone.
@@ -70,6 +87,16 @@ public:
     // How many rows `query` selects on `path`: the "pagination" total of a
     // one-row page (the rows received when it has none). A refusal throws.
     static QCoro::Task<qint64> countOf(QString path, Query query = {});
+
+    // Where the next load asks (a list read from one of several paths, as the
+    // tabs of a history); a load already running keeps its own.
+    void setPath(QString path) { path_ = std::move(path); }
+
+    // The rows a page holds, which queryOf reads for its "limit" (0: the
+    // server's choice). With one, a pagination that names no "pages" has as
+    // many as its total fills.
+    int pageSize() const { return pageSize_; }
+    void setPageSize(int size) { pageSize_ = qMax(0, size); }
 
     const QList<Json> &rows() const { return rows_; }
     int page() const { return page_; }
@@ -81,6 +108,8 @@ public:
     // A load runs that the user asked for (or a quiet one took its place): not only quiet ones.
     bool isLoadingShown() const { return isLoading() && !quiet_; }
     std::optional<QString> error() const { return error_; }
+    // The HTTP status of the refusal error() tells, if the server sent one.
+    std::optional<int> errorStatus() const { return errorStatus_; }
 
 private:
     utils::LatestLoad::Load loadOf(int page, bool quiet);
@@ -101,7 +130,10 @@ private:
     int page_ = 1;
     int pages_ = 1;
     qint64 total_ = 0;
+    int pageSize_ = 0;
+    int asked_ = 1;   // the page of the last load the user asked for
     std::optional<QString> error_;
+    std::optional<int> errorStatus_;
     bool quiet_ = false;   // only quiet loads were asked for since the last load ended
     utils::LatestLoad loads_;
 };

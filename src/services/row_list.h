@@ -38,6 +38,9 @@ public:
 
     const QList<Row> &rows() const { return rows_; }
     const ListLoader &loader() const { return loader_; }
+    // For the loader's settings (its request, page size, reply shape); its
+    // rowsTaken and changed are the list's own.
+    ListLoader &loader() { return loader_; }
 
     // Awaited after a page was taken in, as the end of its load (ListLoader::afterLoad).
     void setAfterLoad(std::function<QCoro::Task<>()> afterLoad) { loader_.afterLoad = std::move(afterLoad); }

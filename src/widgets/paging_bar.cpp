@@ -3,9 +3,11 @@
 #include "i18n/i18n.h"
 #include "services/list_loader.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/boxes.h"
 #include "ui/corner_clearance.h"
 #include "ui/icon_button.h"
+#include "ui/icons.h"
 #include "ui/plain_label.h"
 
 #include <QComboBox>
@@ -60,35 +62,68 @@ PagingBar::PagingBar(const QString &objectName, PagingBarOptions options, QWidge
         connect(made, &QToolButton::clicked, this, [this, target = std::move(target)] { Q_EMIT pageWanted(target()); });
         return made;
     };
-    auto *line = ui::paddedRow(this, {0, 6, 0, 6}, 2);
+    const bool near = options_.nearNumbers;
+    const bool window = options_.pageNumbers && !near;
+    // Worded steps and the short run stand apart; the icons sit close around their text.
+    const int gap = near ? 6 : options_.wordButtons ? 8 : 2;
+    auto *line = ui::paddedRow(this, near ? QMargins(12, 12, 12, 12) : QMargins(0, 6, 0, 6), gap);
     corner::keepClear(this);
     text_ = mutedLabel(QString(), 12.5);
-    text_->setObjectName(objectName + QStringLiteral("Text"));
+    text_->setObjectName(partName(options_.names.text, "Text"));
     if (!options_.pageSizes.isEmpty())
         line->addWidget(buildPageSizes());
-    if (options_.pageNumbers)
+    if (window)
         line->addWidget(text_);
     line->addStretch(1);
-    if (options_.pageNumbers)
+    if (window)
         line->addWidget(first_ = button("First", "first_page", "list.firstPage", [] { return 1; }));
-    previous_ = button("Previous", "chevron_left", "list.previousPage", [this] { return page_ - 1; });
+    previous_ = stepButton(false);
     line->addWidget(previous_);
-    if (options_.pageNumbers) {
+    if (window || near) {
         numbers_ = new QHBoxLayout;
-        numbers_->setSpacing(2);
+        numbers_->setSpacing(near ? 6 : 2);
         line->addLayout(numbers_);
     } else {
         line->addWidget(text_);
     }
-    next_ = button("Next", "chevron_right", "list.nextPage", [this] { return page_ + 1; });
+    next_ = stepButton(true);
     line->addWidget(next_);
-    if (options_.pageNumbers) {
+    if (window) {
         line->addWidget(last_ = button("Last", "last_page", "list.lastPage", [this] { return pages_; }));
         line->addWidget(buildGoTo());
     } else {
+        if (near)
+            line->addWidget(text_);
         line->addStretch(1);
     }
     hide();
+}
+
+QString PagingBar::partName(const QString &given, const char *part) const
+{
+    return given.isEmpty() ? objectName() + QLatin1String(part) : given;
+}
+
+QAbstractButton *PagingBar::stepButton(bool forward)
+{
+    const QString name = forward ? partName(options_.names.next, "Next") : partName(options_.names.previous, "Previous");
+    const QString icon = forward ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left");
+    QAbstractButton *made = nullptr;
+    if (options_.wordButtons) {
+        auto *worded = new QPushButton(icons::icon(icon, &T::accent), i18n::tr(forward ? "list.next" : "list.previous"));
+        worded->setObjectName(name);
+        worded->setProperty("variant", QStringLiteral("outlined"));
+        worded->setAutoDefault(false);
+        worded->setAccessibleName(worded->text());
+        // The arrow after the word, pointing the way it goes.
+        if (forward)
+            worded->setLayoutDirection(Qt::RightToLeft);
+        made = worded;
+    } else {
+        made = ui::iconButton(name, icon, i18n::tr(forward ? "list.nextPage" : "list.previousPage"));
+    }
+    connect(made, &QAbstractButton::clicked, this, [this, forward] { Q_EMIT pageWanted(forward ? page_ + 1 : page_ - 1); });
+    return made;
 }
 
 QWidget *PagingBar::buildPageSizes()
@@ -131,6 +166,11 @@ QWidget *PagingBar::buildGoTo()
     return goTo_;
 }
 
+QString PagingBar::slashCaption(int page, int pages, qint64)
+{
+    return QString::number(page) + QStringLiteral(" / ") + QString::number(pages);
+}
+
 QList<int> PagingBar::pageWindow(int page, int pages)
 {
     const int start = qBound(1, page - 2, pages);
@@ -170,23 +210,55 @@ void PagingBar::present(int page, int pages, qint64 total, bool loading, const Q
     page_ = qMax(1, page);
     pages_ = qMax(1, pages);
     const bool paged = pages_ > 1;
-    setVisible(paged || (sizes_ && total > 0));
-    for (QToolButton *back : {first_, previous_})
+    const bool shown = paged || ((sizes_ || options_.shownOnOnePage) && total > 0);
+    setVisible(shown);
+    // On one page the short run still shows where the list is, its steps off.
+    const bool steps = paged || (options_.shownOnOnePage && shown);
+    for (QAbstractButton *back : {static_cast<QAbstractButton *>(first_), previous_})
         if (back) {
-            back->setVisible(paged);
+            back->setVisible(steps);
             back->setEnabled(!loading && page_ >= 2);
         }
-    for (QToolButton *forward : {next_, last_})
+    for (QAbstractButton *forward : {next_, static_cast<QAbstractButton *>(last_)})
         if (forward) {
-            forward->setVisible(paged);
+            forward->setVisible(steps);
             forward->setEnabled(!loading && page_ < pages_);
         }
     if (goTo_)
         goTo_->setVisible(paged);
-    text_->setText(i18n::trv(QStringLiteral("mkt2.pageOf"), {{QStringLiteral("a"), page_}, {QStringLiteral("b"), pages_}})
-                   + suffix);
+    text_->setText(options_.caption ? options_.caption(page_, pages_, total)
+                                    : i18n::trv(QStringLiteral("mkt2.pageOf"),
+                                                {{QStringLiteral("a"), page_}, {QStringLiteral("b"), pages_}})
+                                          + suffix);
     if (numbers_)
-        showNumbers(paged ? pages_ : 0, loading);
+        showNumbers(options_.nearNumbers ? (steps ? pages_ : 0) : (paged ? pages_ : 0), loading);
+}
+
+QAbstractButton *PagingBar::numberAt(int n, bool current)
+{
+    if (!options_.nearNumbers) {
+        QPushButton *number = numberButton(n, current);
+        number->setObjectName(objectName() + QStringLiteral("Number_") + QString::number(n));
+        return number;
+    }
+    auto *number = new QToolButton;
+    number->setObjectName(partName(options_.names.number, "Number"));
+    number->setText(QString::number(n));
+    number->setFixedSize(34, 34);
+    number->setCursor(Qt::PointingHandCursor);
+    number->setProperty("current", current);
+    number->setStyleSheet(current ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
+                                        .arg(theme::css(T::accent))
+                                  : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px; }"
+                                                   "QToolButton:disabled { color: %3; }")
+                                        .arg(theme::css(T::field), theme::css(T::text), theme::css(T::muted)));
+    // The numbers are one choice of several, the page shown the one made.
+    number->setCheckable(true);
+    number->setAutoExclusive(true);
+    number->setChecked(current);
+    AccessibleControl::attachChoice(number);
+    number->setAccessibleName(i18n::tr("common.page") + QLatin1Char(' ') + QString::number(n));
+    return number;
 }
 
 void PagingBar::showNumbers(int pages, bool loading)
@@ -201,20 +273,26 @@ void PagingBar::showNumbers(int pages, bool loading)
             }
             delete item;
         }
-        for (const int n : pages > 1 ? pageWindow(page_, pages) : QList<int>()) {
+        QList<int> shown;
+        if (options_.nearNumbers) {
+            for (int n = qMax(1, page_ - 2); pages > 0 && n <= qMin(pages, page_ + 2); ++n)
+                shown.append(n);
+        } else if (pages > 1) {
+            shown = pageWindow(page_, pages);
+        }
+        for (const int n : shown) {
             if (n == 0) {
                 numbers_->addWidget(mutedLabel(QStringLiteral("…"), 12.5));
                 continue;
             }
-            QPushButton *number = numberButton(n, n == page_);
-            number->setObjectName(objectName() + QStringLiteral("Number_") + QString::number(n));
+            QAbstractButton *number = numberAt(n, n == page_);
             if (n != page_)
-                connect(number, &QPushButton::clicked, this, [this, n] { Q_EMIT pageWanted(n); });
+                connect(number, &QAbstractButton::clicked, this, [this, n] { Q_EMIT pageWanted(n); });
             numbers_->addWidget(number);
         }
     }
     for (int i = 0; i < numbers_->count(); ++i) {
-        if (auto *number = qobject_cast<QPushButton *>(numbers_->itemAt(i)->widget()))
+        if (auto *number = qobject_cast<QAbstractButton *>(numbers_->itemAt(i)->widget()))
             number->setEnabled(!loading || number->property("current").toBool());
     }
 }

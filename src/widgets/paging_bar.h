@@ -10,22 +10,45 @@
 // of page numbers ("Number_<n>") between first, previous, next and last
 // buttons ("First", "Last") with a go-to-page field ("GoTo", "Go"). The owner
 // keeps the page size and answers pageSizeWanted with its reload.
+//
+// Or a short run of numbers: the two pages before and after the one shown,
+// each a choice (the page shown the one made), with the text after next.
+// Previous and next may say their word beside their arrow; the text, the
+// names of the parts and whether one page shows the bar are the owner's.
 
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class ListLoader;
+class QAbstractButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
+// The object names of a bar's parts; an empty one is the bar's name followed
+// by "Previous", "Text", "Next" or "Number". (The window's numbers are always
+// the bar's name and "Number_<n>".)
+struct PagingBarNames {
+    QString previous{};
+    QString text{};
+    QString next{};
+    QString number{};   // every number of a short run carries it
+};
+
 struct PagingBarOptions {
     QList<int> pageSizes{};     // the choices of the rows-per-page box; none: no box
     bool pageNumbers = false;   // the window of page numbers, first and last, and go-to-page
+    bool nearNumbers = false;   // the short run of numbers, in place of the window
+    bool wordButtons = false;   // previous and next say their word
+    bool shownOnOnePage = false;   // shown while the list has rows, also on one page
+    // The text for `page` of `pages` and the list's total; none: "Page a of b" and the suffix.
+    std::function<QString(int page, int pages, qint64 total)> caption{};
+    PagingBarNames names{};
 };
 
 class PagingBar final : public QWidget
@@ -34,6 +57,8 @@ class PagingBar final : public QWidget
 public:
     explicit PagingBar(const QString &objectName, PagingBarOptions options = {}, QWidget *parent = nullptr);
 
+    // "a / b": a caption of the page and the pages only.
+    static QString slashCaption(int page, int pages, qint64 total);
     // The page numbers shown around `page`, 0 standing for "…".
     static QList<int> pageWindow(int page, int pages);
 
@@ -51,6 +76,9 @@ private:
     void present(int page, int pages, qint64 total, bool loading, const QString &suffix);
     QWidget *buildPageSizes();
     QWidget *buildGoTo();
+    QAbstractButton *stepButton(bool forward);
+    QString partName(const QString &given, const char *part) const;
+    QAbstractButton *numberAt(int n, bool current);
     void showNumbers(int pages, bool loading);
     void goTo();
 
@@ -58,8 +86,8 @@ private:
     int page_ = 1;
     int pages_ = 1;
     QToolButton *first_ = nullptr;
-    QToolButton *previous_;
-    QToolButton *next_;
+    QAbstractButton *previous_;
+    QAbstractButton *next_;
     QToolButton *last_ = nullptr;
     QLabel *text_;
     QComboBox *sizes_ = nullptr;

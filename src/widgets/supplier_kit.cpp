@@ -5,7 +5,6 @@
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/accessible_control.h"
 #include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
@@ -43,22 +42,6 @@
 namespace {
 
 constexpr int kKitGap = 12;
-
-QToolButton *pageButton(const QString &name, const QString &text, bool active, bool enabled)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(text);
-    button->setFixedSize(34, 34);
-    button->setEnabled(enabled);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
-                                       .arg(theme::css(T::accent))
-                                 : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px; }"
-                                                  "QToolButton:disabled { color: %3; }")
-                                       .arg(theme::css(T::field), theme::css(T::text), theme::css(T::muted)));
-    return button;
-}
 
 } // namespace
 
@@ -148,44 +131,18 @@ SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::fu
     return {new SupCard(status, QMargins(0, 0, 0, 0)), rows, status};
 }
 
-QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
-                  const std::function<void(int page)> &load)
+PagingBar *supPagingBar(const QString &prefix, std::function<QString(int page, int pages, qint64 total)> caption,
+                        bool shownOnOnePage)
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(prefix + QStringLiteral("Pager"));
-    auto *h = ui::paddedRow(bar, {12, 12, 12, 12}, 6);
-    h->addStretch(1);
-    QToolButton *previous = pageButton(prefix + QStringLiteral("Previous"), QString(), false, page >= 2);
-    previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
-    previous->setAccessibleName(i18n::tr("common.previous"));
-    QObject::connect(previous, &QToolButton::clicked, bar, [load, page] { load(page - 1); });
-    h->addWidget(previous);
-    // The numbers around the page shown, two each side.
-    for (int n : PagingBar::pageWindow(page, pages)) {
-        if (n <= 0 || n < page - 2 || n > page + 2)
-            continue;
-        QToolButton *number = pageButton(prefix + QStringLiteral("Page"), QString::number(n), n == page, true);
-        // The page numbers are one choice of several, the page shown the one made.
-        number->setCheckable(true);
-        number->setAutoExclusive(true);
-        number->setChecked(n == page);
-        AccessibleControl::attachChoice(number);
-        number->setAccessibleName(i18n::trv(QStringLiteral("sup.pagination_x"),
-                                            {{QStringLiteral("page"), n}, {QStringLiteral("pages"), pages},
-                                             {QStringLiteral("total"), total}}));
-        QObject::connect(number, &QToolButton::clicked, bar, [load, n] { load(n); });
-        h->addWidget(number);
-    }
-    QToolButton *next = pageButton(prefix + QStringLiteral("Next"), QString(), false, page < pages);
-    next->setIcon(icons::icon(QStringLiteral("chevron_right"), &T::muted));
-    next->setAccessibleName(i18n::tr("common.next"));
-    QObject::connect(next, &QToolButton::clicked, bar, [load, page] { load(page + 1); });
-    h->addWidget(next);
-    QLabel *text = mutedLabel(trailing, 12.5);
-    text->setObjectName(prefix + QStringLiteral("Pagination"));
-    h->addWidget(text);
-    h->addStretch(1);
-    return bar;
+    PagingBarOptions options;
+    options.nearNumbers = true;
+    options.shownOnOnePage = shownOnOnePage;
+    options.caption = std::move(caption);
+    options.names = {.previous = prefix + QStringLiteral("Previous"),
+                     .text = prefix + QStringLiteral("Pagination"),
+                     .next = prefix + QStringLiteral("Next"),
+                     .number = prefix + QStringLiteral("Page")};
+    return new PagingBar(prefix + QStringLiteral("Pager"), std::move(options));
 }
 
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first)

@@ -23,6 +23,7 @@ class BusyButton;
 class QBoxLayout;
 class DateInput;
 class DialogShell;
+class PagingBar;
 class Pill;
 class QCheckBox;
 class QComboBox;
@@ -78,13 +79,11 @@ struct SupRowsCard {
     StatusView *status = nullptr;
 };
 SupRowsCard supRowsCard(const QString &prefix, const QString &emptyText, std::function<void()> retry);
-// The page bar of the module's lists, centred: a previous button, the numbers
-// from two before the page to two after it (the page shown highlighted, and
-// loading again when pressed), a next button, then `trailing` muted. Its
-// children are named `prefix` + "Pager", "Previous", "Page", "Next" and
-// "Pagination"; each button hands `load` its page.
-QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
-                  const std::function<void(int page)> &load);
+// The page bar of the module's lists: the shared one with the numbers from
+// two before the page to two after it, then `caption` muted, its parts named
+// `prefix` + "Pager", "Previous", "Page", "Next" and "Pagination".
+PagingBar *supPagingBar(const QString &prefix, std::function<QString(int page, int pages, qint64 total)> caption,
+                        bool shownOnOnePage);
 
 } // namespace supplier_common
 

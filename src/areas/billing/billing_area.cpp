@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <memory>
 
-using billing::HistoryPage;
-
 namespace {
 
 const QString kMe = QStringLiteral("/billing/me");
@@ -31,8 +29,17 @@ QString refusalIn(const Json &reply, const char *fallbackKey)
 } // namespace
 
 BillingArea::BillingArea(QObject *parent)
-    : QObject(parent), loads_([this] { Q_EMIT changed(); }), historyLoads_([this] { Q_EMIT changed(); })
+    : QObject(parent), loads_([this] { Q_EMIT changed(); }),
+      history_(historyPath(HistoryTab::transactions), [this](int page) {
+          return Query{{QStringLiteral("page"), QString::number(page)},
+                       {QStringLiteral("limit"), QString::number(kHistoryPageSize)}};
+      })
 {
+    history_.setPageSize(kHistoryPageSize);
+    history_.pageShape = &billing::historyListPage;
+    history_.wrongShapeIsError = true;
+    history_.rowsTaken = [this](qsizetype) { readHistoryRows(); };
+    history_.changed = [this] { Q_EMIT changed(); };
 }
 
 void BillingArea::start()
@@ -101,8 +108,6 @@ QCoro::Task<> BillingArea::loadCredits()
     co_await loadHistory();
 }
 
-int BillingArea::pages() const { return int((historyTotal_ + kHistoryPageSize - 1) / kHistoryPageSize); }
-
 QString BillingArea::historyPath(HistoryTab tab)
 {
     return tab == HistoryTab::transactions ? QStringLiteral("/billing/credits/transactions")
@@ -127,53 +132,29 @@ void BillingArea::showPage(int page)
 
 void BillingArea::reloadHistory()
 {
-    // The reply for a tab or page left meanwhile is dropped: only the newest load applies.
-    historyLoading_ = true;
-    historyFailed_ = false;
-    Q_EMIT changed();
-    historyLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchHistory(std::move(ticket)); },
-                        "credits history");
+    // One loader for both tabs: the reply for a tab or page left meanwhile is dropped.
+    historyAsked_ = true;
+    history_.setPath(historyPath(tab_));
+    history_.start(page());
 }
 
 QCoro::Task<> BillingArea::loadHistory()
 {
-    return historyLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchHistory(std::move(ticket)); });
+    historyAsked_ = true;
+    history_.setPath(historyPath(tab_));
+    return history_.load(page());
 }
 
-QCoro::Task<> BillingArea::fetchHistory(utils::LatestLoad::Ticket ticket)
+void BillingArea::readHistoryRows()
 {
-    QPointer self(this);
-    const HistoryTab tab = tab_;
-    historyLoading_ = true;
-    historyFailed_ = false;
-    Q_EMIT changed();
-    const Query query = {{QStringLiteral("page"), QString::number(page())},
-                         {QStringLiteral("limit"), QString::number(kHistoryPageSize)}};
-    Json reply;
-    bool failed = false;
-    try {
-        const QString path = historyPath(tab);
-        reply = co_await ApiClient::instance().get(path, query);
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self || !ticket.current() || tab != tab_)
-        co_return;
-    historyLoading_ = false;
-    historyFailed_ = failed;
+    // The rows are of the tab whose load ended: a load of another tab would have replaced it.
     transactions_.clear();
     aiUsage_.clear();
-    historyTotal_ = 0;
-    if (failed)
-        co_return;
-    if (tab == HistoryTab::transactions) {
-        HistoryPage<billing::CreditTransaction> read = billing::readTransactions(reply);
-        transactions_ = std::move(read.rows);
-        historyTotal_ = read.total;
-    } else {
-        HistoryPage<billing::AiUsageEntry> read = billing::readAiUsage(reply);
-        aiUsage_ = std::move(read.rows);
-        historyTotal_ = read.total;
+    for (const Json &row : history_.rows()) {
+        if (tab_ == HistoryTab::transactions)
+            transactions_.append(billing::CreditTransaction::fromJson(row));
+        else
+            aiUsage_.append(billing::AiUsageEntry::fromJson(row));
     }
 }
 

@@ -8,6 +8,7 @@
 // in the browser only when it is an absolute http(s) one.
 
 #include "models/billing.h"
+#include "services/list_loader.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
@@ -47,10 +48,13 @@ public:
     // ---- History ----
     HistoryTab tab() const { return tab_; }
     int page() const { return tab_ == HistoryTab::transactions ? txPage_ : usagePage_; }
-    int pages() const;
-    bool historyLoading() const { return historyLoading_; }
-    bool historyFailed() const { return historyFailed_; }
-    qint64 historyTotal() const { return historyTotal_; }
+    int pages() const { return history_.pages(); }
+    // Also before the first page was asked for: the history comes after the credits.
+    bool historyLoading() const { return !historyAsked_ || history_.isLoading(); }
+    bool historyFailed() const { return history_.error().has_value(); }
+    qint64 historyTotal() const { return history_.total(); }
+    // The page of the selected tab shown, whose rows are read into transactions() or aiUsage().
+    const ListLoader &history() const { return history_; }
     const QList<billing::CreditTransaction> &transactions() const { return transactions_; }
     const QList<billing::AiUsageEntry> &aiUsage() const { return aiUsage_; }
     // Selecting the other tab loads its page; the selected one does nothing.
@@ -102,8 +106,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> fetchHistory(utils::LatestLoad::Ticket ticket);
     void reloadHistory();
+    void readHistoryRows();
 
     bool loading_ = true;
     std::optional<QString> error_;
@@ -120,12 +124,10 @@ private:
     HistoryTab tab_ = HistoryTab::transactions;
     int txPage_ = 1;
     int usagePage_ = 1;
-    bool historyLoading_ = true;
-    bool historyFailed_ = false;
-    qint64 historyTotal_ = 0;
+    bool historyAsked_ = false;
     QList<billing::CreditTransaction> transactions_;
     QList<billing::AiUsageEntry> aiUsage_;
-    utils::LatestLoad historyLoads_;
+    ListLoader history_;
 
     bool addingCard_ = false;
     std::optional<qint64> buyingPackageId_;

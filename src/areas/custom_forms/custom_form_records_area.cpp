@@ -19,29 +19,35 @@ const QList<int> kLimits = {10, 25, 50, 100};
 } // namespace
 
 CustomFormRecordsArea::CustomFormRecordsArea(qint64 formId, QObject *parent)
-    : QObject(parent), formId_(formId), pageLoads_([this] {
-          loading_ = false;
-          Q_EMIT changed();
-      })
+    : QObject(parent), formId_(formId), records_(recordsOf(formId), [this](int page) { return queryOf(page); })
 {
+    records_.setPageSize(limit_);
+    records_.wrongShapeIsError = true;
+    records_.readBeside = [this](const Json &reply) { readPage(reply); };
+    records_.pageShape = [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        Json shaped = Json::object();
+        shaped["data"] = models::member(data, "records").is_array() ? models::member(data, "records") : Json::array();
+        shaped["pagination"] = Json::object({{"total", models::asInt(models::member(data, "total"))}});
+        return shaped;
+    };
+    // The markers follow the page once it is in.
+    records_.rowsTaken = [this](qsizetype) { loadMap(); };
+    records_.changed = [this] { Q_EMIT changed(); };
 }
 
 QString CustomFormRecordsArea::recordsPath() const { return recordsOf(formId_); }
-
-int CustomFormRecordsArea::pages() const
-{
-    const qint64 total = page_ ? page_->total : 0;
-    return total <= 0 ? 0 : int((total + limit_ - 1) / limit_);
-}
 
 int CustomFormRecordsArea::activeFilterCount() const
 {
     return int(custom_form_records::activeFilters(filters_).size());
 }
 
-Query CustomFormRecordsArea::query() const
+Query CustomFormRecordsArea::query() const { return queryOf(page()); }
+
+Query CustomFormRecordsArea::queryOf(int page) const
 {
-    Query q = {{QStringLiteral("page"), QString::number(pageNumber_)}, {QStringLiteral("limit"), QString::number(limit_)}};
+    Query q = {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit_)}};
     if (!search_.isEmpty())
         q.append({QStringLiteral("search"), search_});
     const Json active = custom_form_records::activeFilters(filters_);
@@ -55,21 +61,11 @@ QList<RelationOption> CustomFormRecordsArea::relationOptions(std::optional<qint6
     return formId ? relOptions_.value(*formId) : QList<RelationOption>();
 }
 
-QCoro::Task<> CustomFormRecordsArea::load()
-{
-    loading_ = true;
-    error_.reset();
-    Q_EMIT changed();
-    co_await pageLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchPage(std::move(ticket)); });
-}
+QCoro::Task<> CustomFormRecordsArea::load() { return records_.load(page()); }
 
-void CustomFormRecordsArea::refresh() { utils::detached(load(), "custom form records"); }
+void CustomFormRecordsArea::refresh() { records_.start(page()); }
 
-void CustomFormRecordsArea::reload()
-{
-    pageNumber_ = 1;
-    refresh();
-}
+void CustomFormRecordsArea::reload() { records_.start(1); }
 
 void CustomFormRecordsArea::setSearch(const QString &text)
 {
@@ -92,40 +88,21 @@ void CustomFormRecordsArea::clearFilters()
 void CustomFormRecordsArea::setLimit(int limit)
 {
     limit_ = kLimits.contains(limit) ? limit : kDefaultLimit;
+    records_.setPageSize(limit_);
     reload();
 }
 
 void CustomFormRecordsArea::goToPage(int page)
 {
-    if (page < 1 || page == pageNumber_)
+    if (page < 1 || page == this->page())
         return;
-    pageNumber_ = page;
-    refresh();
+    records_.start(page);
 }
 
-QCoro::Task<> CustomFormRecordsArea::fetchPage(utils::LatestLoad::Ticket ticket)
+void CustomFormRecordsArea::readPage(const Json &reply)
 {
-    QPointer self(this);
-    const Query asked = query();
-    std::optional<CustomFormRecordsPage> read;
-    std::optional<ApiException> refusal;
-    try {
-        const Json reply = co_await ApiClient::instance().get(recordsPath(), asked);
-        read = CustomFormRecordsPage::fromJson(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        refusal = e;
-    } catch (const models::FormatError &e) {
-        refusal = ApiException(api::failureText(e));
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (refusal) {
-        error_ = refusal->error;
-        forbidden_ = refusal->statusCode == 403;
-        Q_EMIT changed();
-        co_return;
-    }
-    for (const CustomFormField &field : read->fields) {
+    CustomFormRecordsPage read = CustomFormRecordsPage::fromJson(models::member(reply, "data"));
+    for (const CustomFormField &field : read.fields) {
         if (field.fieldType != u"relation" || !field.relationFormId || relOptions_.contains(*field.relationFormId))
             continue;
         // Taken at once, so no later load asks again, even when this one fails.
@@ -133,10 +110,6 @@ QCoro::Task<> CustomFormRecordsArea::fetchPage(utils::LatestLoad::Ticket ticket)
         utils::detached(fetchRelationOptions(*field.relationFormId), "custom form relation options");
     }
     page_ = std::move(read);
-    forbidden_ = false;
-    error_.reset();
-    Q_EMIT changed();
-    loadMap();
 }
 
 QCoro::Task<> CustomFormRecordsArea::fetchRelationOptions(qint64 formId)

@@ -8,6 +8,7 @@
 #include "api/request_types.h"
 #include "areas/custom_forms/custom_form_records.h"
 #include "models/custom_form.h"
+#include "services/list_loader.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 
@@ -29,15 +30,18 @@ public:
 
     qint64 formId() const { return formId_; }
     const std::optional<CustomFormRecordsPage> &recordsPage() const { return page_; }
-    bool isLoading() const { return loading_; }
+    // The records a page at a time; recordsPage() holds them read, with the form they belong to.
+    const ListLoader &list() const { return records_; }
+    bool isLoading() const { return records_.isLoading(); }
     // The last failed load was refused with 403.
-    bool isForbidden() const { return forbidden_; }
-    const std::optional<QString> &error() const { return error_; }
+    bool isForbidden() const { return records_.errorStatus() == 403; }
+    std::optional<QString> error() const { return records_.error(); }
 
-    int page() const { return pageNumber_; }
+    // The page asked for last (shown, or on its way).
+    int page() const { return records_.pageAsked(); }
     int limit() const { return limit_; }
     // total / limit, rounded up.
-    int pages() const;
+    int pages() const { return records_.total() <= 0 ? 0 : records_.pages(); }
     const QString &search() const { return search_; }
     // Filter values by field key, as the filter controls set them.
     const Json &filters() const { return filters_; }
@@ -88,23 +92,20 @@ Q_SIGNALS:
 
 private:
     QString recordsPath() const;
-    QCoro::Task<> fetchPage(utils::LatestLoad::Ticket ticket);
+    Query queryOf(int page) const;
+    void readPage(const Json &reply);
     QCoro::Task<> fetchMap(utils::LatestLoad::Ticket ticket, Query query);
     QCoro::Task<> fetchRelationOptions(qint64 formId);
     void loadMap();
 
     qint64 formId_;
     std::optional<CustomFormRecordsPage> page_;
-    bool loading_ = false;
-    bool forbidden_ = false;
-    std::optional<QString> error_;
-    int pageNumber_ = 1;
     int limit_ = kDefaultLimit;
     QString search_;
     Json filters_ = Json::object();
     QMap<qint64, QList<custom_form_records::RelationOption>> relOptions_;
     QList<CustomFormMapPoint> mapPoints_;
-    utils::LatestLoad pageLoads_;
+    ListLoader records_;
     utils::LatestLoad mapLoads_;
 };
 

@@ -18,8 +18,14 @@ QString estimatePath(qint64 id) { return kRoot + u'/' + QString::number(id); }
 } // namespace estimates
 
 EstimatesArea::EstimatesArea(QObject *parent)
-    : QObject(parent), loads_([this] { Q_EMIT changed(); }), statsLoads_([this] { Q_EMIT changed(); })
+    : QObject(parent), list_(estimates::kRoot, [this](int page) { return queryOf(page); }, &EstimateRow::fromJson),
+      statsLoads_([this] { Q_EMIT changed(); })
 {
+    ListLoader &loader = list_.loader();
+    loader.request = &supGet;
+    loader.pageShape = &estimates::listPage;
+    loader.wrongShapeIsError = true;
+    list_.changed = [this] { Q_EMIT changed(); };
 }
 
 void EstimatesArea::setSearch(const QString &search)
@@ -42,20 +48,13 @@ void EstimatesArea::start()
 
 void EstimatesArea::reload()
 {
-    load(page_);
+    load(page());
     loadStats();
 }
 
-void EstimatesArea::load(int page)
-{
-    loads_.start([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); },
-                 "estimate list");
-}
+void EstimatesArea::load(int page) { list_.start(page); }
 
-QCoro::Task<> EstimatesArea::loadNow(int page)
-{
-    return loads_.run([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); });
-}
+QCoro::Task<> EstimatesArea::loadNow(int page) { return list_.load(page); }
 
 void EstimatesArea::loadStats()
 {
@@ -68,37 +67,15 @@ QCoro::Task<> EstimatesArea::loadStatsNow()
     return statsLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); });
 }
 
-QCoro::Task<> EstimatesArea::fetch(int page, utils::LatestLoad::Ticket ticket)
+Query EstimatesArea::queryOf(int page) const
 {
-    page_ = page;
-    error_.reset();
-    Q_EMIT changed();
     Query query;
     query.append({QStringLiteral("page"), QString::number(page)});
     query.append({QStringLiteral("limit"), QString::number(estimates::kPageSize)});
     query.append({QStringLiteral("sort"), QStringLiteral("created_at")});
     query.append({QStringLiteral("order"), QStringLiteral("desc")});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (!status_.isEmpty())
-        query.append({QStringLiteral("status"), status_});
-    QPointer self(this);
-    const std::function<EstimatePage(const Json &)> read = &EstimatePage::fromReply;
-    const std::function<void(Fetched<EstimatePage>)> apply = [self, page](Fetched<EstimatePage> outcome) {
-        if (!self)
-            return;
-        if (!outcome.ok()) {
-            self->error_ = outcome.failure;
-            return;
-        }
-        const EstimatePage &read = outcome.value;
-        self->rows_ = read.rows;
-        self->page_ = int(read.page.value_or(page));
-        self->pages_ = int(std::max<qint64>(1, read.pages.value_or(1)));
-        self->total_ = read.total.value_or(self->rows_.size());
-    };
-    co_await api::latestFetch<EstimatePage>(std::move(ticket), supGet(estimates::kRoot, query), read, apply);
+    suppliers::appendFilters(query, search_, status_);
+    return query;
 }
 
 QCoro::Task<> EstimatesArea::fetchStats(utils::LatestLoad::Ticket ticket)

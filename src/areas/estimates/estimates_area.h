@@ -4,7 +4,9 @@
 // statistics; and the delete of a draft, which reloads the page and the
 // statistics.
 
+#include "api/request_types.h"
 #include "models/estimates.h"
+#include "services/row_list.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
@@ -28,12 +30,13 @@ class EstimatesArea final : public QObject
 public:
     explicit EstimatesArea(QObject *parent = nullptr);
 
-    const QList<EstimateRow> &rows() const { return rows_; }
-    int page() const { return page_; }
-    int pages() const { return pages_; }
-    qint64 total() const { return total_; }
-    bool isLoading() const { return loads_.isRunning(); }
-    const std::optional<QString> &error() const { return error_; }
+    const QList<EstimateRow> &rows() const { return list_.rows(); }
+    const ListLoader &list() const { return list_.loader(); }
+    int page() const { return list().page(); }
+    int pages() const { return list().pages(); }
+    qint64 total() const { return list().total(); }
+    bool isLoading() const { return list().isLoading(); }
+    std::optional<QString> error() const { return list().error(); }
     const EstimateStats &stats() const { return stats_; }
     QString search() const { return search_; }
     QString status() const { return status_; }
@@ -46,6 +49,8 @@ public:
     void start();
     void load(int page);
     QCoro::Task<> loadNow(int page);
+    // The page a failure kept from being shown, again.
+    void retry() { list_.loader().retry(); }
     void loadStats();
     QCoro::Task<> loadStatsNow();
     // The page shown and the statistics again (after a change elsewhere).
@@ -58,17 +63,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
+    Query queryOf(int page) const;
     QCoro::Task<> fetchStats(utils::LatestLoad::Ticket ticket);
 
-    QList<EstimateRow> rows_;
-    int page_ = 1;
-    int pages_ = 1;
-    qint64 total_ = 0;
     QString search_;
     QString status_;
-    std::optional<QString> error_;
+    RowList<EstimateRow> list_;
     EstimateStats stats_;
-    utils::LatestLoad loads_;
     utils::LatestLoad statsLoads_;
 };

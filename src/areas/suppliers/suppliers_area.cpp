@@ -55,9 +55,39 @@ int pagesOf(qint64 total, int size)
     return int(std::max<qint64>(1, (total + size - 1) / size));
 }
 
+void appendFilters(Query &query, const QString &search, const QString &status)
+{
+    const QString trimmed = search.trimmed();
+    if (!trimmed.isEmpty())
+        query.append({QStringLiteral("search"), trimmed});
+    if (!status.isEmpty())
+        query.append({QStringLiteral("status"), status});
+}
+
 } // namespace suppliers
 
-SuppliersArea::SuppliersArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+SuppliersArea::SuppliersArea(QObject *parent)
+    : QObject(parent),
+      list_(suppliers::kRoot, [this](int page) { return queryOf(page); }, &suppliers::readRow)
+{
+    ListLoader &loader = list_.loader();
+    loader.request = &supGet;
+    loader.pageShape = &suppliers::listPage;
+    loader.wrongShapeIsError = true;
+    // A limit of 0 or less would leave no pages: the size stays.
+    loader.pageSizeFromReply = true;
+    loader.setPageSize(suppliers::kPageSize);
+    list_.changed = [this] { Q_EMIT changed(); };
+}
+
+Query SuppliersArea::queryOf(int page) const
+{
+    Query query;
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("limit"), QString::number(pageSize())});
+    suppliers::appendFilters(query, search_, status_);
+    return query;
+}
 
 void SuppliersArea::setSearch(const QString &search)
 {
@@ -71,43 +101,9 @@ void SuppliersArea::setStatus(const QString &status)
     load(1);
 }
 
-void SuppliersArea::load(int page)
-{
-    loads_.start([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); },
-                 "supplier list");
-}
+void SuppliersArea::load(int page) { list_.start(page); }
 
-QCoro::Task<> SuppliersArea::loadNow(int page)
-{
-    return loads_.run([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); });
-}
-
-QCoro::Task<> SuppliersArea::fetch(int page, utils::LatestLoad::Ticket ticket)
-{
-    page_ = page;
-    error_.reset();
-    Q_EMIT changed();
-    Query query;
-    query.append({QStringLiteral("page"), QString::number(page)});
-    query.append({QStringLiteral("limit"), QString::number(pageSize_)});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (!status_.isEmpty())
-        query.append({QStringLiteral("status"), status_});
-    return api::latestFetch<SupplierPage>(std::move(ticket), supGet(suppliers::kRoot, query), &suppliers::readPage,
-                                          [this, page](Fetched<SupplierPage> read) {
-                                              error_ = read.failure;
-                                              if (!read.ok())
-                                                  return;
-                                              rows_ = read.value.rows;
-                                              total_ = read.value.total.value_or(rows_.size());
-                                              page_ = int(read.value.page.value_or(page));
-                                              // A limit of 0 or less would leave no pages: the size stays.
-                                              if (read.value.limit && *read.value.limit > 0)
-                                                  pageSize_ = int(*read.value.limit);
-                                          });
-}
+QCoro::Task<> SuppliersArea::loadNow(int page) { return list_.load(page); }
 
 QCoro::Task<Fetched<Json>> SuppliersArea::fetchOne(qint64 id)
 {
@@ -149,7 +145,7 @@ QCoro::Task<std::optional<QString>> SuppliersArea::save(SupplierInput input, std
         co_return suppliers::withError("sup.save_failed_x", api::failureText(e));
     }
     if (self)
-        load(page_);
+        load(page());
     co_return std::nullopt;
 }
 
@@ -162,6 +158,6 @@ QCoro::Task<std::optional<QString>> SuppliersArea::archive(qint64 id)
         co_return suppliers::withError("sup.archive_failed_x", api::failureText(e));
     }
     if (self)
-        load(page_);
+        load(page());
     co_return std::nullopt;
 }

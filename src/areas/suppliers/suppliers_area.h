@@ -7,7 +7,7 @@
 
 #include "api/request_types.h"
 #include "models/suppliers_rows.h"
-#include "utils/latest_load.h"
+#include "services/row_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -45,6 +45,8 @@ QString withError(const char *key, const QString &error);
 Json supplierBody(const SupplierInput &input);
 // Pages of `size` rows for `total`, at least 1.
 int pagesOf(qint64 total, int size);
+// Adds the module's list filters: the trimmed search and the status, each when set.
+void appendFilters(Query &query, const QString &search, const QString &status);
 
 } // namespace suppliers
 
@@ -54,13 +56,14 @@ class SuppliersArea final : public QObject
 public:
     explicit SuppliersArea(QObject *parent = nullptr);
 
-    const QList<SupplierRow> &rows() const { return rows_; }
-    qint64 total() const { return total_; }
-    int page() const { return page_; }
-    int pageSize() const { return pageSize_; }
-    int pages() const { return suppliers::pagesOf(total_, pageSize_); }
-    bool isLoading() const { return loads_.isRunning(); }
-    const std::optional<QString> &error() const { return error_; }
+    const QList<SupplierRow> &rows() const { return list_.rows(); }
+    const ListLoader &list() const { return list_.loader(); }
+    qint64 total() const { return list().total(); }
+    int page() const { return list().page(); }
+    int pageSize() const { return list().pageSize(); }
+    int pages() const { return list().pages(); }
+    bool isLoading() const { return list().isLoading(); }
+    std::optional<QString> error() const { return list().error(); }
     QString search() const { return search_; }
     QString status() const { return status_; }
 
@@ -71,6 +74,8 @@ public:
     void start() { load(1); }
     void load(int page);
     QCoro::Task<> loadNow(int page);
+    // The page a failure kept from being shown, again.
+    void retry() { list_.loader().retry(); }
 
     // The stored supplier for its form; the failure's text when it cannot be read.
     QCoro::Task<Fetched<Json>> fetchOne(qint64 id);
@@ -84,14 +89,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
+    Query queryOf(int page) const;
 
-    QList<SupplierRow> rows_;
-    qint64 total_ = 0;
-    int page_ = 1;
-    int pageSize_ = suppliers::kPageSize;
     QString search_;
     QString status_;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
+    RowList<SupplierRow> list_;
 };

@@ -20,6 +20,7 @@
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 #include "widgets/web_preview.h"
@@ -127,13 +128,6 @@ QFrame *fieldCard(const QString &objectName, const QColor &border, int borderWid
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 10px; }")
                             .arg(objectName, theme::css(T::field), QString::number(borderWidth), theme::css(border)));
     return card;
-}
-
-QPushButton *pagerButton(const QString &name, const QString &label, bool enabled)
-{
-    QPushButton *button = ui::labelButton(name, label, QString(), ui::ButtonFill::outlined);
-    button->setEnabled(enabled);
-    return button;
 }
 
 } // namespace
@@ -590,24 +584,13 @@ QWidget *BillingScreen::historyTable() const
 
 QWidget *BillingScreen::pager()
 {
-    const int pages = area_->pages();
-    if (area_->historyLoading() || pages <= 1)
+    if (area_->historyLoading() || area_->historyFailed())
         return nullptr;
-    const int page = area_->page();
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("crPager"));
-    auto *row = ui::paddedRow(bar, {0, 4, 0, 0}, 10);
-    row->addStretch();
-    QPushButton *previous = pagerButton(QStringLiteral("crPrev"), QStringLiteral("‹ ") + i18n::tr("billing.cr_prev"), page > 1);
-    connect(previous, &QPushButton::clicked, this, [this, page] { area_->showPage(page - 1); });
-    row->addWidget(previous);
-    QLabel *where = mutedLabel(QString::number(page) + QStringLiteral(" / ") + QString::number(pages), 12);
-    where->setObjectName(QStringLiteral("crPageText"));
-    row->addWidget(where);
-    QPushButton *next = pagerButton(QStringLiteral("crNext"), i18n::tr("billing.cr_next") + QStringLiteral(" ›"), page < pages);
-    connect(next, &QPushButton::clicked, this, [this, page] { area_->showPage(page + 1); });
-    row->addWidget(next);
-    row->addStretch();
+    PagingBarOptions options{.wordButtons = true, .caption = &PagingBar::slashCaption};
+    options.names = {.previous = QStringLiteral("crPrev"), .text = QStringLiteral("crPageText"), .next = QStringLiteral("crNext")};
+    auto *bar = new PagingBar(QStringLiteral("crPager"), std::move(options));
+    connect(bar, &PagingBar::pageWanted, this, [this](int page) { area_->showPage(page); });
+    bar->follow(area_->history());
     return bar;
 }
 

@@ -19,6 +19,7 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/page_head.h"
+#include "widgets/paging_bar.h"
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
@@ -283,27 +284,11 @@ QWidget *TranslationsScreen::buildTable()
 
 QWidget *TranslationsScreen::buildPager()
 {
-    pager_ = new QWidget;
-    pager_->setObjectName(QStringLiteral("trpPager"));
-    auto *row = ui::paddedRow(pager_, {14, 10, 14, 0}, 10);
-    row->addStretch(1);
-    prev_ = new QPushButton(icons::icon(QStringLiteral("chevron_left"), &T::accent), trText("trp.prev"));
-    prev_->setObjectName(QStringLiteral("trpPrev"));
-    prev_->setProperty("variant", QStringLiteral("outlined"));
-    prev_->setAccessibleName(prev_->text());
-    connect(prev_, &QPushButton::clicked, this, [this] { area_->setPage(area_->page() - 1); });
-    row->addWidget(prev_);
-    pageText_ = plainLabel(QString(), 13);
-    pageText_->setObjectName(QStringLiteral("trpPage"));
-    row->addWidget(pageText_);
-    next_ = new QPushButton(icons::icon(QStringLiteral("chevron_right"), &T::accent), trText("trp.next"));
-    next_->setObjectName(QStringLiteral("trpNext"));
-    next_->setProperty("variant", QStringLiteral("outlined"));
-    next_->setLayoutDirection(Qt::RightToLeft);
-    next_->setAccessibleName(next_->text());
-    connect(next_, &QPushButton::clicked, this, [this] { area_->setPage(area_->page() + 1); });
-    row->addWidget(next_);
-    row->addStretch(1);
+    PagingBarOptions options{.wordButtons = true, .caption = &PagingBar::slashCaption};
+    options.names = {.previous = QStringLiteral("trpPrev"), .text = QStringLiteral("trpPage"), .next = QStringLiteral("trpNext")};
+    pager_ = new PagingBar(QStringLiteral("trpPager"), std::move(options));
+    pager_->setContentsMargins(14, 4, 14, 0);
+    connect(pager_, &PagingBar::pageWanted, this, [this](int page) { area_->setPage(page); });
     return pager_;
 }
 
@@ -327,10 +312,8 @@ void TranslationsScreen::present()
                                            {{QStringLiteral("from"), first},
                                             {QStringLiteral("to"), qMin<qsizetype>(total, first + text_overrides::kPageSize - 1)},
                                             {QStringLiteral("total"), total}}));
-    pager_->setVisible(area_->pageCount() > 1);
-    prev_->setEnabled(area_->page() > 1);
-    next_->setEnabled(area_->page() < area_->pageCount());
-    pageText_->setText(QString::number(area_->page()) + QStringLiteral(" / ") + QString::number(area_->pageCount()));
+    // The keys are all read at once; the page is a slice of those the filter lets through.
+    pager_->showPage(area_->page(), area_->pageCount());
     showRows();
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class BusyButton;
+class PagingBar;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -75,10 +76,7 @@ private:
     QVBoxLayout *rowsSlot_ = nullptr;
     QWidget *rowsHolder_ = nullptr;
     QWidget *noResults_ = nullptr;
-    QWidget *pager_ = nullptr;
-    QPushButton *prev_ = nullptr;
-    QPushButton *next_ = nullptr;
-    QLabel *pageText_ = nullptr;
+    PagingBar *pager_ = nullptr;
     QStringList shownKeys_;
     QHash<QString, Row> rows_;
 };

@@ -24,6 +24,7 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "screens/custom_forms/records_map.h"
@@ -223,25 +224,14 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
     pagerTotal_ = mutedLabel(QString(), 12.5);
     pagerTotal_->setObjectName(QStringLiteral("cfPagerTotal"));
     pagerRow->addWidget(pagerTotal_);
-    pagerRow->addStretch(1);
-    previous_ = cfSecondaryBtn(QStringLiteral("cfPagePrevious"), i18n::tr(QStringLiteral("trp.prev")), QStringLiteral("chevron_left"));
-    connect(previous_, &QPushButton::clicked, this, [this] { area_->goToPage(area_->page() - 1); });
-    pagerRow->addWidget(previous_);
-    pageText_ = plainLabel(QString(), 13, QFont::DemiBold);
-    pageText_->setObjectName(QStringLiteral("cfPageText"));
-    pagerRow->addWidget(pageText_);
-    next_ = cfSecondaryBtn(QStringLiteral("cfPageNext"), i18n::tr(QStringLiteral("trp.next")), QStringLiteral("chevron_right"));
-    connect(next_, &QPushButton::clicked, this, [this] { area_->goToPage(area_->page() + 1); });
-    pagerRow->addWidget(next_);
-    QList<CfItem> sizes;
-    for (int size : {10, 25, 50, 100})
-        sizes.append({size, QString::number(size)});
-    pageSize_ = cfDropdown(QStringLiteral("cfPageSize"), sizes, area_->limit(), [this](const QVariant &value) {
-        area_->setLimit(value.isValid() ? value.toInt() : CustomFormRecordsArea::kDefaultLimit);
-    });
-    pageSize_->setFixedWidth(86);
-    pageSize_->setAccessibleName(i18n::tr(QStringLiteral("list.perPage")).remove(u':').trimmed());
-    pagerRow->addWidget(pageSize_);
+    PagingBarOptions pagerOptions{.pageSizes = {10, 25, 50, 100}, .wordButtons = true, .caption = &PagingBar::slashCaption};
+    pagerOptions.names = {.previous = QStringLiteral("cfPagePrevious"), .text = QStringLiteral("cfPageText"),
+                          .next = QStringLiteral("cfPageNext")};
+    // Named so that its rows-per-page box is "cfPageSize".
+    steps_ = new PagingBar(QStringLiteral("cfPage"), std::move(pagerOptions));
+    connect(steps_, &PagingBar::pageWanted, this, [this](int page) { area_->goToPage(page); });
+    connect(steps_, &PagingBar::pageSizeWanted, this, [this](int size) { area_->setLimit(size); });
+    pagerRow->addWidget(steps_, 1);
     recordsColumn->addWidget(pager);
     QWidget *recordsCard = cfPageCard(records);
     recordsCard->setMinimumHeight(380);
@@ -584,13 +574,9 @@ TableCell CustomFormViewScreen::cell(const CustomFormRecordsPage &page, const Cu
 
 void CustomFormViewScreen::presentPager(const CustomFormRecordsPage &page)
 {
-    const int pages = area_->pages();
     pagerTotal_->setText(viewTr("total") + QStringLiteral(": ") + QString::number(page.total));
-    for (QWidget *w : {static_cast<QWidget *>(previous_), static_cast<QWidget *>(pageText_), static_cast<QWidget *>(next_)})
-        w->setVisible(pages > 1);
-    previous_->setEnabled(area_->page() > 1);
-    next_->setEnabled(area_->page() < pages);
-    pageText_->setText(QString::number(area_->page()) + QStringLiteral(" / ") + QString::number(pages));
+    steps_->follow(area_->list());
+    steps_->showPageSize(area_->limit());
 }
 
 void CustomFormViewScreen::setFilter(const QString &key, Json value)

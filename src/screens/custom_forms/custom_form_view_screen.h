@@ -14,6 +14,7 @@
 class CustomFormRecordsArea;
 class Pill;
 class QBoxLayout;
+class PagingBar;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -77,8 +78,5 @@ private:
     ResponsiveTable *table_;
     QProgressBar *reloading_;
     QLabel *pagerTotal_;
-    QPushButton *previous_;
-    QLabel *pageText_;
-    QPushButton *next_;
-    QComboBox *pageSize_;
+    PagingBar *steps_;
 };

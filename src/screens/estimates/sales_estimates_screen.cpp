@@ -23,6 +23,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/supplier_kit.h"
 
 #include <QComboBox>
@@ -80,8 +81,14 @@ SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), a
                                                     640, Qt::AlignBottom)));
 
     const supplier_common::SupRowsCard list =
-        supplier_common::supRowsCard(QStringLiteral("estList"), i18n::tr("est.empty"), [this] { area_->load(area_->page()); });
-    rows_ = list.rows;
+        supplier_common::supRowsCard(QStringLiteral("estList"), i18n::tr("est.empty"), [this] { area_->retry(); });
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    list.rows->addLayout(rows_);
+    pager_ = supplier_common::supPagingBar(
+        QStringLiteral("estList"), [](int, int, qint64 total) -> QString { return QString::number(total); }, false);
+    connect(pager_, &PagingBar::pageWanted, this, [this](int page) { area_->load(page); });
+    list.rows->addWidget(pager_);
     statusView_ = list.status;
     column->addWidget(list.card);
     column->addStretch(1);
@@ -131,11 +138,12 @@ void SalesEstimatesScreen::buildStats()
 void SalesEstimatesScreen::present()
 {
     buildStats();
-    const std::optional<QString> &error = area_->error();
+    const std::optional<QString> error = area_->error();
     const std::optional<QString> failure = error ? std::optional<QString>(i18n::tr("est.loadFailed") + u'\n' + *error) : std::nullopt;
     statusView_->present(area_->isLoading(), failure, !area_->isLoading() && area_->rows().isEmpty());
     if (!area_->isLoading() && !error)
         buildRows();
+    pager_->follow(area_->list());
 }
 
 void SalesEstimatesScreen::buildRows()
@@ -143,10 +151,6 @@ void SalesEstimatesScreen::buildRows()
     ui::clearLayout(rows_);
     for (const EstimateRow &row : area_->rows())
         rows_->addWidget(rowLine(row));
-    if (area_->pages() > 1) {
-        rows_->addWidget(supplier_common::supPager(QStringLiteral("estList"), area_->page(), area_->pages(), area_->total(),
-                                                   QString::number(area_->total()), [this](int page) { area_->load(page); }));
-    }
 }
 
 QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)

@@ -9,6 +9,7 @@
 #include <chrono>
 
 class EstimatesArea;
+class PagingBar;
 class QLineEdit;
 class QVBoxLayout;
 class StatusView;
@@ -46,4 +47,5 @@ private:
     SupDropdown *status_;
     StatusView *statusView_;
     QVBoxLayout *rows_;
+    PagingBar *pager_;
 };

@@ -24,6 +24,7 @@
 #include "ui/search_pause.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 
@@ -66,8 +67,17 @@ SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new S
     ui::searchAfterPause(search_, suppliers_screen::kSearchPause, [this](const QString &text) { area_->setSearch(text); });
 
     const supplier_common::SupRowsCard list =
-        supplier_common::supRowsCard(QStringLiteral("supList"), say("sup.empty"), [this] { area_->load(area_->page()); });
-    rows_ = list.rows;
+        supplier_common::supRowsCard(QStringLiteral("supList"), say("sup.empty"), [this] { area_->retry(); });
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    list.rows->addLayout(rows_);
+    const auto caption = [](int page, int pages, qint64 total) -> QString {
+        return i18n::trv(QStringLiteral("sup.pagination_x"),
+                         {{QStringLiteral("page"), page}, {QStringLiteral("pages"), pages}, {QStringLiteral("total"), total}});
+    };
+    pager_ = supplier_common::supPagingBar(QStringLiteral("supList"), caption, true);
+    connect(pager_, &PagingBar::pageWanted, this, [this](int page) { area_->load(page); });
+    list.rows->addWidget(pager_);
     status_view_ = list.status;
     column->addWidget(list.card);
     column->addStretch(1);
@@ -140,6 +150,7 @@ void SuppliersScreen::present()
     status_view_->present(area_->isLoading(), area_->error(), !area_->isLoading() && area_->rows().isEmpty());
     if (!area_->isLoading() && !area_->error())
         buildRows();
+    pager_->follow(area_->list());
 }
 
 void SuppliersScreen::buildRows()
@@ -151,8 +162,6 @@ void SuppliersScreen::buildRows()
     for (const SupplierRow &row : area_->rows())
         rows_->addWidget(rowLine(row));
     kept.restore(rows_->parentWidget());
-    if (!area_->rows().isEmpty())
-        rows_->addWidget(pageBar());
 }
 
 QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
@@ -234,15 +243,6 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     HoverFeedback *feedback = HoverFeedback::attach(line, 0);
     connect(feedback, &HoverFeedback::clicked, this, [this, id] { utils::detached(openDetail(id), "supplier detail"); });
     return line;
-}
-
-QWidget *SuppliersScreen::pageBar()
-{
-    const QString trailing = i18n::trv(QStringLiteral("sup.pagination_x"), {{QStringLiteral("page"), area_->page()},
-                                                                            {QStringLiteral("pages"), area_->pages()},
-                                                                            {QStringLiteral("total"), area_->total()}});
-    return supplier_common::supPager(QStringLiteral("supList"), area_->page(), area_->pages(), area_->total(), trailing,
-                                     [this](int page) { area_->load(page); });
 }
 
 QCoro::Task<> SuppliersScreen::openDetail(qint64 id)

@@ -9,6 +9,7 @@
 #include <chrono>
 
 class QLineEdit;
+class PagingBar;
 class QVBoxLayout;
 class StatusView;
 class SupDropdown;
@@ -34,7 +35,6 @@ private:
     void buildStats();
     void buildRows();
     QWidget *rowLine(const SupplierRow &row);
-    QWidget *pageBar();
     QCoro::Task<> openDetail(qint64 id);
     QCoro::Task<> openForm(qint64 id);
     QCoro::Task<> archive(qint64 id);
@@ -48,4 +48,5 @@ private:
     SupDropdown *status_;
     StatusView *status_view_;
     QVBoxLayout *rows_;
+    PagingBar *pager_;
 };
