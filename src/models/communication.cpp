@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace models;
 
@@ -21,11 +23,6 @@ QString mediaType(const QString &messageType)
     return QStringLiteral("application/octet-stream");
 }
 
-// Undated entries count as the first moment of 1970, local time.
-QDateTime sortTime(const CommunicationEntry &entry)
-{
-    return entry.createdAt.value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
-}
 
 } // namespace
 
@@ -150,10 +147,19 @@ QList<CommunicationEntry> merge(const Json &loggedData, const Json &socialData, 
     for (const CommunicationEntry &message : objectRows(socialData, &CommunicationEntry::fromSocialMessage))
         if (socialPasses(message, filters))
             rows.append(message);
-    std::stable_sort(rows.begin(), rows.end(), [](const CommunicationEntry &a, const CommunicationEntry &b) {
-        return sortTime(a) > sortTime(b);
-    });
-    return rows;
+    // Each time is read once: comparing dates of two zones converts them each time.
+    // Undated entries count as the first moment of 1970, local time.
+    const qint64 undated = QDateTime(QDate(1970, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].createdAt ? rows[i].createdAt->toMSecsSinceEpoch() : undated, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<CommunicationEntry> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &[time, index] : order)
+        sorted.append(std::move(rows[index]));
+    return sorted;
 }
 
 } // namespace communications
