@@ -33,6 +33,7 @@
 #include "models/supplier_prices.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
+#include "models/communication.h"
 #include "models/media.h"
 #include "models/page_editor.h"
 #include "models/dynamic_website.h"
@@ -519,6 +520,35 @@ void doublingRows()
             list.push_back(Json::object({{"id", i}, {"category_name", "Products"}, {"media_count", 3}, {"count_image", 2}}));
         const Json reply = Json::object({{"data", list}});
         return [reply] { (void)media::readCategories(reply); };
+    });
+    // The picker keeps each file's object beside its fields: a copy, still linear.
+    doubling("picker files", "a file of n extra keys", 50000, [](int n) {
+        Json file = Json::object({{"id", 1}, {"file_url", "/f.png"}});
+        for (int i = 0; i < n; ++i)
+            file["k" + std::to_string(i)] = i;
+        const Json reply = Json::object({{"data", Json::array({file})}});
+        return [reply] { (void)media::readFiles(reply, 100); };
+    });
+    // Read, filtered and sorted by time: n log n.
+    doubling("communications merge", "n logged and n social, oldest first", 20000, [](int n) {
+        Json logged = Json::array();
+        Json social = Json::array();
+        for (int i = 0; i < n; ++i) {
+            const QString at = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(i).toString(Qt::ISODate);
+            logged.push_back(Json::object({{"id", i}, {"created_at", at}, {"notify_worker_ids", "[1, 2, 3]"},
+                                           {"attachments", Json::array({Json::object({{"file_path", "/a.pdf"}})})}}));
+            social.push_back(Json::object({{"id", i}, {"direction", "inbound"}, {"content", "hello"}, {"created_at", at},
+                                           {"media_url", "https://cdn.example.com/m/a.jpg"}}));
+        }
+        const communications::Filters filters{.search = QStringLiteral("hel")};
+        return [logged, social, filters] { (void)communications::merge(logged, social, filters); };
+    });
+    doubling("notified colleagues", "a JSON text of n ids", 200000, [](int n) {
+        std::string text = "[";
+        for (int i = 0; i < n; ++i)
+            text += (i ? "," : "") + std::to_string(i);
+        const Json stored(text + "]");
+        return [stored] { (void)communications::notifiedIds(stored); };
     });
     doubling("media file address", "a path of n characters on another origin", 4000000, [](int n) {
         const QString path = QStringLiteral("https://crm.example.com.cdn/") + QString(n, u'a');

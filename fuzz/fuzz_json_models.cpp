@@ -10,6 +10,7 @@
 #include "models/bulk_message.h"
 #include "models/campaign.h"
 #include "models/call.h"
+#include "models/communication.h"
 #include "models/company_db.h"
 #include "models/company_profile.h"
 #include "models/contact.h"
@@ -114,6 +115,11 @@ void readDerived(const Json &value)
     (void)SocialConnectOffer::facebook(value);
     (void)SocialConnectOffer::whatsAppCoexistence(value);
     (void)SocialConnectOffer::instagramLogin(value);
+    // A history entry of either kind, and the merge with every filter set.
+    (void)CommunicationEntry::fromSocialMessage(value).sender();
+    (void)communications::merge(value, models::member(value, "data"),
+                                {.search = QStringLiteral("a"), .channel = QStringLiteral("other"),
+                                 .type = QStringLiteral("inbound"), .day = QStringLiteral("2026-01-01")});
 }
 
 void readAll(const Json &value)
@@ -190,6 +196,8 @@ void readAll(const Json &value)
     read<RequestItem>(value);
     read<RequestRecord>(value);
     read<ArchivedContact>(value);
+    read<CommunicationEntry>(value);
+    read<CommunicationAttachment>(value);
     read<ActivityEntry>(value);
     read<OrderItem>(value);
     read<OrderRecord>(value);

@@ -1,6 +1,6 @@
 // Media library readers, any bytes: a size as text, a file's address against
-// the origin (whole, and what a download fetches), and the file, category and
-// counter records of a reply.
+// the origin (whole, and what a download fetches), the file, category and
+// counter records of a reply, and the categories and files of a list reply.
 #include "models/media.h"
 #include "models/readers.h"
 
@@ -42,12 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const MediaStats stats = MediaStats::fromJson(record);
     if (stats.total < 0 || stats.images < 0 || stats.videos < 0 || stats.documents < 0)
         __builtin_trap();
-    const QList<MediaCategory> categories = media::readCategories(reply);
-    if (categories.size() > media::kMaxCategories)
-        __builtin_trap();
-    for (const MediaCategory &category : categories) {
-        if (category.mediaCount < 0 || category.countFor(media::kImage) < 0)
+    // A "data" that is there but no list is refused as a format error.
+    try {
+        const QList<MediaCategory> categories = media::readCategories(reply);
+        if (categories.size() > media::kMaxCategories)
             __builtin_trap();
+        for (const MediaCategory &category : categories) {
+            if (category.mediaCount < 0 || category.countFor(media::kImage) < 0)
+                __builtin_trap();
+        }
+        constexpr qsizetype kFileCap = 100;
+        const QList<MediaFile> files = media::readFiles(reply, kFileCap);
+        if (files.size() > kFileCap)
+            __builtin_trap();
+        for (const MediaFile &shown : files) {
+            if (shown.pictureAddress().size() > media::kMaxAddress || shown.displayName().isEmpty())
+                __builtin_trap();
+        }
+    } catch (const models::FormatError &) {
     }
     return 0;
 }

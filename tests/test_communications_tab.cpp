@@ -10,7 +10,6 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"
 #include "ui/file_dialogs.h"
@@ -64,12 +63,51 @@ Json manual(qint64 id, const char *createdAt, const char *type = "outbound")
 }
 
 
-QStringList ids(const QList<Json> &rows)
+QStringList ids(const QList<CommunicationEntry> &rows)
 {
     QStringList out;
-    for (const Json &row : rows)
-        out << models::asString(models::member(row, "id"));
+    for (const CommunicationEntry &row : rows)
+        out << row.key();
     return out;
+}
+
+QString utc(const std::optional<QDateTime> &when) { return when->toUTC().toString(Qt::ISODate); }
+
+// An entry in one line: its key, type and channel, then only what is set.
+QString described(const CommunicationEntry &e)
+{
+    QStringList parts{e.key(), e.actionType, e.channel};
+    if (e.title)
+        parts << u"title="_s + *e.title;
+    if (!e.content.isEmpty())
+        parts << u"content="_s + e.content;
+    if (e.createdAt)
+        parts << u"at="_s + utc(e.createdAt);
+    if (!e.userName.isEmpty())
+        parts << u"user="_s + e.userName;
+    if (e.scheduledAt)
+        parts << u"scheduled="_s + utc(e.scheduledAt);
+    if (e.notifyAllWorkers)
+        parts << u"all"_s;
+    if (!e.notifiedIds.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : e.notifiedIds)
+            ids << QString::number(id);
+        parts << u"notify="_s + ids.join(u',');
+    }
+    if (e.hasRecording)
+        parts << u"recording="_s + e.recordingUrl;
+    if (e.recordingPending)
+        parts << u"pending"_s;
+    for (const CommunicationAttachment &file : e.attachments)
+        parts << u"file="_s + file.name + u'@' + file.path + u':' + file.type;
+    if (const std::optional<QString> sender = e.sender())
+        parts << u"from="_s + *sender;
+    if (!e.platform.isEmpty())
+        parts << u"platform="_s + e.platform;
+    if (!e.accountName.isEmpty())
+        parts << u"account="_s + e.accountName;
+    return parts.join(u' ');
 }
 
 } // namespace
@@ -138,18 +176,111 @@ private Q_SLOTS:
         Json message = social(9, "inbound", "2026-12-10T09:00:00Z", "instagram");
         message["media_url"] = "https://cdn.example.com/media/abc/photo.jpg";
         message["message_type"] = "image";
-        const Json row = communications::socialEntry(message);
-        QCOMPARE(models::asString(row["id"]), u"sm_9"_s);
-        QCOMPARE(models::asString(row["_source"]), u"social"_s);
-        QCOMPARE(models::asString(row["channel"]), u"instagram"_s);
-        QCOMPARE(models::asString(row["user_first_name"]), u"Ani Petrosyan"_s);
-        QCOMPARE(row["attachments"].size(), 1u);
-        QCOMPARE(models::asString(row["attachments"][0]["file_name"]), u"photo.jpg"_s);
-        QCOMPARE(models::asString(row["attachments"][0]["file_type"]), u"image/jpeg"_s);
+        const CommunicationEntry row = CommunicationEntry::fromSocialMessage(message);
+        QCOMPARE(row.key(), u"sm_9"_s);
+        QVERIFY(row.social);
+        QCOMPARE(row.channel, u"instagram"_s);
+        QCOMPARE(row.sender(), u"Ani Petrosyan"_s);
+        QCOMPARE(row.attachments.size(), 1);
+        QCOMPARE(row.attachments[0].name, u"photo.jpg"_s);
+        QCOMPARE(row.attachments[0].type, u"image/jpeg"_s);
+        QVERIFY(row.attachments[0].isImage());
         // An outgoing message names no sender; no media gives no attachment.
-        const Json outgoing = communications::socialEntry(social(10, "outbound", "2026-12-10T09:00:00Z"));
-        QVERIFY(outgoing["user_first_name"].is_null());
-        QVERIFY(outgoing["attachments"].empty());
+        const CommunicationEntry outgoing =
+            CommunicationEntry::fromSocialMessage(social(10, "outbound", "2026-12-10T09:00:00Z"));
+        QVERIFY(!outgoing.sender());
+        QVERIFY(outgoing.attachments.isEmpty());
+    }
+
+    // ---- Readers: what each shape of a row reads as -----------------------------
+
+    void loggedEntriesRead_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("nothing: the defaults") << u"{}"_s << u"0 outbound other"_s;
+        QTest::newRow("nulls count as missing")
+            << u"{'id': null, 'action_type': null, 'channel': null, 'message_title': null, 'message_content': null,"
+               " 'created_at': null, 'user_first_name': null, 'user_last_name': null, 'scheduled_at': null,"
+               " 'notify_all_workers': null, 'notify_worker_ids': null, 'has_recording': null, 'recording_url': null,"
+               " 'recording_pending': null, 'attachments': null}"_s
+            << u"0 outbound other"_s;
+        QTest::newRow("an empty title stays: the type does not stand in")
+            << u"{'id': 5, 'message_title': ''}"_s << u"5 outbound other title="_s;
+        QTest::newRow("values of other kinds read as text")
+            << u"{'id': '12', 'action_type': 3, 'channel': true, 'message_title': 4.5, 'message_content': 42,"
+               " 'user_first_name': 7}"_s
+            << u"12 3 true title=4.5 content=42 user=7"_s;
+        QTest::newRow("no number, no dates")
+            << u"{'id': 'abc', 'created_at': 'yesterday', 'scheduled_at': 5}"_s << u"0 outbound other"_s;
+        QTest::newRow("a full logged entry")
+            << u"{'id': 3, 'action_type': 'inbound', 'channel': 'email', 'message_title': 'Asked', 'message_content': 'Price?',"
+               " 'created_at': '2026-12-11T08:00:00Z', 'user_first_name': 'Aram', 'user_last_name': 'Hakobyan'}"_s
+            << u"3 inbound email title=Asked content=Price? at=2026-12-11T08:00:00Z user=Aram Hakobyan"_s;
+        QTest::newRow("the colleague by one name")
+            << u"{'user_first_name': null, 'user_last_name': 'Hakobyan'}"_s << u"0 outbound other user=Hakobyan"_s;
+        QTest::newRow("a schedule notifying everyone and ids sent as text")
+            << u"{'action_type': 'scheduled_action', 'scheduled_at': '2026-12-20T10:00:00Z', 'notify_all_workers': 'true',"
+               " 'notify_worker_ids': '[7, 99]'}"_s
+            << u"0 scheduled_action other scheduled=2026-12-20T10:00:00Z all notify=7,99"_s;
+        QTest::newRow("notified ids of other kinds")
+            << u"{'notify_all_workers': 0, 'notify_worker_ids': [7, '8', null]}"_s << u"0 outbound other notify=7,8,0"_s;
+        QTest::newRow("a recording: flags of other kinds")
+            << u"{'has_recording': 1, 'recording_url': '/r.mp3', 'recording_pending': 'yes'}"_s
+            << u"0 outbound other recording=/r.mp3"_s;
+        QTest::newRow("a recording still being made")
+            << u"{'has_recording': false, 'recording_url': '/r.mp3', 'recording_pending': true}"_s
+            << u"0 outbound other pending"_s;
+        QTest::newRow("attachments: objects only, a missing name is 'file'")
+            << u"{'attachments': [{'file_path': '/a.png', 'file_type': 'image/png'}, 'junk', 3,"
+               " {'file_name': 'b.pdf', 'file_path': null, 'file_type': null}]}"_s
+            << u"0 outbound other file=file@/a.png:image/png file=b.pdf@:"_s;
+        QTest::newRow("attachments that are no list") << u"{'attachments': {'file_path': '/a.png'}}"_s
+                                                      << u"0 outbound other"_s;
+    }
+
+    void loggedEntriesRead()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, entry);
+        const CommunicationEntry read = CommunicationEntry::fromJson(test::quoted(object.toUtf8().constData()));
+        QVERIFY(!read.social);
+        QCOMPARE(described(read), entry);
+    }
+
+    void socialMessagesRead_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("entry");
+        // No direction reads as incoming, yet names no sender.
+        QTest::newRow("nothing: the defaults") << u"{}"_s << u"sm_0 inbound other"_s;
+        QTest::newRow("incoming, with its sender and account")
+            << u"{'id': 2, 'direction': 'inbound', 'platform': 'facebook', 'sender_name': 'Ani', 'account_name': 'Sweet',"
+               " 'content': 'Hi', 'created_at': '2026-12-10T09:00:00Z'}"_s
+            << u"sm_2 inbound messenger content=Hi at=2026-12-10T09:00:00Z from=Ani platform=facebook account=Sweet"_s;
+        QTest::newRow("a null sender of an incoming message is an empty name")
+            << u"{'direction': 'inbound', 'sender_name': null}"_s << u"sm_0 inbound other from="_s;
+        QTest::newRow("outgoing: no sender") << u"{'direction': 'outbound', 'sender_name': 'Ani'}"_s
+                                             << u"sm_0 outbound other"_s;
+        QTest::newRow("media: the name after the last slash, the type by its kind")
+            << u"{'media_url': 'https://cdn.example.com/m/clip.mp4', 'message_type': 'video'}"_s
+            << u"sm_0 inbound other file=clip.mp4@https://cdn.example.com/m/clip.mp4:video/mp4"_s;
+        QTest::newRow("media of no known kind") << u"{'media_url': '/m/x', 'message_type': null}"_s
+                                                << u"sm_0 inbound other file=x@/m/x:application/octet-stream"_s;
+        QTest::newRow("empty media: no attachment") << u"{'media_url': '', 'message_type': 'audio'}"_s
+                                                    << u"sm_0 inbound other"_s;
+        QTest::newRow("values of other kinds read as text")
+            << u"{'id': '9', 'direction': 5, 'platform': true, 'content': null, 'created_at': 'never', 'media_url': null}"_s
+            << u"sm_9 5 other platform=true"_s;
+    }
+
+    void socialMessagesRead()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, entry);
+        const CommunicationEntry read = CommunicationEntry::fromSocialMessage(test::quoted(object.toUtf8().constData()));
+        QVERIFY(read.social);
+        QCOMPARE(described(read), entry);
     }
 
     void notifiedIdsReadListsAndText_data()

@@ -578,7 +578,9 @@ private Q_SLOTS:
         server->release(GET, kMediaFiles);
         QTRY_VERIFY(!picker.isLoadingFiles());
         QCOMPARE(picker.files().size(), 2);
-        QCOMPARE(models::textAt(picker.files().first(), "original_name"), u"prices.pdf"_s);
+        QCOMPARE(picker.files().first().originalName, u"prices.pdf"_s);
+        // The chosen ones go to the assistant as the server sent them.
+        QCOMPARE(picker.files().first().raw, documentFilesReply()["data"][0]);
         const QList<test::RecordedRequest> asks = requests(GET, kMediaFiles);
         QCOMPARE(test::queryItemsOf(asks.at(0)), (QStringList{u"media_type=image"_s, u"category_id=12"_s, u"limit=100"_s}));
         QCOMPARE(test::queryItemsOf(asks.at(1)).first(), u"media_type=document"_s);
@@ -614,7 +616,55 @@ private Q_SLOTS:
         QFETCH(Json, file);
         QFETCH(QString, picture);
         const QString expected = picture.startsWith(u"http"_s) ? picture : server->origin() + picture;
-        QCOMPARE(MediaPickerArea::pictureUrl(file), expected);
+        QCOMPARE(MediaPickerArea::pictureUrl(MediaFile::fromJson(file)), expected);
+    }
+
+    void thePickersFilesRead_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no data") << quoted("{}") << QStringList{} << false;
+        QTest::newRow("null data") << quoted("{'data': null}") << QStringList{} << false;
+        QTest::newRow("data that is no list") << quoted("{'data': {'id': 1}}") << QStringList{} << true;
+        QTest::newRow("objects only, in order")
+            << quoted("{'data': [{'id': 2, 'original_name': 'a.png', 'thumbnail_url': '/t.png', 'file_url': '/a.png'},"
+                      " 'junk', null, 4, {'id': '3', 'file_name': 'b.pdf', 'file_url': '/b.pdf', 'thumbnail_url': null}]}")
+            << QStringList{u"2 a.png /t.png"_s, u"3 b.pdf /b.pdf"_s} << false;
+        QTest::newRow("nulls count as missing")
+            << quoted("{'data': [{'id': null, 'original_name': null, 'file_name': null, 'file_url': null}]}")
+            << QStringList{u"0 — "_s} << false;
+        QTest::newRow("values of other kinds")
+            << quoted("{'data': [{'id': 'x', 'original_name': 5, 'file_url': 7, 'thumbnail_url': ''}]}")
+            << QStringList{u"0 5 7"_s} << false;
+    }
+
+    void thePickersFilesRead()
+    {
+        QFETCH(Json, reply);
+        QFETCH(QStringList, files);
+        QFETCH(bool, refused);
+        QStringList read;
+        try {
+            for (const MediaFile &file : media::readFiles(reply, MediaPickerArea::kMaxFiles)) {
+                read.append(website::mediaKey(file) + u' ' + file.displayName() + u' ' + file.pictureAddress());
+                QCOMPARE(website::mediaKey(file), website::mediaKey(file.raw));
+            }
+            QVERIFY(!refused);
+        } catch (const models::FormatError &) {
+            QVERIFY(refused);
+        }
+        QCOMPARE(read, files);
+    }
+
+    void thePickerReadsAHundredFilesAtMost()
+    {
+        Json rows = Json::array();
+        for (int id = 1; id <= MediaPickerArea::kMaxFiles + 5; ++id)
+            rows.push_back(Json{{"id", id}});
+        const QList<MediaFile> files = media::readFiles(test::envelope(rows), MediaPickerArea::kMaxFiles);
+        QCOMPARE(files.size(), MediaPickerArea::kMaxFiles);
+        QCOMPARE(files.last().id, MediaPickerArea::kMaxFiles);
     }
 
     // ---- Readers ---------------------------------------------------------------------

@@ -550,15 +550,15 @@ private Q_SLOTS:
         server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1}, {"id": 2}])"))).held());
         server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 7}])"))).held());
         server->onJson(GET, u"/api/v1/social-accounts/messages/by-contact/42"_s, test::envelope(Json::array()));
-        const CommunicationsArea::Merge ids = [](const Json &manual, const Json &, const communications::Filters &) {
-            QList<Json> rows;
-            for (const Json &row : manual)
-                rows.append(row["id"]);
-            return rows;
+        CommunicationsArea area(42);
+        const auto keys = [&area] {
+            QStringList out;
+            for (const CommunicationEntry &entry : area.entries())
+                out << entry.key();
+            return out;
         };
-        CommunicationsArea area(42, ids);
-        QList<QList<Json>> shown;
-        connect(&area, &CommunicationsArea::changed, &area, [&] { shown.append(area.entries()); });
+        QList<QStringList> shown;
+        connect(&area, &CommunicationsArea::changed, &area, [&] { shown.append(keys()); });
         QCoro::Task<> first = area.load();
         QVERIFY(server->waitForHeld(1));
         area.setFilters({.search = u"  sofa "_s, .channel = u"phone"_s});
@@ -572,9 +572,9 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, logged).size(), 2);
         QCOMPARE(requests(GET, logged).at(1).queryValue(u"search"_s), u"sofa"_s);
         QCOMPARE(requests(GET, logged).at(1).queryValue(u"channel"_s), u"phone"_s);
-        for (const QList<Json> &entries : std::as_const(shown))
-            QVERIFY(!entries.contains(Json(1)));
-        QCOMPARE(area.entries(), QList<Json>{Json(7)});
+        for (const QStringList &entries : std::as_const(shown))
+            QVERIFY(!entries.contains(u"1"_s));
+        QCOMPARE(keys(), QStringList{u"7"_s});
         QVERIFY(!area.isLoading());
     }
 

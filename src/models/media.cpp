@@ -41,6 +41,7 @@ MediaFile MediaFile::fromJson(const Json &o)
         .altText = asString(member(o, "alt_text")),
         .description = asString(member(o, "description")),
         .categoryId = asIntOrNull(member(o, "category_id")),
+        .raw = o,
     };
 }
 
@@ -98,6 +99,11 @@ namespace media {
 QList<MediaCategory> readCategories(const Json &reply)
 {
     return objectRows(optionalList(reply, "data"), &MediaCategory::fromJson, kMaxCategories);
+}
+
+QList<MediaFile> readFiles(const Json &reply, qsizetype cap)
+{
+    return objectRows(optionalList(reply, "data"), &MediaFile::fromJson, cap);
 }
 
 QString fmtSize(qint64 bytes)

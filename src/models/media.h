@@ -46,6 +46,8 @@ struct MediaFile {
     QString altText;
     QString description;
     std::optional<qint64> categoryId;
+    // The object as the server sent it: the page editor's picker hands it on whole.
+    Json raw = Json::object();
 
     static MediaFile fromJson(const Json &object);
 
@@ -118,6 +120,8 @@ namespace media {
 
 // The categories of a reply's `data`, the objects of it in order (at most kMaxCategories).
 QList<MediaCategory> readCategories(const Json &reply);
+// The files of a reply's `data`, the objects of it in order (at most `cap`).
+QList<MediaFile> readFiles(const Json &reply, qsizetype cap);
 
 // A size in bytes as a short text: "—" for none, then B, whole KB, and MB
 // with one decimal (a point, no grouping).

@@ -1,6 +1,7 @@
 #include "models/page_editor.h"
 
 #include "models/html_scan.h"
+#include "models/media.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -274,6 +275,8 @@ std::optional<QString> versionLabel(const Json &data)
 }
 
 QString mediaKey(const Json &file) { return QString::number(asInt(member(file, "id"))); }
+
+QString mediaKey(const MediaFile &file) { return QString::number(file.id); }
 
 QString mediaSummary(const Json &selected, const Json &prompts)
 {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+struct MediaFile;
+
 // The company's one style for all its pages ("/website/style").
 struct GlobalStyle {
     QString fontsImport;
@@ -154,6 +156,7 @@ std::optional<QString> versionLabel(const Json &data);
 
 // The key of a file in the chosen media: its `id` as a decimal integer.
 QString mediaKey(const Json &file);
+QString mediaKey(const MediaFile &file);
 // The text the assistant gets about the chosen media: the files, in the order
 // chosen, then each non-blank instruction with its key; "" when both are empty.
 QString mediaSummary(const Json &selected, const Json &prompts);

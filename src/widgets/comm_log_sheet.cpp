@@ -2,6 +2,7 @@
 
 #include "areas/comm_log/comm_log_area.h"
 #include "i18n/i18n.h"
+#include "models/communication.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -282,19 +283,7 @@ QString commTypeIcon(const QString &actionType)
     return byType.value(actionType, QStringLiteral("radio_button_unchecked"));
 }
 
-QString platformToChannel(const QString &platform)
-{
-    static const QHash<QString, QString> byPlatform{
-        {QStringLiteral("facebook"), QStringLiteral("messenger")},
-        {QStringLiteral("messenger"), QStringLiteral("messenger")},
-        {QStringLiteral("instagram"), QStringLiteral("instagram")},
-        {QStringLiteral("telegram"), QStringLiteral("telegram")},
-        {QStringLiteral("whatsapp"), QStringLiteral("whatsapp")},
-        {QStringLiteral("twitter"), QStringLiteral("twitter")},
-        {QStringLiteral("linkedin"), QStringLiteral("linkedin")},
-    };
-    return byPlatform.value(platform, QStringLiteral("other"));
-}
+QString platformToChannel(const QString &platform) { return communications::platformChannel(platform); }
 
 int tileColumns(int width, int count)
 {

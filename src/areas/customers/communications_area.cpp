@@ -31,8 +31,7 @@ Query query(qint64 contactId, const Filters &filters)
 
 } // namespace communications
 
-CommunicationsArea::CommunicationsArea(qint64 contactId, Merge merge, QObject *parent)
-    : QObject(parent), contactId_(contactId), merge_(std::move(merge))
+CommunicationsArea::CommunicationsArea(qint64 contactId, QObject *parent) : QObject(parent), contactId_(contactId)
 {
 }
 
@@ -69,7 +68,7 @@ QCoro::Task<> CommunicationsArea::fetch(utils::LatestLoad::Ticket ticket)
     }
     if (!self || !ticket.current())
         co_return;
-    entries_ = merge_(manual, social, filters);
+    entries_ = communications::merge(manual, social, filters);
     error_ = entries_.isEmpty() ? manualError : std::nullopt;
     loading_ = false;
     Q_EMIT changed();
@@ -94,7 +93,7 @@ QCoro::Task<Fetched<RawDownload>> CommunicationsArea::download(QString path)
     co_return out;
 }
 
-QCoro::Task<std::optional<Json>> CommunicationsArea::contact(qint64 id)
+QCoro::Task<std::optional<Contact>> CommunicationsArea::contact(qint64 id)
 {
     Json data;
     try {
@@ -105,5 +104,5 @@ QCoro::Task<std::optional<Json>> CommunicationsArea::contact(qint64 id)
     }
     if (!data.is_object())
         co_return std::nullopt;
-    co_return data;
+    co_return Contact::fromJson(data);
 }

@@ -3,8 +3,6 @@
 #include "api/api_client.h"
 #include "api/latest_fetch.h"
 #include "areas/media/media_categories_area.h"
-#include "models/readers.h"
-
 
 MediaPickerArea::MediaPickerArea(QObject *parent)
     : QObject(parent), categories_(new MediaCategoriesArea(this)), fileLoads_([this] { Q_EMIT changed(); })
@@ -49,21 +47,16 @@ Query MediaPickerArea::filesQuery(const QString &mediaType, const std::optional<
     return query;
 }
 
-QString MediaPickerArea::pictureUrl(const Json &file)
-{
-    const Json &thumbnail = models::member(file, "thumbnail_url");
-    const QString address = models::asString(thumbnail.is_null() ? models::member(file, "file_url") : thumbnail);
-    return ApiClient::instance().publicUrl(address);
-}
+QString MediaPickerArea::pictureUrl(const MediaFile &file) { return ApiClient::instance().publicUrl(file.pictureAddress()); }
 
 QCoro::Task<> MediaPickerArea::fetchFiles(utils::LatestLoad::Ticket ticket)
 {
     files_.clear();
     Q_EMIT changed();
-    const std::function<QList<Json>(const Json &)> read = [](const Json &reply) {
-        return models::objectRows(models::optionalList(reply, "data"), std::identity{}, kMaxFiles);
+    const std::function<QList<MediaFile>(const Json &)> read = [](const Json &reply) {
+        return media::readFiles(reply, kMaxFiles);
     };
-    const std::function<void(Fetched<QList<Json>>)> apply = [this](Fetched<QList<Json>> outcome) {
+    const std::function<void(Fetched<QList<MediaFile>>)> apply = [this](Fetched<QList<MediaFile>> outcome) {
         files_ = std::move(outcome.value);   // a failure shows no files
     };
     const Query query = filesQuery(mediaType_, categoryId_);

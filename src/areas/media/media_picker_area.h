@@ -2,8 +2,8 @@
 // The page editor's media picker: the library's categories (a failure leaves
 // none, without a word), and the files of one kind in the category chosen, a
 // hundred at most, the reply for the latest choice winning (a failure shows
-// none). The files are kept as the server sends them: the editor hands the
-// chosen ones to the assistant whole.
+// none). Each file keeps the object the server sent beside its typed fields:
+// the editor hands the chosen ones to the assistant whole.
 
 #include "api/request_types.h"
 #include "models/media.h"
@@ -39,14 +39,14 @@ public:
     QString promptKey() const { return promptKey(mediaType_, categoryId_); }
     static QString promptKey(const QString &mediaType, const std::optional<qint64> &categoryId);
 
-    const QList<Json> &files() const { return files_; }
+    const QList<MediaFile> &files() const { return files_; }
     bool isLoadingFiles() const { return fileLoads_.isRunning(); }
     // Shows the files of a kind in a category.
     void choose(const QString &mediaType, std::optional<qint64> categoryId);
     QCoro::Task<> loadFiles();
     static Query filesQuery(const QString &mediaType, const std::optional<qint64> &categoryId);
     // The picture of a file's tile on the server's origin: its thumbnail, else the file itself.
-    static QString pictureUrl(const Json &file);
+    static QString pictureUrl(const MediaFile &file);
 
 Q_SIGNALS:
     void changed();
@@ -59,7 +59,7 @@ private:
     QString mediaType_ = media::kImage;
     std::optional<qint64> categoryId_;
     bool chosen_ = false;
-    QList<Json> files_;
+    QList<MediaFile> files_;
     utils::LatestLoad fileLoads_;
 };
 

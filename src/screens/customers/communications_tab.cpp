@@ -20,7 +20,6 @@
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/comm_log_sheet.h"
-#include "widgets/entity_list.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
 
@@ -40,25 +39,10 @@
 
 namespace {
 
-const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-
-
 // The label of a word of a closed list, the word in readable form when it is not one.
 QString wordLabel(const QString &prefix, const QStringList &known, const QString &word)
 {
     return known.contains(word) ? i18n::tr(prefix + word) : i18n::readableCode(word);
-}
-
-QString typeOf(const Json &row)
-{
-    const Json &type = models::member(row, "action_type");
-    return type.is_null() ? QStringLiteral("outbound") : models::asString(type);
-}
-
-QString channelOf(const Json &row)
-{
-    const Json &channel = models::member(row, "channel");
-    return channel.is_null() ? QStringLiteral("other") : models::asString(channel);
 }
 
 QString typeLabel(const QString &type)
@@ -78,21 +62,14 @@ QString channelLabel(const QString &channel)
     return wordLabel(QStringLiteral("comm.ch."), comm_log_sheet::channels(), channel);
 }
 
-bool isSocial(const Json &row) { return models::textAt(row, "_source") == u"social"; }
-
-QString entryTitle(const Json &row)
+QString entryTitle(const CommunicationEntry &entry)
 {
-    if (isSocial(row)) {
-        const QString platform = models::textAt(row, "_platform");
-        if (typeOf(row) == u"inbound") {
-            const Json &sender = models::member(row, "user_first_name");
-            const QString name = sender.is_null() ? i18n::tr("rec.customer") : models::asString(sender);
-            return name + QStringLiteral(" (") + platform + u')';
-        }
-        return i18n::tr("comm.at.outbound") + QStringLiteral(" · ") + platform;
+    if (entry.social) {
+        if (entry.actionType == u"inbound")
+            return entry.sender().value_or(i18n::tr("rec.customer")) + QStringLiteral(" (") + entry.platform + u')';
+        return i18n::tr("comm.at.outbound") + QStringLiteral(" · ") + entry.platform;
     }
-    const Json &title = models::member(row, "message_title");
-    return title.is_null() ? typeLabel(typeOf(row)) : models::asString(title);
+    return entry.title.value_or(typeLabel(entry.actionType));
 }
 
 QString userName(qint64 id)
@@ -104,22 +81,6 @@ QString userName(qint64 id)
                 return user.fullName();
     }
     return u'#' + QString::number(id);
-}
-
-QDateTime sortTime(const Json &row)
-{
-    return models::asDate(models::member(row, "created_at")).value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
-}
-
-QString attachmentType(const QString &messageType)
-{
-    if (messageType == u"image")
-        return QStringLiteral("image/jpeg");
-    if (messageType == u"video")
-        return QStringLiteral("video/mp4");
-    if (messageType == u"audio")
-        return QStringLiteral("audio/mpeg");
-    return QStringLiteral("application/octet-stream");
 }
 
 // An upper-cased label over its control.
@@ -154,80 +115,6 @@ std::optional<QString> chosenWord(const QComboBox *box)
 
 namespace communications {
 
-bool socialPasses(const Json &message, const Filters &filters)
-{
-    if (filters.channel && comm_log_sheet::platformToChannel(models::textAt(message, "platform")) != *filters.channel)
-        return false;
-    if (filters.type && models::textAt(message, "direction") != *filters.type)
-        return false;
-    if (const QString search = filters.search.trimmed().toLower(); !search.isEmpty()) {
-        const QString haystack = (models::textAt(message, "content") + u' ' + models::textAt(message, "sender_name")).toLower();
-        if (!haystack.contains(search))
-            return false;
-    }
-    if (filters.day) {
-        const auto when = models::asDate(models::member(message, "created_at"));
-        if (!when || when->toLocalTime().date().toString(kDayFormat) != *filters.day)
-            return false;
-    }
-    return true;
-}
-
-Json socialEntry(const Json &message)
-{
-    Json row = Json::object();
-    const QString direction = models::textAt(message, "direction");
-    row["_source"] = "social";
-    row["id"] = QStringLiteral("sm_%1").arg(models::asInt(models::member(message, "id")));
-    row["action_type"] = direction.isEmpty() ? QStringLiteral("inbound") : direction;
-    row["channel"] = comm_log_sheet::platformToChannel(models::textAt(message, "platform"));
-    row["message_title"] = "";
-    row["message_content"] = models::textAt(message, "content");
-    row["created_at"] = models::member(message, "created_at");
-    row["user_first_name"] = direction == u"inbound" ? Json(models::textAt(message, "sender_name")) : Json();
-    Json attachments = Json::array();
-    if (const QString media = models::textAt(message, "media_url"); !media.isEmpty()) {
-        Json attachment = Json::object();
-        attachment["file_name"] = media.section(QLatin1Char('/'), -1);
-        attachment["file_path"] = media;
-        attachment["file_type"] = attachmentType(models::textAt(message, "message_type"));
-        attachments.push_back(attachment);
-    }
-    row["attachments"] = attachments;
-    row["_platform"] = models::textAt(message, "platform");
-    row["_account_name"] = models::textAt(message, "account_name");
-    return row;
-}
-
-QList<Json> merge(const Json &manualData, const Json &socialData, const Filters &filters)
-{
-    QList<Json> rows;
-    for (Json row : models::objectRows(manualData)) {
-        row["_source"] = "manual";
-        rows.append(row);
-    }
-    for (const Json &message : models::objectRows(socialData))
-        if (socialPasses(message, filters))
-            rows.append(socialEntry(message));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Json &a, const Json &b) { return sortTime(a) > sortTime(b); });
-    return rows;
-}
-
-QList<qint64> notifiedIds(const Json &value)
-{
-    Json list = value;
-    if (value.is_string()) {
-        const QString raw = models::asString(value);
-        list = raw.isEmpty() ? Json() : json::parse(raw.toUtf8());
-    }
-    QList<qint64> ids;
-    if (list.is_array())
-        for (const Json &item : list)
-            ids.append(models::asInt(item));
-    return ids;
-}
-
 QColor typeColor(const QString &actionType)
 {
     if (actionType == u"inbound")
@@ -246,7 +133,7 @@ int filterColumns(int width) { return std::clamp((width + 16) / 216, 1, 4); }
 // ---- CommunicationsTab ------------------------------------------------------
 
 CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent)
-    : QWidget(parent), contactId_(contactId), area_(new CommunicationsArea(contactId, &communications::merge, this))
+    : QWidget(parent), contactId_(contactId), area_(new CommunicationsArea(contactId, this))
 {
     setObjectName(QStringLiteral("communicationsTab"));
     connect(area_, &CommunicationsArea::changed, this, &CommunicationsTab::showState);
@@ -390,14 +277,14 @@ void CommunicationsTab::setDay(std::optional<QString> day)
 QCoro::Task<> CommunicationsTab::pickDay()
 {
     const int year = QDate::currentDate().year();
-    QDate initial = area_->filters().day ? QDate::fromString(*area_->filters().day, kDayFormat) : QDate();
+    QDate initial = area_->filters().day ? QDate::fromString(*area_->filters().day, communications::kDayFormat) : QDate();
     if (!initial.isValid())
         initial = QDate::currentDate();
     QPointer self(this);
     const auto picked = co_await pickers::showDatePicker(this, initial, QDate(year - 5, 1, 1), QDate(year + 2, 1, 1));
     if (!self || !picked)
         co_return;
-    setDay(picked->toString(kDayFormat));
+    setDay(picked->toString(communications::kDayFormat));
 }
 
 QCoro::Task<> CommunicationsTab::load() { return area_->load(); }
@@ -420,8 +307,8 @@ void CommunicationsTab::showState()
         delete item;
     }
     if (!area_->entries().isEmpty()) {
-        for (const Json &row : area_->entries())
-            list_->addWidget(entryCard(row));
+        for (const CommunicationEntry &entry : area_->entries())
+            list_->addWidget(entryCard(entry));
         list_->addStretch(1);
         body_->setCurrentIndex(1);
         return;
@@ -430,10 +317,10 @@ void CommunicationsTab::showState()
     body_->setCurrentIndex(2);
 }
 
-QWidget *CommunicationsTab::entryCard(const Json &row)
+QWidget *CommunicationsTab::entryCard(const CommunicationEntry &entry)
 {
-    const bool social = isSocial(row);
-    const QString type = typeOf(row);
+    const bool social = entry.social;
+    const QString &type = entry.actionType;
     const QColor colour = communications::typeColor(type);
 
     auto *card = new QFrame;
@@ -444,7 +331,7 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
     auto *badge = new QLabel(card);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(icons::icon(comm_log_sheet::commChannelIcon(channelOf(row)), QColor(Qt::white)).pixmap(18, 18));
+    badge->setPixmap(icons::icon(comm_log_sheet::commChannelIcon(entry.channel), QColor(Qt::white)).pixmap(18, 18));
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(colour.name()));
     outer->addWidget(badge, 0, Qt::AlignTop);
 
@@ -452,45 +339,44 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
     column->setSpacing(6);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel *title = plainLabel(entryTitle(row), 14, QFont::DemiBold);
+    QLabel *title = plainLabel(entryTitle(entry), 14, QFont::DemiBold);
     title->setObjectName(QStringLiteral("entryTitle"));
     heading->addWidget(title);
     heading->addWidget(new Pill(typeLabel(type), colour, false, card));
     heading->addWidget(social ? new Pill(i18n::tr("comm.auto"), QColor(0x22C55E), false, card)
                               : new Pill(i18n::tr("comm.manual"), QColor(0x8B5CF6), false, card));
     heading->addStretch(1);
-    if (const auto when = models::asDate(models::member(row, "created_at")))
+    if (const auto &when = entry.createdAt)
         heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5));
     column->addLayout(heading);
 
-    if (const QString content = models::textAt(row, "message_content"); !content.isEmpty()) {
-        QLabel *body = plainLabel(content, 13);
+    if (!entry.content.isEmpty()) {
+        QLabel *body = plainLabel(entry.content, 13);
         body->setObjectName(QStringLiteral("entryContent"));
         body->setWordWrap(true);
         column->addWidget(body);
     }
     if (type == u"scheduled_action")
-        if (QWidget *schedule = scheduleBlock(row))
+        if (QWidget *schedule = scheduleBlock(entry))
             column->addWidget(schedule);
-    if (QWidget *recording = recordingBlock(row))
+    if (QWidget *recording = recordingBlock(entry))
         column->addWidget(recording);
-    const QList<Json> attachments = models::objectRows(models::member(row, "attachments"));
-    if (!attachments.isEmpty()) {
+    if (!entry.attachments.isEmpty()) {
         auto *files = new QWidget(card);
         auto *flow = new FlowLayout(files, 8, 8);
-        for (const Json &attachment : attachments)
+        for (const CommunicationAttachment &attachment : entry.attachments)
             if (QWidget *view = attachmentView(attachment))
                 flow->addWidget(view);
         column->addWidget(files);
     }
-    column->addWidget(footer(row, social));
+    column->addWidget(footer(entry));
     outer->addLayout(column, 1);
     return card;
 }
 
-QWidget *CommunicationsTab::scheduleBlock(const Json &row)
+QWidget *CommunicationsTab::scheduleBlock(const CommunicationEntry &entry)
 {
-    const auto when = models::asDate(models::member(row, "scheduled_at"));
+    const auto &when = entry.scheduledAt;
     if (!when)
         return nullptr;
     const QColor amber(0xF59E0B);
@@ -510,13 +396,12 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
 
     QString notified;
     QString icon;
-    if (models::asBool(models::member(row, "notify_all_workers"))) {
+    if (entry.notifyAllWorkers) {
         notified = i18n::tr("comm.notifiedAll");
         icon = QStringLiteral("groups");
-    } else if (const QList<qint64> ids = communications::notifiedIds(models::member(row, "notify_worker_ids"));
-               !ids.isEmpty()) {
+    } else if (!entry.notifiedIds.isEmpty()) {
         QStringList names;
-        for (qint64 id : ids)
+        for (qint64 id : entry.notifiedIds)
             names.append(userName(id));
         notified = i18n::trv(QStringLiteral("comm.notifiedWithNames"), {{QStringLiteral("names"), names.join(QStringLiteral(", "))}});
         icon = QStringLiteral("person");
@@ -536,10 +421,10 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
     return block;
 }
 
-QWidget *CommunicationsTab::recordingBlock(const Json &row)
+QWidget *CommunicationsTab::recordingBlock(const CommunicationEntry &entry)
 {
-    const QString url = models::textAt(row, "recording_url");
-    if (models::asBool(models::member(row, "has_recording")) && !url.isEmpty()) {
+    const QString url = entry.recordingUrl;
+    if (entry.hasRecording && !url.isEmpty()) {
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("entryRecording"));
         box->setProperty("kind", QStringLiteral("card"));
@@ -557,7 +442,7 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         line->addWidget(download);
         return box;
     }
-    if (models::asBool(models::member(row, "recording_pending"))) {
+    if (entry.recordingPending) {
         auto *box = new QWidget;
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
@@ -569,14 +454,13 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
     return nullptr;
 }
 
-QWidget *CommunicationsTab::attachmentView(const Json &attachment)
+QWidget *CommunicationsTab::attachmentView(const CommunicationAttachment &attachment)
 {
-    const QString path = models::textAt(attachment, "file_path");
+    const QString path = attachment.path;
     if (path.isEmpty())
         return nullptr;
-    const Json &nameValue = models::member(attachment, "file_name");
-    const QString name = nameValue.is_null() ? QStringLiteral("file") : models::asString(nameValue);
-    if (models::textAt(attachment, "file_type").startsWith(QStringLiteral("image/"))) {
+    const QString name = attachment.name;
+    if (attachment.isImage()) {
         NetworkImageOptions options;
         options.radius = 8;
         options.description = name;
@@ -609,8 +493,9 @@ QWidget *CommunicationsTab::attachmentView(const Json &attachment)
     return chip;
 }
 
-QWidget *CommunicationsTab::footer(const Json &row, bool social)
+QWidget *CommunicationsTab::footer(const CommunicationEntry &entry)
 {
+    const bool social = entry.social;
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("entryFooter"));
     bar->setStyleSheet(QStringLiteral("#entryFooter { border-top: 1px solid %1; }").arg(T::border.name()));
@@ -618,13 +503,13 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     line->setContentsMargins(0, 6, 0, 0);
     QStringList parts;
     if (social) {
-        parts << i18n::tr("comm.platform") + QStringLiteral(": ") + models::textAt(row, "_platform");
-        if (const QString account = models::textAt(row, "_account_name"); !account.isEmpty())
-            parts << i18n::tr("social.account") + QStringLiteral(": ") + account;
+        parts << i18n::tr("comm.platform") + QStringLiteral(": ") + entry.platform;
+        if (!entry.accountName.isEmpty())
+            parts << i18n::tr("social.account") + QStringLiteral(": ") + entry.accountName;
     } else {
         parts << i18n::tr("comm.user") + QStringLiteral(": ")
-                     + entity_list::fullName(row, "user_first_name", "user_last_name", QStringLiteral("System"))
-              << i18n::tr("contacts.channel") + QStringLiteral(": ") + channelLabel(channelOf(row));
+                     + (entry.userName.isEmpty() ? QStringLiteral("System") : entry.userName)
+              << i18n::tr("contacts.channel") + QStringLiteral(": ") + channelLabel(entry.channel);
     }
     const QString info = parts.join(QStringLiteral(" | "));
     QLabel *infoLabel = mutedLabel(info, 11.5);
@@ -638,7 +523,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
         QToolButton *del = ui::iconButton(QStringLiteral("entryDelete"), QStringLiteral("delete"), i18n::tr("common.delete"), red);
         del->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(QColor(red.red(), red.green(), red.blue(), 26).name(QColor::HexArgb)));
-        connect(del, &QToolButton::clicked, this, [this, row] { utils::detached(remove(row), "delete communication"); });
+        connect(del, &QToolButton::clicked, this, [this, id = entry.id] { utils::detached(remove(id), "delete communication"); });
         line->addWidget(del);
     }
     return bar;
@@ -664,15 +549,14 @@ QCoro::Task<> CommunicationsTab::saveServerFile(QString path, QString name)
         co_await showError(*file.failure);
 }
 
-QCoro::Task<> CommunicationsTab::remove(Json row)
+QCoro::Task<> CommunicationsTab::remove(qint64 id)
 {
     QPointer self(this);
     const app_dialog::ConfirmOptions options{.title = i18n::tr("common.delete") + u'?', .type = ConfirmType::danger};
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("comm.deleteConfirm"), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
-    const std::optional<QString> failure =
-        co_await CommunicationsArea::remove(models::asInt(models::member(row, "id")));
+    const std::optional<QString> failure = co_await CommunicationsArea::remove(id);
     if (!self)
         co_return;
     if (failure)
@@ -711,12 +595,12 @@ QString ContactCommunicationsScreen::subtitle() const { return header_->subtitle
 QCoro::Task<> ContactCommunicationsScreen::loadContactInfo()
 {
     QPointer self(this);
-    const std::optional<Json> contact = co_await CommunicationsArea::contact(contactId_);
+    const std::optional<Contact> contact = co_await CommunicationsArea::contact(contactId_);
     if (!self || !contact)
         co_return;
-    const Json &data = *contact;
-    const QString email = models::textAt(data, "email");
-    QStringList parts{entity_list::fullName(data, "first_name", "last_name", email), email, models::textAt(data, "phone")};
+    const QString email = contact->email.value_or(QString());
+    const QString name = models::personName(contact->firstName, contact->lastName);
+    QStringList parts{name.isEmpty() ? email : name, email, contact->phone.value_or(QString())};
     parts.removeAll(QString());
     header_->setSubtitle(parts.join(QStringLiteral(" | ")));
     Q_EMIT contactInfoLoaded();

@@ -31,14 +31,6 @@ namespace communications {
 // The pause after the last keystroke in the search before the history is read again.
 inline constexpr int kSearchDelayMs = 350;
 
-// Whether a social message passes the filters (the server filters the logged ones).
-bool socialPasses(const Json &message, const Filters &filters);
-// A social message as an entry of the history.
-Json socialEntry(const Json &message);
-// The logged rows and the social messages that pass, newest first; undated last.
-QList<Json> merge(const Json &manualData, const Json &socialData, const Filters &filters);
-// The colleagues a scheduled action notifies: a list, or JSON text of one.
-QList<qint64> notifiedIds(const Json &value);
 QColor typeColor(const QString &actionType);
 // How many filter groups stand side by side in a panel this wide.
 int filterColumns(int width);
@@ -55,7 +47,7 @@ public:
     // Reads both parts again; never fails. The newest load's result is kept.
     QCoro::Task<> load();
 
-    const QList<Json> &entries() const { return area_->entries(); }
+    const QList<CommunicationEntry> &entries() const { return area_->entries(); }
     bool isLoading() const { return area_->isLoading(); }
     std::optional<QString> error() const { return area_->error(); }
     const communications::Filters &filters() const { return area_->filters(); }
@@ -74,17 +66,18 @@ private:
     void layoutFilters();
     void setDay(std::optional<QString> day);
     void showState();
-    QWidget *entryCard(const Json &row);
-    QWidget *scheduleBlock(const Json &row);
-    QWidget *recordingBlock(const Json &row);
-    QWidget *attachmentView(const Json &attachment);
-    QWidget *footer(const Json &row, bool social);
+    QWidget *entryCard(const CommunicationEntry &entry);
+    QWidget *scheduleBlock(const CommunicationEntry &entry);
+    QWidget *recordingBlock(const CommunicationEntry &entry);
+    QWidget *attachmentView(const CommunicationAttachment &attachment);
+    QWidget *footer(const CommunicationEntry &entry);
 
     void reloadSoon();
     QCoro::Task<> pickDay();
     QCoro::Task<> showError(QString message);
     QCoro::Task<> saveServerFile(QString path, QString name);
-    QCoro::Task<> remove(Json row);
+    // Deletes a logged entry once the question is answered yes.
+    QCoro::Task<> remove(qint64 id);
     QCoro::Task<> addLog();
 
     qint64 contactId_;

@@ -90,11 +90,12 @@ const QPixmap &checkBadge()
 class PickerTile final : public QWidget
 {
 public:
-    PickerTile(const Json &file, const QString &mediaType, QWidget *parent) : QWidget(parent), key_(website::mediaKey(file))
+    PickerTile(const MediaFile &file, const QString &mediaType, QWidget *parent)
+        : QWidget(parent), key_(website::mediaKey(file))
     {
-        QString name = models::textAt(file, "original_name");
+        QString name = file.originalName.value_or(QString());
         if (name.isEmpty())
-            name = models::textAt(file, "file_name");
+            name = file.fileName.value_or(QString());
         setAccessibleName(name.isEmpty() ? QStringLiteral("#") + key_ : name);
         auto *grid = new QGridLayout(this);
         grid->setContentsMargins(3, 3, 3, 3);
@@ -382,7 +383,7 @@ QWidget *MediaLibraryModal::buildFooter()
 
 QWidget *MediaLibraryModal::tile(int index, QWidget *parent)
 {
-    const Json &file = area_->files().at(index);
+    const MediaFile &file = area_->files().at(index);
     auto *tile = new PickerTile(file, area_->mediaType(), parent);
     tile->setSelected(selected_->contains(tile->key().toStdString()));
     connect(tile->feedback(), &HoverFeedback::clicked, this, [this, file] { toggle(file); });
@@ -400,29 +401,29 @@ void MediaLibraryModal::select(const QString &mediaType, qint64 categoryId)
     area_->choose(mediaType, categoryId);
 }
 
-void MediaLibraryModal::toggle(const Json &file)
+void MediaLibraryModal::toggle(const MediaFile &file)
 {
     const std::string key = website::mediaKey(file).toStdString();
     if (selected_->contains(key))
         selected_->erase(key);
     else
-        (*selected_)[key] = file;
+        (*selected_)[key] = file.raw;
     refreshTiles();
 }
 
 void MediaLibraryModal::chooseAll()
 {
-    for (const Json &file : area_->files()) {
+    for (const MediaFile &file : area_->files()) {
         const std::string key = website::mediaKey(file).toStdString();
         if (!selected_->contains(key))
-            (*selected_)[key] = file;
+            (*selected_)[key] = file.raw;
     }
     refreshTiles();
 }
 
 void MediaLibraryModal::clearShown()
 {
-    for (const Json &file : area_->files())
+    for (const MediaFile &file : area_->files())
         selected_->erase(website::mediaKey(file).toStdString());
     refreshTiles();
 }
@@ -457,7 +458,7 @@ void MediaLibraryModal::present()
     for (PickerTypeNode *node : std::as_const(nodes_))
         node->markCurrent(area_->mediaType(), current);
 
-    const QList<Json> &files = area_->files();
+    const QList<MediaFile> &files = area_->files();
     if (area_->isLoadingFiles()) {
         filesShown_ = false;
         filesPane_->setCurrentWidget(filesSpinner_);

@@ -15,6 +15,7 @@
 
 class LazyGrid;
 class MediaPickerArea;
+struct MediaFile;
 class PickerTypeNode;
 class QLabel;
 class QPlainTextEdit;
@@ -42,7 +43,7 @@ public:
     void chooseAll();
     void clearShown();
     // Ticks a file on or off.
-    void toggle(const Json &file);
+    void toggle(const MediaFile &file);
     // Stores the instruction on screen, calls the caller back and closes.
     void apply();
 
