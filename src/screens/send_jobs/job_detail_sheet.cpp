@@ -140,7 +140,7 @@ QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
 // Replaces `old` in `layout` by `fresh` and gives the fresh one.
 QWidget *swapIn(QVBoxLayout *layout, QWidget *old, QWidget *fresh)
 {
-    layout->replaceWidget(old, fresh);
+    delete layout->replaceWidget(old, fresh);
     old->hide();
     old->deleteLater();
     return fresh;

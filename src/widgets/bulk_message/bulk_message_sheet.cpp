@@ -320,7 +320,7 @@ void BulkMessageSheet::showResult()
 {
     auto *view = new BulkResultView(area_->channel(), area_->outcome());
     if (resultView_) {
-        column_->replaceWidget(resultView_, view);
+        delete column_->replaceWidget(resultView_, view);
         resultView_->deleteLater();
     } else {
         column_->addWidget(view);
