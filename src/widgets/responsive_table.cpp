@@ -935,6 +935,10 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
 ResponsiveTable::~ResponsiveTable()
 {
     dropAccessibleNodes();
+    // A focused part would hand its focus to the table while it goes, and the
+    // table would repaint parts already gone: the focus leaves first.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
     // The views read the shared data while they go: they go first.
     delete stack_;
 }
