@@ -72,8 +72,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::FocusIn && watched->isWidgetType())
-            focusIn(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        // Compared, not asked: Qt Quick (inside the web view) sends focus events to
+        // items it is still building or already taking apart.
+        if (type == QEvent::FocusIn && watched == QApplication::focusWidget())
+            focusIn(QApplication::focusWidget(), static_cast<QFocusEvent *>(event)->reason());
         else if (watched == target_.data())
             targetEvent(type);
         else if ((type == QEvent::Move || type == QEvent::Resize) && ring_ && ring_->isVisible() && target_
