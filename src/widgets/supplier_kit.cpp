@@ -7,7 +7,6 @@
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/boxes.h"
-#include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -93,17 +92,6 @@ void supSnack(QWidget *context, const QString &message)
 {
     if (context)
         SnackBar::enqueue(context, message);
-}
-
-BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined)
-{
-    auto *button = new BusyButton(objectName, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
-    button->setAutoDefault(false);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
 }
 
 QVBoxLayout *supPageColumn(QWidget *page)
