@@ -77,10 +77,17 @@ void giveLook(QPushButton *button, const QString &objectName, const ButtonLook &
     QString sheet;
     if (look.size == ButtonSize::compact)
         sheet = QStringLiteral("QPushButton { padding: 8px 14px; }");
+    else if (look.size == ButtonSize::small)
+        sheet = QStringLiteral("QPushButton { padding: 5px 10px; min-height: 0; font-size: %1px; }")
+                    .arg(qRound(12 * theme::textScale()));
     if (const std::optional<QColor> tone = toneOf(look); tone && isFilled(look.fill))
-        sheet += fillSheet(*tone);
+        sheet += fillSheet(*tone)
+                 + QStringLiteral("QPushButton:disabled { background: %1; color: white; }")
+                       .arg(theme::css(theme::withOpacity(*tone, 0.45)));
     else if (tone)
         sheet += QStringLiteral("QPushButton { color: %1; }").arg(theme::css(*tone));
+    if (look.border)
+        sheet += QStringLiteral("QPushButton { border: 1px solid %1; }").arg(theme::css(*look.border));
     if (!sheet.isEmpty())
         button->setStyleSheet(sheet);
 }

@@ -31,16 +31,18 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
 // the text colour (the link's in the accent); or filled in the danger red.
 enum class ButtonFill { filled, outlined, text, danger };
 // Compact (8 x 14 px of padding) in a bar or a card; regular keeps the
-// stylesheet's padding, for a form's or a page's main action.
-enum class ButtonSize { compact, regular };
+// stylesheet's padding, for a form's or a page's main action; small (5 x 10 px,
+// 12 px text) among the lines of a card or a message.
+enum class ButtonSize { compact, regular, small };
 
 struct ButtonLook {
     ButtonFill fill = ButtonFill::filled;
     ButtonSize size = ButtonSize::compact;
     // A fixed colour of its own (a status colour): the fill of a filled
-    // button, a little darker under the pointer; the label and icon of an
-    // outlined or a text one.
+    // button, a little darker under the pointer and faded while off; the
+    // label and icon of an outlined or a text one.
     std::optional<QColor> tone{};
+    std::optional<QColor> border{};   // an outlined button's, in place of the theme's
     // A theme colour the icon takes in place of the fill's own (`&T::accent`),
     // followed through theme changes.
     const QColor *ink = nullptr;

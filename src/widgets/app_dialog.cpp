@@ -64,24 +64,15 @@ protected:
 
 QPushButton *confirmButton(const QString &label, ConfirmType type)
 {
-    const QColor fill = app_dialog::styleFor(type).confirm;
-    auto *button = new QPushButton(label);
-    button->setObjectName(QStringLiteral("appDialogConfirm"));
-    button->setAccessibleName(label);
-    // Enter does not confirm: a destructive answer takes a deliberate click.
-    button->setAutoDefault(false);
-    ui::fillWith(button, fill);
-    return button;
+    // Enter does not confirm (labelButton's buttons are no default): a destructive answer takes a deliberate click.
+    return ui::labelButton(QStringLiteral("appDialogConfirm"), label, QString(),
+                           {.size = ui::ButtonSize::regular, .tone = app_dialog::styleFor(type).confirm});
 }
 
 QPushButton *cancelButton(const QString &label)
 {
-    auto *button = new QPushButton(label);
-    button->setObjectName(QStringLiteral("appDialogCancel"));
-    button->setAccessibleName(label);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(QStringLiteral("appDialogCancel"), label, QString(),
+                           {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
 }
 
 // The frame every dialog shares: title and close button, the body (which
