@@ -134,17 +134,6 @@ QWidget *iconText(const QString &icon, const QString &text, const char *name)
     return box;
 }
 
-QPushButton *headerButton(const char *name, const QString &icon, const QColor &iconColor, const QString &text,
-                          bool outlined)
-{
-    auto *button = new QPushButton(icons::icon(icon, iconColor), text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
-}
-
 } // namespace
 
 TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
@@ -179,10 +168,11 @@ QWidget *TemplatesScreen::buildHeader()
     title->setObjectName(QStringLiteral("tplTitle"));
     row->addWidget(title, 1);
     if (AppState::userCan(kind.permission("create"))) {
-        QPushButton *ai = headerButton("tplAi", QStringLiteral("auto_awesome"), palette::violet, i18n::tr("mkt2.ai"), true);
+        QPushButton *ai = ui::labelButton(QStringLiteral("tplAi"), i18n::tr("mkt2.ai"), QStringLiteral("auto_awesome"),
+                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &palette::violet});
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "generate a template"); });
         row->addWidget(ai);
-        QPushButton *add = headerButton("tplAdd", QStringLiteral("add"), QColor(Qt::white), i18n::tr("common.add"), false);
+        QPushButton *add = ui::labelButton(QStringLiteral("tplAdd"), i18n::tr("common.add"), QStringLiteral("add"), {.size = ui::ButtonSize::regular});
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "new template"); });
         row->addWidget(add);
     }
