@@ -461,7 +461,8 @@ QCoro::Task<bool> confirmedAct(QWidget *context, QString message, QString confir
 {
     QPointer<QWidget> guard(context);
     QPointer<BusyButton> busy(options.busy);
-    const bool confirmed = co_await showAppConfirm(context, std::move(message), std::move(confirmLabel), options.question);
+    const bool confirmed = co_await showAppConfirm(context, std::move(message), std::move(confirmLabel),
+                                                   options.question);
     if (!guard || !confirmed)
         co_return false;
     if (busy)

@@ -55,7 +55,8 @@ void insertInto(QLineEdit *field, const QString &emoji)
 
 QToolButton *makeButton(const QString &objectName, const QString &tooltip, std::function<void(QString)> picked)
 {
-    QToolButton *button = ui::iconButton(objectName, QStringLiteral("emoji_emotions"), tooltip, ui::IconTone::muted, 20);
+    QToolButton *button = ui::iconButton(objectName, QStringLiteral("emoji_emotions"), tooltip, ui::IconTone::muted,
+                                         20);
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     menu->setObjectName(objectName + QStringLiteral("Menu"));

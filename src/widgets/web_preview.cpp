@@ -186,7 +186,9 @@ QLabel *noteLabel(const QString &name, const QString &text, double pixels)
 // A preview's small text button with an accent icon.
 QPushButton *textButton(const QString &name, const QString &icon, const QString &label)
 {
-    QPushButton *button = ui::labelButton(name, label, icon, {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::small, .iconSize = 14});
+    QPushButton *button = ui::labelButton(name, label, icon,
+                                          {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::small,
+                                           .iconSize = 14});
     button->setCursor(theme::clickCursor(true));
     return button;
 }

@@ -548,7 +548,8 @@ QWidget *BillingScreen::historyTable() const
     if (area_->historyLoading())
         return billing_ui::spinner(QStringLiteral("crHistorySpinner"), 20);
     if (area_->historyFailed())
-        return StatusView::emptyNote(QStringLiteral("crHistoryFailed"), i18n::tr("billing.cr_load_failed"), {.italic = true});
+        return StatusView::emptyNote(QStringLiteral("crHistoryFailed"), i18n::tr("billing.cr_load_failed"),
+                                     {.italic = true});
     if (tx ? area_->transactions().isEmpty() : area_->aiUsage().isEmpty())
         return StatusView::emptyNote(QStringLiteral("crHistoryEmpty"),
                                      i18n::tr(tx ? "billing.cr_no_transactions" : "billing.cr_no_ai_usage"), {.italic = true});
@@ -629,9 +630,11 @@ QCoro::Task<> BillingScreen::selectPlan(QString planKey)
 QCoro::Task<> BillingScreen::removeCard(qint64 id)
 {
     const app_dialog::Delete remove = [area = area_, id] { return area->removeCard(id); };
-    const app_dialog::ActOptions options{.question = {.title = i18n::tr("billing.removeCard"), .type = ConfirmType::danger},
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("billing.removeCard"),
+                                                      .type = ConfirmType::danger},
                                          .refusalShown = app_dialog::RefusalShown::errorAlert};
-    co_await app_dialog::confirmedAct(this, i18n::tr("billing.removeCardConfirm"), i18n::tr("billing.removeCard"), remove, options);
+    co_await app_dialog::confirmedAct(this, i18n::tr("billing.removeCardConfirm"), i18n::tr("billing.removeCard"),
+                                      remove, options);
 }
 
 QCoro::Task<> BillingScreen::openProviderPage(QString address, QString title, QString hint)

@@ -202,7 +202,8 @@ QCoro::Task<> AiKeysSection::remove(AiKey key)
     const QString message =
         i18n::trv(QStringLiteral("aik.deleteConfirm"), {{QStringLiteral("provider"), ai_keys::providerLabel(key.provider)}});
     const app_dialog::Delete remove = [area = area_, provider = key.provider] { return area->remove(provider); };
-    const app_dialog::ActOptions options{.question = {.title = i18n::tr("aik.deleteTitle"), .type = ConfirmType::danger},
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("aik.deleteTitle"),
+                                                      .type = ConfirmType::danger},
                                          .done = i18n::tr("aik.removed")};
     co_await app_dialog::confirmedAct(this, message, i18n::tr("common.delete"), remove, options);
 }

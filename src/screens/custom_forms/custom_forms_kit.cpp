@@ -268,7 +268,8 @@ QPushButton *cfPrimaryBtn(const QString &objectName, const QString &label, const
 
 QPushButton *cfSecondaryBtn(const QString &objectName, const QString &label, const QString &icon)
 {
-    return ui::labelButton(objectName, label, icon, {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
+    return ui::labelButton(objectName, label, icon,
+                           {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
 }
 
 QWidget *cfHelp(const QString &text)

@@ -107,11 +107,14 @@ QPushButton *EstimateView::statusButton(const QString &status)
     if (status == u"sent")
         button = ui::labelButton(name, i18n::tr("est.markSent"), QStringLiteral("send"), {.size = regular});
     else if (status == u"rejected")
-        button = ui::labelButton(name, i18n::tr("ai.reject"), QStringLiteral("close"), {.fill = ui::ButtonFill::danger, .size = regular});
+        button = ui::labelButton(name, i18n::tr("ai.reject"), QStringLiteral("close"),
+                                 {.fill = ui::ButtonFill::danger, .size = regular});
     else if (status == u"accepted")
-        button = ui::labelButton(name, i18n::tr("sup.x_accept"), QStringLiteral("check"), {.size = regular, .tone = palette::green});
+        button = ui::labelButton(name, i18n::tr("sup.x_accept"), QStringLiteral("check"),
+                                 {.size = regular, .tone = palette::green});
     else
-        button = ui::labelButton(name, i18n::tr("est.markExpired"), QString(), {.fill = ui::ButtonFill::outlined, .size = regular});
+        button = ui::labelButton(name, i18n::tr("est.markExpired"), QString(),
+                                 {.fill = ui::ButtonFill::outlined, .size = regular});
     button->hide();
     connect(button, &QPushButton::clicked, this, [this, status] { utils::detached(changeStatus(status), "estimate status"); });
     return button;

@@ -48,7 +48,8 @@ BulkGenerateSheet::BulkGenerateSheet(PayrollEmployeesArea *area, QString period,
     column->addLayout(result_);
     column->addStretch(1);
 
-    run_ = ui::labelButton<BusyButton>(QStringLiteral("bulkRun"), i18n::tr("fin.emp.bulkRun"), QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
+    run_ = ui::labelButton<BusyButton>(QStringLiteral("bulkRun"), i18n::tr("fin.emp.bulkRun"),
+                                       QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
     connect(run_, &QPushButton::clicked, this, [this] { utils::detached(run(), "salaries generation"); });
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);

@@ -94,7 +94,8 @@ EmployeeReportSheet::EmployeeReportSheet(PayrollEmployee employee, QString perio
     column->addWidget(body_);
     column->addStretch(1);
 
-    generate_ = ui::labelButton<BusyButton>(QStringLiteral("reportGenerate"), i18n::tr("fin.emp.generate"), QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
+    generate_ = ui::labelButton<BusyButton>(QStringLiteral("reportGenerate"), i18n::tr("fin.emp.generate"),
+                                            QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
     connect(generate_, &QPushButton::clicked, this, [this] { utils::detached(generate(), "salary generation"); });
     const QString title = i18n::tr("fin.emp.report") + QStringLiteral(" — ") + employee_.name;
     auto *frame = new QVBoxLayout(this);
@@ -213,7 +214,8 @@ QCoro::Task<> EmployeeReportSheet::generate()
                                              },
                                          .busy = generate_};
     const bool done =
-        co_await app_dialog::confirmedAct(this, i18n::tr("fin.emp.generateConfirm"), i18n::tr("fin.emp.generate"), run, options);
+        co_await app_dialog::confirmedAct(this, i18n::tr("fin.emp.generateConfirm"), i18n::tr("fin.emp.generate"), run,
+                                          options);
     if (self && done)
         present();
 }

@@ -63,7 +63,8 @@ FinanceRecurringScreen::FinanceRecurringScreen(QWidget *parent) : QWidget(parent
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeRecurring"));
     QList<QWidget *> buttons;
     if (mayManage()) {
-        QPushButton *add = ui::labelButton(QStringLiteral("recAdd"), i18n::tr("fin.rec.add"), QStringLiteral("add"), ui::ButtonFill::filled);
+        QPushButton *add = ui::labelButton(QStringLiteral("recAdd"), i18n::tr("fin.rec.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "recurring form"); });
         buttons << add;
     }
@@ -136,7 +137,8 @@ QCoro::Task<> FinanceRecurringScreen::postNow(qint64 id)
 {
     const app_dialog::Delete post = [area = area_, id] { return area->postNow(id); };
     const app_dialog::ActOptions options{.done = i18n::tr("fin.rec.posted")};
-    co_await app_dialog::confirmedAct(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), post, options);
+    co_await app_dialog::confirmedAct(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), post,
+                                      options);
 }
 
 QCoro::Task<> FinanceRecurringScreen::deleteTemplate(qint64 id)

@@ -76,12 +76,14 @@ FinanceSalariesScreen::FinanceSalariesScreen(QWidget *parent) : QWidget(parent),
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeSalaries"));
     QList<QWidget *> buttons;
     if (AppState::userCan(QStringLiteral("finance.export"))) {
-        QPushButton *exporting = ui::labelButton(QStringLiteral("salExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"), ui::ButtonFill::outlined);
+        QPushButton *exporting = ui::labelButton(QStringLiteral("salExport"), i18n::tr("fin.tx.export"),
+                                                 QStringLiteral("download"), ui::ButtonFill::outlined);
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "salary export"); });
         buttons << exporting;
     }
     if (mayManagePayroll()) {
-        QPushButton *add = ui::labelButton(QStringLiteral("salAdd"), i18n::tr("fin.sal.add"), QStringLiteral("add"), ui::ButtonFill::filled);
+        QPushButton *add = ui::labelButton(QStringLiteral("salAdd"), i18n::tr("fin.sal.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "salary form"); });
         buttons << add;
     }
@@ -182,7 +184,8 @@ QCoro::Task<> FinanceSalariesScreen::pay(SalaryRecord row)
     const QString message = i18n::tr("fin.sal.payConfirm") + u'\n' + row.employeeName + QStringLiteral(" — ")
                             + salaryMoney(row, row.figures.netAmount);
     const app_dialog::Delete payIt = [area = area_, id = row.id] { return area->pay(id); };
-    const app_dialog::ActOptions options{.question = {.title = i18n::tr("fin.sal.pay")}, .done = i18n::tr("fin.sal.status.paid")};
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("fin.sal.pay")},
+                                         .done = i18n::tr("fin.sal.status.paid")};
     co_await app_dialog::confirmedAct(this, message, i18n::tr("fin.sal.pay"), payIt, options);
 }
 

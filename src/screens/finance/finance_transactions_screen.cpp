@@ -124,21 +124,25 @@ QWidget *FinanceTransactionsScreen::buildHeading()
     texts->addWidget(subtitle);
 
     QList<QWidget *> buttons;
-    QPushButton *categories = ui::labelButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"), QStringLiteral("sell"), ui::ButtonFill::outlined);
+    QPushButton *categories = ui::labelButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"),
+                                              QStringLiteral("sell"), ui::ButtonFill::outlined);
     connect(categories, &QPushButton::clicked, this, [this] { utils::detached(openCategories(), "finance categories"); });
     buttons << categories;
     if (AppState::userCan(QStringLiteral("finance.import"))) {
-        QPushButton *import = ui::labelButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"), QStringLiteral("upload"), ui::ButtonFill::outlined);
+        QPushButton *import = ui::labelButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"),
+                                              QStringLiteral("upload"), ui::ButtonFill::outlined);
         connect(import, &QPushButton::clicked, this, [this] { utils::detached(importFile(), "finance import"); });
         buttons << import;
     }
     if (AppState::userCan(QStringLiteral("finance.export"))) {
-        QPushButton *exporting = ui::labelButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"), ui::ButtonFill::outlined);
+        QPushButton *exporting = ui::labelButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"),
+                                                 QStringLiteral("download"), ui::ButtonFill::outlined);
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "finance export"); });
         buttons << exporting;
     }
     if (mayManage()) {
-        QPushButton *add = ui::labelButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"), ui::ButtonFill::filled);
+        QPushButton *add = ui::labelButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(txForm(std::nullopt), "transaction form"); });
         buttons << add;
     }

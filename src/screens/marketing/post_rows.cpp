@@ -92,7 +92,8 @@ QWidget *actionButtons(const MarketingPost &post, const RowActions &actions)
 QToolButton *cardMenu(const MarketingPost &post, const RowActions &actions)
 {
     QToolButton *button =
-        ui::iconButton(QStringLiteral("postMenu"), QStringLiteral("more_vert"), i18n::tr("common.actions"), ui::IconTone::muted, 16);
+        ui::iconButton(QStringLiteral("postMenu"), QStringLiteral("more_vert"), i18n::tr("common.actions"),
+                       ui::IconTone::muted, 16);
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("postMenuPopup"));
     const auto add = [menu](const char *name, const char *labelKey, const std::function<void()> &run) {

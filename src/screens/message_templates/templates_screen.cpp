@@ -169,10 +169,12 @@ QWidget *TemplatesScreen::buildHeader()
     row->addWidget(title, 1);
     if (AppState::userCan(kind.permission("create"))) {
         QPushButton *ai = ui::labelButton(QStringLiteral("tplAi"), i18n::tr("mkt2.ai"), QStringLiteral("auto_awesome"),
-                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &palette::violet});
+                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular,
+                                           .ink = &palette::violet});
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "generate a template"); });
         row->addWidget(ai);
-        QPushButton *add = ui::labelButton(QStringLiteral("tplAdd"), i18n::tr("common.add"), QStringLiteral("add"), {.size = ui::ButtonSize::regular});
+        QPushButton *add = ui::labelButton(QStringLiteral("tplAdd"), i18n::tr("common.add"), QStringLiteral("add"),
+                                           {.size = ui::ButtonSize::regular});
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "new template"); });
         row->addWidget(add);
     }

@@ -358,7 +358,8 @@ QPushButton *statusButton(const QString &status, const QString &icon)
 {
     const QColor color = statusColor(status);
     return ui::labelButton(QStringLiteral("notifStatus-") + status, statusLabel(status), icon,
-                           {.fill = ui::ButtonFill::outlined, .tone = color, .border = theme::withOpacity(color, 0.5), .iconSize = 16});
+                           {.fill = ui::ButtonFill::outlined, .tone = color, .border = theme::withOpacity(color, 0.5),
+                            .iconSize = 16});
 }
 
 // The content of the detail dialog; it closes its route with "status:<new

@@ -45,7 +45,8 @@ QString replaced(QString text, const QList<std::pair<const char *, QString>> &va
 
 QPushButton *actionButton(const char *objectName, const QString &text, const QString &icon)
 {
-    return ui::labelButton(QString::fromLatin1(objectName), text, icon, {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::regular});
+    return ui::labelButton(QString::fromLatin1(objectName), text, icon,
+                           {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::regular});
 }
 
 } // namespace

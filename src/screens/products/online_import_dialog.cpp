@@ -203,7 +203,8 @@ QList<Json> appendedEntry(QList<Json> media, const QString &url)
 QPushButton *footerButton(const char *name, const QString &text, const QString &icon, bool filled)
 {
     QPushButton *button = ui::labelButton(QLatin1String(name), text, icon,
-                                          {.fill = filled ? ui::ButtonFill::filled : ui::ButtonFill::text, .size = ui::ButtonSize::regular});
+                                          {.fill = filled ? ui::ButtonFill::filled : ui::ButtonFill::text,
+                                           .size = ui::ButtonSize::regular});
     button->setCursor(theme::clickCursor(true));
     return button;
 }

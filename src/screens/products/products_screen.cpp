@@ -190,8 +190,10 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "export products"); });
     row->addWidget(exportButton_);
 
-    importButton_ = ui::labelButton(QStringLiteral("productsImport"), i18n::tr("oimp.button"), QStringLiteral("cloud_download"),
-                                    {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent});
+    importButton_ = ui::labelButton(QStringLiteral("productsImport"), i18n::tr("oimp.button"),
+                                    QStringLiteral("cloud_download"),
+                                    {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular,
+                                     .ink = &T::accent});
     connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(openImport(), "listing import"); });
     row->addWidget(importButton_);
 
@@ -326,10 +328,12 @@ QWidget *ProductsScreen::buildSelectionBar()
     row->addWidget(selectionCount_);
     row->addWidget(plainLabel(i18n::tr("prodbulk.selected"), 13), 1);
     QPushButton *clear = ui::labelButton(QStringLiteral("productsClearSelection"), i18n::tr("prodbulk.clearSelection"),
-                                         QStringLiteral("close"), {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
+                                         QStringLiteral("close"), {.fill = ui::ButtonFill::outlined,
+                                                                   .size = ui::ButtonSize::regular});
     connect(clear, &QPushButton::clicked, this, &ProductsScreen::clearSelection);
     row->addWidget(clear);
-    bulkDelete_ = ui::labelButton(QStringLiteral("productsBulkDelete"), i18n::tr("prodbulk.deleteSelected"), QStringLiteral("delete"),
+    bulkDelete_ = ui::labelButton(QStringLiteral("productsBulkDelete"), i18n::tr("prodbulk.deleteSelected"),
+                                  QStringLiteral("delete"),
                                   {.fill = ui::ButtonFill::danger, .size = ui::ButtonSize::regular});
     connect(bulkDelete_, &QPushButton::clicked, this, [this] { utils::detached(bulkDelete(), "bulk delete products"); });
     row->addWidget(bulkDelete_);

@@ -386,7 +386,8 @@ QCoro::Task<> SocialMessagesScreen::unlinkContact()
     const QString conversationId = open->conversationId;
     const app_dialog::Delete unlink = [area = area_, conversationId] { return area->unlinkContact(conversationId); };
     const app_dialog::ActOptions options{.question = {.title = i18n::tr("social.unlinkContact")}};
-    co_await app_dialog::confirmedAct(this, i18n::tr("social.unlinkConfirm"), i18n::tr("common.confirm"), unlink, options);
+    co_await app_dialog::confirmedAct(this, i18n::tr("social.unlinkConfirm"), i18n::tr("common.confirm"), unlink,
+                                      options);
 }
 
 QCoro::Task<> SocialMessagesScreen::linkCommentContact(SocialComment comment)

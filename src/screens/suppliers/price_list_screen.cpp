@@ -79,13 +79,15 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
     auto *column = ui::bareColumn(this);
     header_ = new PageHeader(i18n::tr("sup.share_price_list_short"));
     if (rights_.itemsEditable()) {
-        manual_ = ui::labelButton<BusyButton>(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"), QStringLiteral("add"), {.size = ui::ButtonSize::regular});
+        manual_ = ui::labelButton<BusyButton>(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"),
+                                              QStringLiteral("add"), {.size = ui::ButtonSize::regular});
         connect(manual_, &QPushButton::clicked, this, [this] { utils::detached(manualEntry(), "manual price entry"); });
         header_->addAction(manual_);
     }
     if (rights_.canEdit) {
         newVersion_ = ui::labelButton<BusyButton>(QStringLiteral("supPlAddVersion"), i18n::tr("sup.add_version"),
-                                   QStringLiteral("account_tree"), {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent});
+                                   QStringLiteral("account_tree"), {.fill = ui::ButtonFill::outlined,
+                                                                    .size = ui::ButtonSize::regular, .ink = &T::accent});
         connect(newVersion_, &QPushButton::clicked, this, [this] { utils::detached(addVersion(), "new price version"); });
         header_->addAction(newVersion_);
     }
@@ -201,7 +203,8 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
         buttonFlow->addWidget(itemsButton);
     }
     if (rights_.canPublish && rights_.canViewCosts && version.isDraft()) {
-        BusyButton *publishButton = ui::labelButton<BusyButton>(QStringLiteral("supVersionPublish"), i18n::tr("sup.x_publish"),
+        BusyButton *publishButton = ui::labelButton<BusyButton>(QStringLiteral("supVersionPublish"),
+                                                                i18n::tr("sup.x_publish"),
                                                  QStringLiteral("upload"), {.size = ui::ButtonSize::regular});
         publishButton->setBusy(area_->running() == PriceListArea::Action::publish && area_->runningVersion() == id);
         publishButton->setEnabled(!busy);
@@ -333,8 +336,10 @@ QCoro::Task<> SupPriceListDetailScreen::addVersion()
 QCoro::Task<> SupPriceListDetailScreen::publish(qint64 versionId)
 {
     const app_dialog::Delete publishIt = [area = area_, versionId] { return area->publish(versionId); };
-    const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.x_publish"), .cancelText = i18n::tr("sup.c_cancel")}};
-    co_await app_dialog::confirmedAct(this, i18n::tr("sup.publish_confirm"), i18n::tr("sup.x_publish"), publishIt, options);
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.x_publish"),
+                                                      .cancelText = i18n::tr("sup.c_cancel")}};
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.publish_confirm"), i18n::tr("sup.x_publish"), publishIt,
+                                      options);
 }
 
 QCoro::Task<> SupPriceListDetailScreen::itemForm(qint64 versionId, std::optional<PriceItem> item)

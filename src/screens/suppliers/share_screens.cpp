@@ -55,7 +55,8 @@ QWidget *footerOf(const QList<QPushButton *> &buttons)
 
 QPushButton *closeButton(QWidget *view)
 {
-    QPushButton *close = ui::labelButton(QStringLiteral("supShareClose"), i18n::tr("sup.c_close"), QString(), {.size = ui::ButtonSize::regular});
+    QPushButton *close = ui::labelButton(QStringLiteral("supShareClose"), i18n::tr("sup.c_close"), QString(),
+                                         {.size = ui::ButtonSize::regular});
     QObject::connect(close, &QPushButton::clicked, view, [view] { responsive::maybePop(view); });
     setRoutePrimary(close);
     return close;
@@ -81,7 +82,8 @@ public:
         cancel->setProperty("variant", QStringLiteral("outlined"));
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-        QPushButton *send = ui::labelButton(QStringLiteral("supShareMessageSend"), i18n::tr("sup.c_send"), QStringLiteral("send"), {.size = ui::ButtonSize::regular});
+        QPushButton *send = ui::labelButton(QStringLiteral("supShareMessageSend"), i18n::tr("sup.c_send"),
+                                            QStringLiteral("send"), {.size = ui::ButtonSize::regular});
         connect(send, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, field_->toPlainText()); });
         setRoutePrimary(send);
         ui::bareColumn(this, 0)->addWidget(
@@ -159,7 +161,8 @@ SupShareAddressBox::SupShareAddressBox(const QString &url, QWidget *parent) : QW
     ui::setPlainToolTip(address, url);
     inside->addWidget(address, 1);
     row->addWidget(box, 1);
-    QPushButton *copy = ui::labelButton(QStringLiteral("supShareCopy"), i18n::tr("sup.c_copy"), QStringLiteral("content_copy"), {.size = ui::ButtonSize::regular});
+    QPushButton *copy = ui::labelButton(QStringLiteral("supShareCopy"), i18n::tr("sup.c_copy"),
+                                        QStringLiteral("content_copy"), {.size = ui::ButtonSize::regular});
     connect(copy, &QPushButton::clicked, this, [this, url] {
         QGuiApplication::clipboard()->setText(url);
         supplier_common::supSnack(this, i18n::tr("sup.share_copied"));
@@ -328,7 +331,8 @@ SupShareReviewScreen::SupShareReviewScreen(qint64 supplierId, ShareLink share, Q
     auto *bar = ui::paddedRow(actions_, {16, 10, 16, 10}, 10);
     bar->addStretch(1);
     returnButton_ = ui::labelButton<BusyButton>(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
-                                 QStringLiteral("reply"), {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent});
+                                 QStringLiteral("reply"), {.fill = ui::ButtonFill::outlined,
+                                                           .size = ui::ButtonSize::regular, .ink = &T::accent});
     connect(returnButton_, &QPushButton::clicked, this, [this] { utils::detached(requestChanges(), "share changes request"); });
     bar->addWidget(returnButton_);
     acceptButton_ = ui::labelButton<BusyButton>(QStringLiteral("supShareAccept"), i18n::tr("sup.share_accept_draft"),

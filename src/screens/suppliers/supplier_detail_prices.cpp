@@ -50,9 +50,11 @@ QCoro::Task<QList<CatalogItem>> catalogOf(QPointer<SupplierArea> area)
 // A share's action, outlined with its icon in the accent, or all in the danger red.
 QPushButton *linkAction(const QString &name, const QString &icon, const QString &label, bool danger)
 {
-    ui::ButtonLook look{.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent, .iconSize = 15};
+    ui::ButtonLook look{.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent,
+                        .iconSize = 15};
     if (danger)
-        look = {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .tone = palette::red, .iconSize = 15};
+        look = {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .tone = palette::red,
+                .iconSize = 15};
     return ui::labelButton(name, label, icon, look);
 }
 
@@ -271,7 +273,8 @@ QCoro::Task<> SupplierDetailScreen::revokeShare(qint64 shareId)
     const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.share_revoke"),
                                                       .cancelText = i18n::tr("sup.c_close"),
                                                       .type = ConfirmType::danger}};
-    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share_revoke_confirm"), i18n::tr("sup.share_revoke"), revoke, options);
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share_revoke_confirm"), i18n::tr("sup.share_revoke"), revoke,
+                                      options);
 }
 
 QCoro::Task<> SupplierDetailScreen::deleteShare(qint64 shareId)
@@ -281,6 +284,7 @@ QCoro::Task<> SupplierDetailScreen::deleteShare(qint64 shareId)
                                                       .cancelText = i18n::tr("sup.share.delete_cancel"),
                                                       .type = ConfirmType::danger},
                                          .done = i18n::tr("sup.share.deleted")};
-    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share.delete_confirm"), i18n::tr("sup.share.delete_short"), remove,
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share.delete_confirm"), i18n::tr("sup.share.delete_short"),
+                                      remove,
                                       options);
 }

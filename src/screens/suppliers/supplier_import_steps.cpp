@@ -543,7 +543,8 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
     connect(back, &QPushButton::clicked, this, [area] { area->back(); });
     buttons->addWidget(back);
     buttons->addStretch();
-    QPushButton *commitButton = ui::labelButton(QStringLiteral("supImportCommit"), i18n::tr("sup.imp_commit"), QStringLiteral("file_upload"),
+    QPushButton *commitButton = ui::labelButton(QStringLiteral("supImportCommit"), i18n::tr("sup.imp_commit"),
+                                                QStringLiteral("file_upload"),
                                                  {.size = ui::ButtonSize::regular});
     connect(commitButton, &QPushButton::clicked, this, [commit] { commit(); });
     buttons->addWidget(commitButton);
@@ -649,11 +650,13 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton *again = ui::labelButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"), QString(),
+    QPushButton *again = ui::labelButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"),
+                                         QString(),
                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     QObject::connect(again, &QPushButton::clicked, again, [another] { another(); });
     buttons->addWidget(again);
-    QPushButton *done = ui::labelButton(QStringLiteral("supOpenSuppliers"), i18n::tr("sup.imp_open_suppliers"), QString(),
+    QPushButton *done = ui::labelButton(QStringLiteral("supOpenSuppliers"), i18n::tr("sup.imp_open_suppliers"),
+                                        QString(),
                                          {.size = ui::ButtonSize::regular});
     QObject::connect(done, &QPushButton::clicked, done, [close] { close(); });
     buttons->addWidget(done);

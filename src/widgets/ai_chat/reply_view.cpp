@@ -198,7 +198,8 @@ QPushButton *productViewButton(qint64 productId)
 {
     const QString label = i18n::tr(QStringLiteral("common.view"));
     QPushButton *button = ui::labelButton(QStringLiteral("aiProductView"), label, QStringLiteral("visibility"),
-                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::small, .iconSize = 14});
+                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::small,
+                                           .iconSize = 14});
     button->setProperty("productId", productId);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, button,
