@@ -3,8 +3,8 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/responsive.h"
 
 #include <QHBoxLayout>

@@ -325,8 +325,11 @@ QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget 
     auto *footer = new QWidget;
     auto *row = ui::bareRow(footer, 10);
     row->addStretch(1);
-    QPushButton *close = ui::labelButton(prefix + QStringLiteral("Close"), i18n::tr("common.close"), QString(),
-                                         {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
+    auto *close = new QPushButton(i18n::tr("common.close"));
+    close->setObjectName(prefix + QStringLiteral("Close"));
+    close->setProperty("variant", QStringLiteral("outlined"));
+    close->setAccessibleName(close->text());
+    close->setAutoDefault(false);
     QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { responsive::maybePop(sheet); });
     row->addWidget(close);
     for (QWidget *action : actions)

@@ -134,6 +134,16 @@ QWidget *iconText(const QString &icon, const QString &text, const char *name)
     return box;
 }
 
+QPushButton *headerButton(const char *name, const QString &icon, const QColor &iconColor, const QString &text,
+                          bool outlined)
+{
+    const ui::ButtonFill fill = outlined ? ui::ButtonFill::outlined : ui::ButtonFill::filled;
+    QPushButton *button =
+        ui::labelButton(QString::fromLatin1(name), text, QString(), {.fill = fill, .size = ui::ButtonSize::regular});
+    button->setIcon(icons::icon(icon, iconColor));
+    return button;
+}
+
 } // namespace
 
 TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
@@ -168,13 +178,10 @@ QWidget *TemplatesScreen::buildHeader()
     title->setObjectName(QStringLiteral("tplTitle"));
     row->addWidget(title, 1);
     if (AppState::userCan(kind.permission("create"))) {
-        QPushButton *ai = ui::labelButton(QStringLiteral("tplAi"), i18n::tr("mkt2.ai"), QStringLiteral("auto_awesome"),
-                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular,
-                                           .ink = &palette::violet});
+        QPushButton *ai = headerButton("tplAi", QStringLiteral("auto_awesome"), palette::violet, i18n::tr("mkt2.ai"), true);
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "generate a template"); });
         row->addWidget(ai);
-        QPushButton *add = ui::labelButton(QStringLiteral("tplAdd"), i18n::tr("common.add"), QStringLiteral("add"),
-                                           {.size = ui::ButtonSize::regular});
+        QPushButton *add = headerButton("tplAdd", QStringLiteral("add"), QColor(Qt::white), i18n::tr("common.add"), false);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "new template"); });
         row->addWidget(add);
     }
