@@ -40,7 +40,8 @@ struct ButtonLook {
     ButtonSize size = ButtonSize::compact;
     // A fixed colour of its own (a status colour): the fill of a filled
     // button, a little darker under the pointer and faded while off; the
-    // label and icon of an outlined or a text one.
+    // label and icon of an outlined or a text one (a busy one's icon takes
+    // `ink`, as its circle stands in for it).
     std::optional<QColor> tone{};
     std::optional<QColor> border{};   // an outlined button's, in place of the theme's
     // A theme colour the icon takes in place of the fill's own (`&T::accent`),
