@@ -8,6 +8,8 @@
 #include "areas/contacts/contact_requests.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/busy_button.h"
+#include "ui/icon_button.h"
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"
 
@@ -54,6 +56,8 @@ QCoro::Task<std::optional<QString>> refused(QString refusal)
 {
     co_return refusal.isEmpty() ? std::nullopt : std::optional<QString>(refusal);
 }
+
+QCoro::Task<std::optional<QString>> answered(std::optional<QString> refusal) { co_return refusal; }
 
 } // namespace
 
@@ -391,6 +395,63 @@ private Q_SLOTS:
         QCOMPARE(*outcome.value, deleted);
         QCOMPARE(runs, answer == u"appDialogCancel" ? 0 : 1);
         QTRY_COMPARE(this->snack(), refusal);
+    }
+
+    // A confirmed action: run only once confirmed, its button spinning meanwhile;
+    // what it says after is the done text, or the refusal where it was asked to be.
+    void confirmedActSaysHowItWent_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("refusal");   // empty: done; "-": refused without a text
+        QTest::addColumn<bool>("inAlert");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("done") << u"appDialogConfirm"_s << QString() << false << true << u"Posted"_s << QString();
+        QTest::newRow("refused") << u"appDialogConfirm"_s << u"Closed"_s << false << false << u"Closed"_s << QString();
+        QTest::newRow("refused, alert") << u"appDialogConfirm"_s << u"Closed"_s << true << false << QString() << u"Closed"_s;
+        QTest::newRow("refused quietly") << u"appDialogConfirm"_s << u"-"_s << false << false << QString() << QString();
+        QTest::newRow("kept") << u"appDialogCancel"_s << QString() << false << false << QString() << QString();
+    }
+    void confirmedActSaysHowItWent()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, refusal);
+        QFETCH(bool, inAlert);
+        QFETCH(bool, done);
+        QFETCH(QString, snack);
+        QFETCH(QString, alert);
+        auto *button = ui::labelButton<BusyButton>(u"post"_s, u"Post"_s, u"send"_s, ui::ButtonFill::filled);
+        button->setParent(window.get());
+        int runs = 0;
+        bool spun = false;
+        const app_dialog::Delete act = [&runs, &spun, button, refusal]() -> QCoro::Task<std::optional<QString>> {
+            ++runs;
+            spun = button->isBusy();
+            if (refusal == u"-")
+                return answered(QString());
+            return refused(refusal);
+        };
+        app_dialog::ActOptions options{.question = {.title = u"Post now"_s}, .done = u"Posted"_s, .busy = button};
+        if (inAlert)
+            options.refusalShown = app_dialog::RefusalShown::errorAlert;
+        auto task = app_dialog::confirmedAct(window.get(), u"Post it?"_s, u"Post"_s, act, options);
+        QTRY_VERIFY(route());
+        QCOMPARE(text(u"appDialogTitle"_s), u"Post now"_s);
+        QCOMPARE(inRoute<QPushButton>(u"appDialogConfirm"_s)->text(), u"Post"_s);
+        QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
+        if (!alert.isEmpty()) {
+            QTRY_VERIFY(route() && inRoute<QLabel>(u"appDialogMessage"_s)->text() == alert);
+            QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.error"_s));
+            QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        }
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, done);
+        QCOMPARE(runs, answer == u"appDialogCancel" ? 0 : 1);
+        QCOMPARE(spun, runs == 1);
+        QVERIFY(!button->isBusy());
+        QTRY_COMPARE(this->snack(), snack);
     }
 
     void deleteConfirmOfAClosedViewShowsNothing()

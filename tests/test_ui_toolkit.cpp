@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/bottom_sheet.h"
+#include "ui/busy_button.h"
 #include "ui/boxes.h"
 #include "ui/chips.h"
 #include "ui/corner.h"
@@ -19,6 +20,7 @@
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/menu_position.h"
@@ -1308,6 +1310,71 @@ private Q_SLOTS:
         const int outside = int(radius * 0.2), inside = int(std::ceil(radius * 0.4));
         QCOMPARE(image.pixelColor(outside, outside).alpha(), 0);
         QVERIFY2(near(QPoint(inside, inside), fill), qPrintable(describe(QPoint(inside, inside))));
+    }
+
+    // A label button's look: what it is filled with (a pixel of its padding,
+    // where no text falls), whether it is outlined or a link, and how much
+    // room it takes; a busy one spins in its icon's place and is off meanwhile.
+    void labelButtonLooks_data()
+    {
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<bool>("regular");
+        QTest::addColumn<QColor>("tone");       // invalid: none
+        QTest::addColumn<QColor>("background"); // invalid: not filled
+        QTest::addColumn<QString>("variant");
+        const QColor none;
+        QTest::newRow("filled") << int(ui::ButtonFill::filled) << false << none << T::accent << QString();
+        QTest::newRow("filled, regular") << int(ui::ButtonFill::filled) << true << none << T::accent << QString();
+        QTest::newRow("danger") << int(ui::ButtonFill::danger) << false << none << palette::red << QString();
+        QTest::newRow("in a tone") << int(ui::ButtonFill::filled) << false << palette::green << palette::green << QString();
+        QTest::newRow("outlined") << int(ui::ButtonFill::outlined) << false << none << none << u"outlined"_s;
+        QTest::newRow("link") << int(ui::ButtonFill::text) << true << none << none << u"text"_s;
+    }
+
+    void labelButtonLooks()
+    {
+        QFETCH(int, fill);
+        QFETCH(bool, regular);
+        QFETCH(QColor, tone);
+        QFETCH(QColor, background);
+        QFETCH(QString, variant);
+        QWidget *w = window(QSize(400, 200));
+        ui::ButtonLook look{.fill = ui::ButtonFill(fill), .size = regular ? ui::ButtonSize::regular : ui::ButtonSize::compact};
+        if (tone.isValid())
+            look.tone = tone;
+        QPushButton *plain = ui::labelButton(u"sample"_s, u"Save & go"_s, u"save"_s, look);
+        auto *busy = ui::labelButton<BusyButton>(u"sampleBusy"_s, u"Save & go"_s, u"save"_s, look);
+        auto *row = new QHBoxLayout(w);
+        row->addWidget(plain);
+        row->addWidget(busy);
+        row->addStretch(1);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (QPushButton *button : QList<QPushButton *>{plain, busy}) {
+            QCOMPARE(button->accessibleName(), u"Save & go"_s);
+            QCOMPARE(button->property("variant").toString(), variant);
+            QVERIFY(!button->autoDefault());
+            const QImage image = button->grab().toImage();
+            const QColor got = image.pixelColor(3, image.height() / 2);
+            if (background.isValid())
+                QVERIFY2(qAbs(got.red() - background.red()) <= 3 && qAbs(got.green() - background.green()) <= 3
+                             && qAbs(got.blue() - background.blue()) <= 3,
+                         qPrintable(got.name()));
+        }
+        QCOMPARE(plain->text(), u"Save && go"_s);
+        QVERIFY(!plain->icon().isNull());
+        // The compact look is the stylesheet's look less its padding.
+        QPushButton *other = ui::labelButton(u"other"_s, u"Save & go"_s, u"save"_s,
+                                             {.fill = look.fill, .size = regular ? ui::ButtonSize::compact : ui::ButtonSize::regular});
+        row->addWidget(other);
+        QCOMPARE(plain->sizeHint().height() > other->sizeHint().height(), regular);
+        busy->setBusy(true);
+        QVERIFY(!busy->isEnabled());
+        QVERIFY(busy->findChild<QWidget *>(u"sampleBusySpinner"_s)->isVisibleTo(busy));
+        busy->setBusy(false);
+        QVERIFY(busy->isEnabled());
+        QVERIFY(!busy->findChild<QWidget *>(u"sampleBusySpinner"_s)->isVisibleTo(busy));
+        const std::unique_ptr<QPushButton> bare(ui::labelButton(u"bare"_s, u"Go"_s, QString(), look));
+        QVERIFY(bare->icon().isNull());
     }
 
     void wheelOverAnUnfocusedDropDownScrollsThePage_data()

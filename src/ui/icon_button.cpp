@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
@@ -46,25 +47,97 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
     return iconOnly(objectName, icons::icon(icon, color), label, iconSize);
 }
 
-QPushButton *labelButton(const QString &objectName, const QString &label, const QString &icon, ButtonFill fill)
+namespace {
+
+QString fillSheet(const QColor &fill)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; }"
+                          "QPushButton:hover, QPushButton:pressed { background: %2; }")
+        .arg(theme::css(fill), theme::css(fill.darker(115)));
+}
+
+bool isFilled(ButtonFill fill) { return fill == ButtonFill::filled || fill == ButtonFill::danger; }
+
+std::optional<QColor> toneOf(const ButtonLook &look)
+{
+    if (look.tone || look.fill != ButtonFill::danger)
+        return look.tone;
+    return palette::red;
+}
+
+// What the button shares whichever class it is: its name, look and keys.
+void giveLook(QPushButton *button, const QString &objectName, const ButtonLook &look)
+{
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    if (look.fill == ButtonFill::outlined)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    else if (look.fill == ButtonFill::text)
+        button->setProperty("variant", QStringLiteral("text"));
+    QString sheet;
+    if (look.size == ButtonSize::compact)
+        sheet = QStringLiteral("QPushButton { padding: 8px 14px; }");
+    else if (look.size == ButtonSize::small)
+        sheet = QStringLiteral("QPushButton { padding: 5px 10px; min-height: 0; font-size: %1px; }")
+                    .arg(qRound(12 * theme::textScale()));
+    if (const std::optional<QColor> tone = toneOf(look); tone && isFilled(look.fill))
+        sheet += fillSheet(*tone)
+                 + QStringLiteral("QPushButton:disabled { background: %1; color: white; }")
+                       .arg(theme::css(theme::withOpacity(*tone, 0.45)));
+    else if (tone)
+        sheet += QStringLiteral("QPushButton { color: %1; }").arg(theme::css(*tone));
+    if (look.border)
+        sheet += QStringLiteral("QPushButton { border: 1px solid %1; }").arg(theme::css(*look.border));
+    if (!sheet.isEmpty())
+        button->setStyleSheet(sheet);
+}
+
+// The icon's theme colour, when it is not white on a fill.
+const QColor *liveInk(const ButtonLook &look)
+{
+    if (look.ink || isFilled(look.fill))
+        return look.ink;
+    return look.fill == ButtonFill::text ? &T::accent : &T::text;
+}
+
+} // namespace
+
+template <>
+QPushButton *labelButton<QPushButton>(const QString &objectName, const QString &label, const QString &icon,
+                                      const ButtonLook &look)
 {
     auto *button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")));
-    button->setObjectName(objectName);
     button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    if (fill == ButtonFill::outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    button->setIcon(fill == ButtonFill::filled ? icons::icon(icon, QColor(Qt::white)) : icons::icon(icon, &T::text));
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+    giveLook(button, objectName, look);
+    const std::optional<QColor> tone = toneOf(look);
+    if (icon.isEmpty())
+        return button;
+    if (tone && !isFilled(look.fill) && !look.ink)
+        button->setIcon(icons::icon(icon, *tone));
+    else if (const QColor *ink = liveInk(look))
+        button->setIcon(icons::icon(icon, ink));
+    else
+        button->setIcon(icons::icon(icon, QColor(Qt::white)));
+    if (look.iconSize > 0)
+        button->setIconSize(QSize(look.iconSize, look.iconSize));
     return button;
 }
 
-void fillWith(QPushButton *button, const QColor &fill)
+template <>
+BusyButton *labelButton<BusyButton>(const QString &objectName, const QString &label, const QString &icon,
+                                    const ButtonLook &look)
 {
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                         "QPushButton:hover, QPushButton:pressed { background: %2; }")
-                              .arg(theme::css(fill), theme::css(fill.darker(115))));
+    auto *button = new BusyButton(objectName, look.spinnerSize);
+    button->setLabel(label);
+    giveLook(button, objectName, look);
+    if (!icon.isEmpty())
+        button->setLeadingIcon(icon, liveInk(look));
+    if (look.iconSize > 0)
+        button->setIconSize(QSize(look.iconSize, look.iconSize));
+    return button;
 }
+
+void fillWith(QPushButton *button, const QColor &fill) { button->setStyleSheet(fillSheet(fill)); }
 
 QString rowActionName(const QString &action, const QString &row)
 {

@@ -3,6 +3,7 @@
 #include "areas/requests/delete_reason.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/icon_button.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
@@ -63,24 +64,15 @@ protected:
 
 QPushButton *confirmButton(const QString &label, ConfirmType type)
 {
-    const QColor fill = app_dialog::styleFor(type).confirm;
-    auto *button = new QPushButton(label);
-    button->setObjectName(QStringLiteral("appDialogConfirm"));
-    button->setAccessibleName(label);
-    // Enter does not confirm: a destructive answer takes a deliberate click.
-    button->setAutoDefault(false);
-    ui::fillWith(button, fill);
-    return button;
+    // Enter does not confirm (labelButton's buttons are no default): a destructive answer takes a deliberate click.
+    return ui::labelButton(QStringLiteral("appDialogConfirm"), label, QString(),
+                           {.size = ui::ButtonSize::regular, .tone = app_dialog::styleFor(type).confirm});
 }
 
 QPushButton *cancelButton(const QString &label)
 {
-    auto *button = new QPushButton(label);
-    button->setObjectName(QStringLiteral("appDialogCancel"));
-    button->setAccessibleName(label);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(QStringLiteral("appDialogCancel"), label, QString(),
+                           {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
 }
 
 // The frame every dialog shares: title and close button, the body (which
@@ -463,6 +455,41 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> confirmedAct(QWidget *context, QString message, QString confirmLabel, Delete act, ActOptions options)
+{
+    QPointer<QWidget> guard(context);
+    QPointer<BusyButton> busy(options.busy);
+    const bool confirmed = co_await showAppConfirm(context, std::move(message), std::move(confirmLabel),
+                                                   options.question);
+    if (!guard || !confirmed)
+        co_return false;
+    if (busy)
+        busy->setBusy(true);
+    const std::optional<QString> refusal = co_await act();
+    if (busy)
+        busy->setBusy(false);
+    if (!guard)
+        co_return !refusal;
+    if (!refusal) {
+        if (options.done)
+            SnackBar::enqueue(guard, *options.done);
+        co_return true;
+    }
+    if (refusal->isEmpty())
+        co_return false;
+    if (options.refused) {
+        options.refused(*refusal);
+    } else if (options.refusalShown == RefusalShown::errorAlert) {
+        AlertOptions alert;
+        alert.title = i18n::tr(QStringLiteral("common.error"));
+        alert.type = ConfirmType::error;
+        co_await showAppAlert(guard, *refusal, alert);
+    } else {
+        SnackBar::enqueue(guard, *refusal);
+    }
+    co_return false;
 }
 
 QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class BusyButton;
 class QWidget;
 
 // Picks the badge and the confirm button's colour of a dialog.
@@ -88,6 +89,20 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
                                   std::optional<QString> title = std::nullopt,
                                   RefusalShown refusalShown = RefusalShown::snackBar,
                                   std::optional<QString> confirmLabel = std::nullopt);
+// What a confirmed action says and shows around its request.
+struct ActOptions {
+    ConfirmOptions question{};                          // the question's title, cancel text and type
+    std::optional<QString> done{};                      // a snack bar once the action succeeded
+    RefusalShown refusalShown = RefusalShown::snackBar; // an error alert is titled "common.error"
+    // Shows a refusal in a look of the page's own, in place of refusalShown's.
+    std::function<void(const QString &refusal)> refused{};
+    BusyButton *busy = nullptr;                         // spins while the request runs
+};
+// The question of showAppConfirm, then `act` (an area's request: the server's
+// refusal text, or nothing once done). True once it was done; a refusal is
+// shown as `options` say (an empty one is nothing to show).
+QCoro::Task<bool> confirmedAct(QWidget *context, QString message, QString confirmLabel, Delete act,
+                               ActOptions options = {});
 // The trimmed reason, or none when the dialog was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
                                                         QString confirmLabel, QString cancelLabel);

@@ -61,12 +61,8 @@ QFrame *line(double opacity)
 
 QToolButton *arrowButton(const QString &name, const QString &icon, const QString &nameKey, bool active)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(name);
+    QToolButton *button = ui::iconButton(name, icon, i18n::tr(nameKey), active ? &T::muted : &T::border, 14);
     button->setFixedSize(22, 15);
-    button->setIcon(icons::icon(icon, active ? T::muted : T::border));
-    button->setIconSize(QSize(14, 14));
-    button->setAccessibleName(i18n::tr(nameKey));
     button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; }"));
     button->setEnabled(active);
     return button;

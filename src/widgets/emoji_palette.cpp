@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
@@ -54,12 +55,8 @@ void insertInto(QLineEdit *field, const QString &emoji)
 
 QToolButton *makeButton(const QString &objectName, const QString &tooltip, std::function<void(QString)> picked)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(QStringLiteral("emoji_emotions"), &T::muted));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
+    QToolButton *button = ui::iconButton(objectName, QStringLiteral("emoji_emotions"), tooltip, ui::IconTone::muted,
+                                         20);
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     menu->setObjectName(objectName + QStringLiteral("Menu"));

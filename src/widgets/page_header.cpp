@@ -5,33 +5,21 @@
 #include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/responsive.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton *iconButton(QWidget *parent, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    return button;
-}
-
-} // namespace
-
 PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageHeader"));
     auto *row = ui::paddedRow(this, {8, 8, 12, 8}, 8);
 
-    QToolButton *back = iconButton(this, QStringLiteral("arrow_back"), i18n::tr(QStringLiteral("common.back")));
+    QToolButton *back = ui::iconButton(QString(), QStringLiteral("arrow_back"), i18n::tr(QStringLiteral("common.back")),
+                                       ui::IconTone::text, 22);
+    back->setParent(this);
     back->setObjectName(QStringLiteral("pageBack"));
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     row->addWidget(back);
@@ -73,7 +61,7 @@ QString PageHeader::subtitle() const { return subtitle_->text(); }
 
 QToolButton *PageHeader::addIconButton(const QString &icon, const QString &tooltip)
 {
-    QToolButton *button = iconButton(this, icon, tooltip);
+    QToolButton *button = ui::iconButton(QString(), icon, tooltip, ui::IconTone::text, 22);
     actions_->addWidget(button);
     return button;
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "ui/boxes.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "widgets/responsive_table.h"
@@ -40,9 +41,7 @@ void RowsPage::setSubtitle(const QString &text)
 
 QPushButton *RowsPage::addAction(const QString &objectName, const QString &icon, const QString &text)
 {
-    auto *button = new QPushButton(icons::icon(icon, QColor(Qt::white)), text);
-    button->setObjectName(objectName);
-    button->setAccessibleName(text);
+    QPushButton *button = ui::labelButton(objectName, text, icon, {.size = ui::ButtonSize::regular});
     head_->addWidget(button);
     return button;
 }

@@ -1,6 +1,7 @@
 #include "widgets/status_view.h"
 
 #include "services/list_loader.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "widgets/endless_list.h"
 
@@ -72,6 +73,23 @@ void StatusView::present(bool loading, const std::optional<QString> &error, bool
         return;
     }
     showPage(empty && emptyPage_ >= 0 ? emptyPage_ : contentPage_);
+}
+
+QLabel *StatusView::emptyNote(const QString &objectName, const QString &text, EmptyNoteOptions options)
+{
+    QLabel *line = mutedLabel(text, 13);
+    line->setObjectName(objectName);
+    line->setWordWrap(true);
+    if (options.centred)
+        line->setAlignment(Qt::AlignCenter);
+    if (options.minHeight > 0)
+        line->setMinimumHeight(options.minHeight);
+    if (options.italic) {
+        QFont font = line->font();
+        font.setItalic(true);
+        line->setFont(font);
+    }
+    return line;
 }
 
 void StatusView::showPage(int page)

@@ -19,6 +19,14 @@
 class ListLoader;
 class QLabel;
 
+// A line saying there is nothing, in the place of a short list inside a card,
+// where a whole empty page would be too much: muted, wrapped.
+struct EmptyNoteOptions {
+    bool centred = false;
+    int minHeight = 0;     // the height of what it stands in for (a chart), if any
+    bool italic = false;   // a note about the data (none yet), not about a list
+};
+
 struct StatusViewOptions {
     int spinnerSize = 36;
     std::optional<QString> emptyText{};   // none: an empty list is content too
@@ -37,6 +45,8 @@ public:
     // is empty once no rows came and no page remains. A quiet reload keeps
     // what is shown.
     void follow(const ListLoader &list);
+
+    static QLabel *emptyNote(const QString &objectName, const QString &text, EmptyNoteOptions options = {});
 
 private:
     // Shows a page; the keyboard that was in the content comes back to its

@@ -6,7 +6,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/boxes.h"
-#include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -87,17 +86,6 @@ void supSnack(QWidget *context, const QString &message)
 {
     if (context)
         SnackBar::enqueue(context, message);
-}
-
-BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined)
-{
-    auto *button = new BusyButton(objectName, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
-    button->setAutoDefault(false);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
 }
 
 QVBoxLayout *supPageColumn(QWidget *page)

@@ -19,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-class BusyButton;
 class QBoxLayout;
 class DateInput;
 class DialogShell;
@@ -62,9 +61,6 @@ void supSnack(QWidget *context, const QString &message);
 // 2015 when not given) to 1 January 2100, "—" while empty; it is replaced,
 // never emptied.
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first = QDate());
-// An action's button that spins while its request runs: filled, or outlined
-// with its icon in the accent colour.
-BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined);
 // Makes `page` a scrolling column with the module's margins and gaps; gives
 // the column its blocks go into.
 QVBoxLayout *supPageColumn(QWidget *page);

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/boxes.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/file_dialogs.h"
@@ -185,12 +186,9 @@ QLabel *noteLabel(const QString &name, const QString &text, double pixels)
 // A preview's small text button with an accent icon.
 QPushButton *textButton(const QString &name, const QString &icon, const QString &label)
 {
-    auto *button = new QPushButton(icons::icon(icon, &T::accent), label);
-    button->setObjectName(name);
-    button->setAccessibleName(label);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setIconSize(QSize(14, 14));
-    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
+    QPushButton *button = ui::labelButton(name, label, icon,
+                                          {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::small,
+                                           .iconSize = 14});
     button->setCursor(theme::clickCursor(true));
     return button;
 }

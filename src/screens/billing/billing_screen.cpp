@@ -248,7 +248,7 @@ QWidget *BillingScreen::usageBody() const
 {
     const std::optional<billing::UsageInfo> &usage = area_->account().usage;
     if (!usage)
-        return billing_ui::emptyNote(QStringLiteral("usageNoData"), i18n::tr("billing.usageNoData"), true);
+        return StatusView::emptyNote(QStringLiteral("usageNoData"), i18n::tr("billing.usageNoData"), {.italic = true});
     QList<QWidget *> rows;
     if (!usage->planLabel.isEmpty() || !usage->period.isEmpty()) {
         // Each piece escaped on its own: a value that looks like a placeholder stays as it is.
@@ -281,7 +281,7 @@ QWidget *BillingScreen::plansGrid()
 {
     const QList<billing::Plan> &plans = area_->plans();
     if (plans.isEmpty())
-        return billing_ui::emptyNote(QStringLiteral("plansNone"), i18n::tr("common.noData"));
+        return StatusView::emptyNote(QStringLiteral("plansNone"), i18n::tr("common.noData"));
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("plansGrid"));
     WidthGridLayout *layout = cardGrid(grid, 250);
@@ -324,7 +324,7 @@ QWidget *BillingScreen::methodsBody()
     const QList<billing::SavedCard> &cards = area_->account().cards;
     QList<QWidget *> rows;
     if (cards.isEmpty()) {
-        rows << billing_ui::emptyNote(QStringLiteral("billingNoCard"), i18n::tr("billing.noCard"));
+        rows << StatusView::emptyNote(QStringLiteral("billingNoCard"), i18n::tr("billing.noCard"));
     } else {
         QList<TableColumnDef<billing::SavedCard>> columns = {
             {i18n::tr("billing.card"), [](const billing::SavedCard &c) { return TableCell::of(c.label()); }, false, 200},
@@ -395,7 +395,7 @@ QWidget *BillingScreen::walletBlock() const
 {
     const std::optional<billing::Wallet> &wallet = area_->wallet();
     if (!wallet)
-        return billing_ui::emptyNote(QStringLiteral("walletNoData"), i18n::tr("billing.usageNoData"), true);
+        return StatusView::emptyNote(QStringLiteral("walletNoData"), i18n::tr("billing.usageNoData"), {.italic = true});
     const QString total = wallet->totalText();
     QList<QWidget *> rows;
     if (wallet->lowBalance) {
@@ -542,10 +542,11 @@ QWidget *BillingScreen::historyTable() const
     if (area_->historyLoading())
         return billing_ui::spinner(QStringLiteral("crHistorySpinner"), 20);
     if (area_->historyFailed())
-        return billing_ui::emptyNote(QStringLiteral("crHistoryFailed"), i18n::tr("billing.cr_load_failed"), true);
+        return StatusView::emptyNote(QStringLiteral("crHistoryFailed"), i18n::tr("billing.cr_load_failed"),
+                                     {.italic = true});
     if (tx ? area_->transactions().isEmpty() : area_->aiUsage().isEmpty())
-        return billing_ui::emptyNote(QStringLiteral("crHistoryEmpty"),
-                                     i18n::tr(tx ? "billing.cr_no_transactions" : "billing.cr_no_ai_usage"), true);
+        return StatusView::emptyNote(QStringLiteral("crHistoryEmpty"),
+                                     i18n::tr(tx ? "billing.cr_no_transactions" : "billing.cr_no_ai_usage"), {.italic = true});
     if (tx) {
         QList<TableColumnDef<billing::CreditTransaction>> columns = {
             {i18n::tr("billing.cr_col_date"), [](const billing::CreditTransaction &r) {
@@ -611,15 +612,12 @@ QCoro::Task<> BillingScreen::selectPlan(QString planKey)
 
 QCoro::Task<> BillingScreen::removeCard(qint64 id)
 {
-    QPointer self(this);
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("billing.removeCard"), .type = ConfirmType::danger};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("billing.removeCardConfirm"),
-                                                               i18n::tr("billing.removeCard"), options);
-    if (!self || !confirmed)
-        co_return;
-    const std::optional<QString> refusal = co_await area_->removeCard(id);
-    if (self && refusal)
-        billing_ui::toast(this, *refusal);
+    const app_dialog::Delete remove = [area = area_, id] { return area->removeCard(id); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("billing.removeCard"),
+                                                      .type = ConfirmType::danger},
+                                         .refusalShown = app_dialog::RefusalShown::errorAlert};
+    co_await app_dialog::confirmedAct(this, i18n::tr("billing.removeCardConfirm"), i18n::tr("billing.removeCard"),
+                                      remove, options);
 }
 
 QCoro::Task<> BillingScreen::openProviderPage(QString address, QString title, QString hint)

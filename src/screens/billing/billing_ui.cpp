@@ -178,19 +178,6 @@ void UsageBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(filled, radius, radius);
 }
 
-QWidget *emptyNote(const QString &objectName, const QString &text, bool italic)
-{
-    QLabel *line = mutedLabel(text, 13);
-    line->setObjectName(objectName);
-    line->setWordWrap(true);
-    if (italic) {
-        QFont font = line->font();
-        font.setItalic(true);
-        line->setFont(font);
-    }
-    return line;
-}
-
 QWidget *spinner(const QString &objectName, int size)
 {
     auto *box = new QWidget;

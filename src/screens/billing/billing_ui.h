@@ -78,8 +78,6 @@ ResponsiveTable *readOnlyTable(const QString &objectName, QList<Row> rows, QList
     return table;
 }
 
-// A muted line, 20 px from every edge of its box (an empty section).
-QWidget *emptyNote(const QString &objectName, const QString &text, bool italic = false);
 // A centred progress circle of `size` px.
 QWidget *spinner(const QString &objectName, int size);
 // A money amount or "—" when none.

@@ -48,7 +48,7 @@ void fill(QVBoxLayout *slot, const QString &name, const QList<Row> &rows, QList<
 {
     ui::clearLayout(slot);
     if (rows.isEmpty())
-        slot->addWidget(billing_ui::emptyNote(name + QStringLiteral("None"), i18n::tr("billing.noRecords")));
+        slot->addWidget(StatusView::emptyNote(name + QStringLiteral("None"), i18n::tr("billing.noRecords")));
     else
         slot->addWidget(billing_ui::readOnlyTable(name, rows, std::move(columns)));
 }

@@ -50,7 +50,8 @@ void SupportTicketsScreen::present()
     if (tickets.isEmpty()) {
         ui::clearLayout(ticketsSlot_);
         table_ = nullptr;
-        ticketsSlot_->addWidget(billing_ui::emptyNote(QStringLiteral("supportNoTickets"), i18n::tr("support.noTickets")));
+        ticketsSlot_->addWidget(StatusView::emptyNote(QStringLiteral("supportNoTickets"),
+                                                      i18n::tr("support.noTickets")));
         return;
     }
     if (!table_) {

@@ -15,6 +15,7 @@
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -98,7 +99,7 @@ void TicketThreadDialog::present()
     content_->addLayout(head);
     content_->addWidget(makeDivider());
     if (thread.messages.isEmpty()) {
-        content_->addWidget(billing_ui::emptyNote(QStringLiteral("threadNone"), i18n::tr("support.noMessages")));
+        content_->addWidget(StatusView::emptyNote(QStringLiteral("threadNone"), i18n::tr("support.noMessages")));
         return;
     }
     auto *list = new QWidget;

@@ -259,12 +259,5 @@ void CardFrame::refused(const QString &text)
 
 QPushButton *CardFrame::outlinedButton(const QString &name, const QString &icon, const QString &text)
 {
-    auto *button = new QPushButton(text);
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, T::text));
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(name, text, icon, {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
 }

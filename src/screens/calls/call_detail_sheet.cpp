@@ -77,15 +77,11 @@ QWidget *textField(const QString &label, const QString &value, bool mono = false
 
 QPushButton *actionButton(const QString &name, const QString &label, const QString &icon, QColor color, bool filled)
 {
-    auto *button = new QPushButton(label);
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, filled ? QColor(Qt::white) : color));
+    ui::ButtonLook look{.fill = ui::ButtonFill::filled, .tone = color};
+    if (!filled)
+        look = {.fill = ui::ButtonFill::outlined, .tone = color, .border = theme::withOpacity(color, 0.5)};
+    QPushButton *button = ui::labelButton(name, label, icon, look);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 7px 14px; }"
-                                                  "QPushButton:disabled { background: %2; }")
-                                       .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5)))
-                                 : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
-                                       .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5))));
     return button;
 }
 

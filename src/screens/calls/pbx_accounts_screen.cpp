@@ -91,10 +91,7 @@ QLabel *clampedLines(const QString &text, double pixels, int lines)
 
 QPushButton *addButton(const QString &name, const QString &text)
 {
-    auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), text);
-    button->setObjectName(name);
-    button->setProperty("kind", QStringLiteral("primary"));
-    return button;
+    return ui::labelButton(name, text, QStringLiteral("add"), {.size = ui::ButtonSize::regular});
 }
 
 } // namespace

@@ -199,16 +199,13 @@ QCoro::Task<> AiKeysSection::toggle(QString provider, bool active)
 
 QCoro::Task<> AiKeysSection::remove(AiKey key)
 {
-    QPointer self(this);
     const QString message =
         i18n::trv(QStringLiteral("aik.deleteConfirm"), {{QStringLiteral("provider"), ai_keys::providerLabel(key.provider)}});
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("aik.deleteTitle"), .type = ConfirmType::danger};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    const std::optional<QString> refusal = co_await area_->remove(key.provider);
-    if (self)
-        SnackBar::enqueue(this, refusal.value_or(i18n::tr("aik.removed")));
+    const app_dialog::Delete remove = [area = area_, provider = key.provider] { return area->remove(provider); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("aik.deleteTitle"),
+                                                      .type = ConfirmType::danger},
+                                         .done = i18n::tr("aik.removed")};
+    co_await app_dialog::confirmedAct(this, message, i18n::tr("common.delete"), remove, options);
 }
 
 QCoro::Task<> AiKeysSection::openForm(std::optional<AiKey> existing)

@@ -11,6 +11,7 @@
 #include "ui/expansion_tile.h"
 #include "ui/glyph.h"
 #include "ui/growing_text_edit.h"
+#include "ui/icon_button.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "ui/rounded_box.h"
@@ -176,9 +177,8 @@ QWidget *CompanyProfileScreen::buildContent()
 
 BusyButton *CompanyProfileScreen::saveButton(const QString &objectName)
 {
-    auto *button = new BusyButton(objectName, 16);
-    button->setLabel(i18n::tr("common.saveChanges"));
-    button->setLeadingIcon(QStringLiteral("save"));
+    auto *button = ui::labelButton<BusyButton>(objectName, i18n::tr("common.saveChanges"), QStringLiteral("save"),
+                                               {.size = ui::ButtonSize::regular, .spinnerSize = 16});
     connect(button, &QPushButton::clicked, this, [this] { utils::detached(save(), "company profile save"); });
     saveButtons_.append(button);
     return button;

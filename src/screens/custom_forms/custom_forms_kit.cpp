@@ -8,9 +8,8 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
-#include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/snack_bar.h"
 #include "ui/width_grid.h"
 #include "widgets/pill.h"
@@ -248,43 +247,29 @@ Pill *cfBadge(const QString &text, const std::optional<QColor> &color)
 QToolButton *cfIconBtn(const QString &objectName, const QString &icon, const QString &tooltip,
                        std::function<void()> onTap, const std::optional<QColor> &color, bool danger)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(17, 17));
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
+    constexpr int kSize = 17;
     if (!onTap) {
-        button->setIcon(icons::icon(icon, &T::border));
-        button->setEnabled(false);
-        return button;
+        QToolButton *inert = ui::iconButton(objectName, icon, tooltip, &T::border, kSize);
+        inert->setEnabled(false);
+        inert->unsetCursor();
+        return inert;
     }
-    if (color)
-        button->setIcon(icons::icon(icon, *color));
-    else
-        button->setIcon(danger ? icons::icon(icon, palette::red) : icons::icon(icon, &T::muted));
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton *button = color    ? ui::iconButton(objectName, icon, tooltip, *color, kSize)
+                          : danger ? ui::iconButton(objectName, icon, tooltip, palette::red, kSize)
+                                   : ui::iconButton(objectName, icon, tooltip, &T::muted, kSize);
     QObject::connect(button, &QToolButton::clicked, button, [onTap] { onTap(); });
     return button;
 }
 
 QPushButton *cfPrimaryBtn(const QString &objectName, const QString &label, const QString &icon)
 {
-    auto *button = new QPushButton(icons::icon(icon, QColor(Qt::white)), label);
-    button->setObjectName(objectName);
-    button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(objectName, label, icon, {.size = ui::ButtonSize::regular});
 }
 
 QPushButton *cfSecondaryBtn(const QString &objectName, const QString &label, const QString &icon)
 {
-    auto *button = icon.isEmpty() ? new QPushButton(label) : new QPushButton(icons::icon(icon, &T::text), label);
-    button->setObjectName(objectName);
-    button->setAccessibleName(label);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(objectName, label, icon,
+                           {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
 }
 
 QWidget *cfHelp(const QString &text)

@@ -20,6 +20,7 @@
 #include "widgets/form/form_save.h"
 #include "widgets/page_header.h"
 #include "widgets/supplier_kit.h"
+#include "ui/icon_button.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,8 +73,8 @@ EstimateEditorScreen::EstimateEditorScreen(std::optional<qint64> estimateId, QWi
     auto *header = new PageHeader(i18n::tr(edit ? "est.editTitle" : "est.create"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#pageHeader { background: %1; }").arg(theme::css(T::sidebar)));
-    saveButton_ = supplier_common::supBusyButton(QStringLiteral("estEditorSave"), i18n::tr("common.save"),
-                                                 QStringLiteral("save"), false);
+    saveButton_ = ui::labelButton<BusyButton>(QStringLiteral("estEditorSave"), i18n::tr("common.save"),
+                                                 QStringLiteral("save"), {.size = ui::ButtonSize::regular});
     header->addAction(saveButton_);
     column->addWidget(header);
     column->addWidget(makeDivider());

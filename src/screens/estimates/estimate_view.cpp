@@ -102,21 +102,20 @@ EstimateView::EstimateView(qint64 estimateId, QWidget *parent) : QWidget(parent)
 
 QPushButton *EstimateView::statusButton(const QString &status)
 {
+    const QString name = QStringLiteral("estViewTo_") + status;
+    constexpr ui::ButtonSize regular = ui::ButtonSize::regular;
     QPushButton *button = nullptr;
-    if (status == u"sent") {
-        button = new QPushButton(icons::icon(QStringLiteral("send"), QColor(Qt::white)), i18n::tr("est.markSent"));
-    } else if (status == u"rejected") {
-        button = new QPushButton(icons::icon(QStringLiteral("close"), QColor(Qt::white)), i18n::tr("ai.reject"));
-        ui::fillWith(button, palette::red);
-    } else if (status == u"accepted") {
-        button = new QPushButton(icons::icon(QStringLiteral("check"), QColor(Qt::white)), i18n::tr("sup.x_accept"));
-        ui::fillWith(button, palette::green);
-    } else {
-        button = new QPushButton(i18n::tr("est.markExpired"));
-        button->setProperty("variant", QStringLiteral("outlined"));
-    }
-    button->setObjectName(QStringLiteral("estViewTo_") + status);
-    button->setAutoDefault(false);
+    if (status == u"sent")
+        button = ui::labelButton(name, i18n::tr("est.markSent"), QStringLiteral("send"), {.size = regular});
+    else if (status == u"rejected")
+        button = ui::labelButton(name, i18n::tr("ai.reject"), QStringLiteral("close"),
+                                 {.fill = ui::ButtonFill::danger, .size = regular});
+    else if (status == u"accepted")
+        button = ui::labelButton(name, i18n::tr("sup.x_accept"), QStringLiteral("check"),
+                                 {.size = regular, .tone = palette::green});
+    else
+        button = ui::labelButton(name, i18n::tr("est.markExpired"), QString(),
+                                 {.fill = ui::ButtonFill::outlined, .size = regular});
     button->hide();
     connect(button, &QPushButton::clicked, this, [this, status] { utils::detached(changeStatus(status), "estimate status"); });
     return button;

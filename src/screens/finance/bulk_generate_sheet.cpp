@@ -12,6 +12,7 @@
 #include "utils/money.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/form/form_frame.h"
+#include "ui/icon_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,8 @@ BulkGenerateSheet::BulkGenerateSheet(PayrollEmployeesArea *area, QString period,
     column->addLayout(result_);
     column->addStretch(1);
 
-    run_ = actionButton(QStringLiteral("bulkRun"), i18n::tr("fin.emp.bulkRun"), QStringLiteral("auto_fix_high"));
+    run_ = ui::labelButton<BusyButton>(QStringLiteral("bulkRun"), i18n::tr("fin.emp.bulkRun"),
+                                       QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
     connect(run_, &QPushButton::clicked, this, [this] { utils::detached(run(), "salaries generation"); });
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);

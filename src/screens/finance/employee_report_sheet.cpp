@@ -17,6 +17,7 @@
 #include "widgets/form/form_frame.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
+#include "ui/icon_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -93,7 +94,8 @@ EmployeeReportSheet::EmployeeReportSheet(PayrollEmployee employee, QString perio
     column->addWidget(body_);
     column->addStretch(1);
 
-    generate_ = actionButton(QStringLiteral("reportGenerate"), i18n::tr("fin.emp.generate"), QStringLiteral("auto_fix_high"));
+    generate_ = ui::labelButton<BusyButton>(QStringLiteral("reportGenerate"), i18n::tr("fin.emp.generate"),
+                                            QStringLiteral("auto_fix_high"), ui::ButtonFill::filled);
     connect(generate_, &QPushButton::clicked, this, [this] { utils::detached(generate(), "salary generation"); });
     const QString title = i18n::tr("fin.emp.report") + QStringLiteral(" — ") + employee_.name;
     auto *frame = new QVBoxLayout(this);
@@ -202,17 +204,18 @@ QCoro::Task<> EmployeeReportSheet::generate()
     if (generate_->isBusy() || !offersGeneration())
         co_return;
     QPointer self(this);
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("fin.emp.generate")};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("fin.emp.generateConfirm"), i18n::tr("fin.emp.generate"), options);
-    if (!self || !confirmed)
-        co_return;
     const QString period = period_->period();
-    generate_->setBusy(true);
-    const std::optional<QString> refusal = co_await area_->generate(period);
-    if (!self)
-        co_return;
-    generate_->setBusy(false);
-    present();
-    if (refusal)
-        alert(this, *refusal, ConfirmType::warning);
+    const app_dialog::Delete run = [area = area_, period] { return area->generate(period); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("fin.emp.generate")},
+                                         .refused =
+                                             [this](const QString &refusal) {
+                                                 present();
+                                                 alert(this, refusal, ConfirmType::warning);
+                                             },
+                                         .busy = generate_};
+    const bool done =
+        co_await app_dialog::confirmedAct(this, i18n::tr("fin.emp.generateConfirm"), i18n::tr("fin.emp.generate"), run,
+                                          options);
+    if (self && done)
+        present();
 }

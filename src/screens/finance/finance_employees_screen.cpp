@@ -131,14 +131,17 @@ QWidget *FinanceEmployeesScreen::buildHeading()
 {
 
     QList<QWidget *> buttons;
-    QPushButton *workTypes = outlinedButton(QStringLiteral("empWorkTypes"), i18n::tr("fin.emp.workTypes"), QStringLiteral("checklist"));
+    QPushButton *workTypes = ui::labelButton(QStringLiteral("empWorkTypes"), i18n::tr("fin.emp.workTypes"),
+                                             QStringLiteral("checklist"), ui::ButtonFill::outlined);
     connect(workTypes, &QPushButton::clicked, this, [this] { utils::detached(openWorkTypes(), "work types"); });
     buttons << workTypes;
     if (mayManagePayroll()) {
-        QPushButton *bulk = outlinedButton(QStringLiteral("empBulk"), i18n::tr("fin.emp.bulk"), QStringLiteral("auto_fix_high"));
+        QPushButton *bulk = ui::labelButton(QStringLiteral("empBulk"), i18n::tr("fin.emp.bulk"),
+                                            QStringLiteral("auto_fix_high"), ui::ButtonFill::outlined);
         connect(bulk, &QPushButton::clicked, this, [this] { utils::detached(openBulk(), "salary generation"); });
         buttons << bulk;
-        QPushButton *add = filledButton(QStringLiteral("empAdd"), i18n::tr("fin.emp.add"), QStringLiteral("person_add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("empAdd"), i18n::tr("fin.emp.add"),
+                                           QStringLiteral("person_add"), ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(employeeForm(std::nullopt), "employee form"); });
         buttons << add;
     }

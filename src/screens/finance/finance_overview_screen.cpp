@@ -251,7 +251,8 @@ QWidget *FinanceOverviewScreen::buildHeader()
     connect(refresh, &QToolButton::clicked, area_, &FinanceOverviewArea::reload);
     QList<QWidget *> buttons{refresh};
     if (mayManage()) {
-        QPushButton *add = filledButton(QStringLiteral("financeAddAccount"), i18n::tr("fin.addAccount"), QStringLiteral("add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("financeAddAccount"), i18n::tr("fin.addAccount"),
+                                           QStringLiteral("add"), ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(accountForm(std::nullopt), "account form"); });
         buttons << add;
     }
@@ -291,7 +292,8 @@ QWidget *FinanceOverviewScreen::accountsCard(const FinanceOverview &overview)
 {
     if (overview.accounts.isEmpty())
         return sectionCard(QStringLiteral("financeAccounts"), i18n::tr("fin.accounts"),
-                           emptyLine(QStringLiteral("financeNoAccounts"), i18n::tr("fin.noAccounts"), 60));
+                           StatusView::emptyNote(QStringLiteral("financeNoAccounts"), i18n::tr("fin.noAccounts"),
+                                                 {.centred = true, .minHeight = 60}));
     QList<QWidget *> tiles;
     for (const MoneyAccount &account : overview.accounts)
         tiles.append(accountTile(account));
@@ -344,7 +346,8 @@ void FinanceOverviewScreen::presentCharts(const FinanceOverview &overview)
     if (overview.monthly.isEmpty()) {
         ui::clearLayout(barSlot_);
         bars_ = nullptr;
-        barSlot_->addWidget(emptyLine(QStringLiteral("financeMonthlyNone"), i18n::tr("fin.noData"), kChartHeight));
+        barSlot_->addWidget(StatusView::emptyNote(QStringLiteral("financeMonthlyNone"), i18n::tr("fin.noData"),
+                                                  {.centred = true, .minHeight = kChartHeight}));
     } else if (bars_) {
         bars_->setChart(monthlyChart(overview));
     } else {
@@ -365,7 +368,8 @@ void FinanceOverviewScreen::presentCharts(const FinanceOverview &overview)
     if (overview.expenseByCategory.isEmpty()) {
         ui::clearLayout(donutSlot_);
         donut_ = nullptr;
-        donutSlot_->addWidget(emptyLine(QStringLiteral("financeCategoriesNone"), i18n::tr("fin.noData"), kChartHeight));
+        donutSlot_->addWidget(StatusView::emptyNote(QStringLiteral("financeCategoriesNone"), i18n::tr("fin.noData"),
+                                                    {.centred = true, .minHeight = kChartHeight}));
         return;
     }
     const charts::PieChartData pie = categoryPie(overview);
@@ -417,7 +421,8 @@ QWidget *FinanceOverviewScreen::upcomingCard(const FinanceOverview &overview)
     if (column->count() == 0) {
         delete rows;
         return sectionCard(QStringLiteral("financeUpcoming"), i18n::tr("fin.upcoming"),
-                           emptyLine(QStringLiteral("financeNoUpcoming"), i18n::tr("fin.noUpcoming"), 60));
+                           StatusView::emptyNote(QStringLiteral("financeNoUpcoming"), i18n::tr("fin.noUpcoming"),
+                                                 {.centred = true, .minHeight = 60}));
     }
     return sectionCard(QStringLiteral("financeUpcoming"), i18n::tr("fin.upcoming"), rows);
 }

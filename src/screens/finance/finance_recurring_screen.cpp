@@ -13,6 +13,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
+#include "ui/icon_button.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,7 +63,8 @@ FinanceRecurringScreen::FinanceRecurringScreen(QWidget *parent) : QWidget(parent
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeRecurring"));
     QList<QWidget *> buttons;
     if (mayManage()) {
-        QPushButton *add = filledButton(QStringLiteral("recAdd"), i18n::tr("fin.rec.add"), QStringLiteral("add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("recAdd"), i18n::tr("fin.rec.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "recurring form"); });
         buttons << add;
     }
@@ -133,9 +135,10 @@ QCoro::Task<> FinanceRecurringScreen::form(std::optional<RecurringTemplate> row)
 
 QCoro::Task<> FinanceRecurringScreen::postNow(qint64 id)
 {
-    const Action post = [area = area_, id] { return area->postNow(id); };
-    co_await confirmedAction(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), std::nullopt, post,
-                             i18n::tr("fin.rec.posted"));
+    const app_dialog::Delete post = [area = area_, id] { return area->postNow(id); };
+    const app_dialog::ActOptions options{.done = i18n::tr("fin.rec.posted")};
+    co_await app_dialog::confirmedAct(this, i18n::tr("fin.rec.postNowConfirm"), i18n::tr("fin.rec.postNow"), post,
+                                      options);
 }
 
 QCoro::Task<> FinanceRecurringScreen::deleteTemplate(qint64 id)

@@ -16,6 +16,7 @@
 #include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
+#include "ui/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -75,12 +76,14 @@ FinanceSalariesScreen::FinanceSalariesScreen(QWidget *parent) : QWidget(parent),
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeSalaries"));
     QList<QWidget *> buttons;
     if (AppState::userCan(QStringLiteral("finance.export"))) {
-        QPushButton *exporting = outlinedButton(QStringLiteral("salExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"));
+        QPushButton *exporting = ui::labelButton(QStringLiteral("salExport"), i18n::tr("fin.tx.export"),
+                                                 QStringLiteral("download"), ui::ButtonFill::outlined);
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "salary export"); });
         buttons << exporting;
     }
     if (mayManagePayroll()) {
-        QPushButton *add = filledButton(QStringLiteral("salAdd"), i18n::tr("fin.sal.add"), QStringLiteral("add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("salAdd"), i18n::tr("fin.sal.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "salary form"); });
         buttons << add;
     }
@@ -180,9 +183,10 @@ QCoro::Task<> FinanceSalariesScreen::pay(SalaryRecord row)
 {
     const QString message = i18n::tr("fin.sal.payConfirm") + u'\n' + row.employeeName + QStringLiteral(" — ")
                             + salaryMoney(row, row.figures.netAmount);
-    const Action payIt = [area = area_, id = row.id] { return area->pay(id); };
-    co_await confirmedAction(this, message, i18n::tr("fin.sal.pay"), i18n::tr("fin.sal.pay"), payIt,
-                             i18n::tr("fin.sal.status.paid"));
+    const app_dialog::Delete payIt = [area = area_, id = row.id] { return area->pay(id); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("fin.sal.pay")},
+                                         .done = i18n::tr("fin.sal.status.paid")};
+    co_await app_dialog::confirmedAct(this, message, i18n::tr("fin.sal.pay"), payIt, options);
 }
 
 QCoro::Task<> FinanceSalariesScreen::deleteSalary(qint64 id)

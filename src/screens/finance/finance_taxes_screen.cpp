@@ -18,6 +18,7 @@
 #include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
+#include "ui/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -66,12 +67,14 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
     QVBoxLayout *column = pageColumn(this, QStringLiteral("financeTaxes"));
     QList<QWidget *> buttons;
     if (AppState::userCan(QStringLiteral("finance.export"))) {
-        QPushButton *exporting = outlinedButton(QStringLiteral("taxExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"));
+        QPushButton *exporting = ui::labelButton(QStringLiteral("taxExport"), i18n::tr("fin.tx.export"),
+                                                 QStringLiteral("download"), ui::ButtonFill::outlined);
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "tax export"); });
         buttons << exporting;
     }
     if (mayManage()) {
-        QPushButton *add = filledButton(QStringLiteral("taxAdd"), i18n::tr("fin.taxes.add"), QStringLiteral("add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("taxAdd"), i18n::tr("fin.taxes.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "tax form"); });
         buttons << add;
     }
@@ -182,9 +185,10 @@ QCoro::Task<> FinanceTaxesScreen::pay(TaxRecord row)
 {
     const QString message = i18n::tr("fin.taxes.payConfirm") + u'\n' + taxNameOf(row) + QStringLiteral(" — ")
                             + money::shown(row.amount, row.currencyOrDefault());
-    const Action payIt = [area = area_, id = row.id] { return area->pay(id); };
-    co_await confirmedAction(this, message, i18n::tr("fin.taxes.pay"), i18n::tr("fin.taxes.pay"), payIt,
-                             i18n::tr("fin.taxes.paid"));
+    const app_dialog::Delete payIt = [area = area_, id = row.id] { return area->pay(id); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("fin.taxes.pay")},
+                                         .done = i18n::tr("fin.taxes.paid")};
+    co_await app_dialog::confirmedAct(this, message, i18n::tr("fin.taxes.pay"), payIt, options);
 }
 
 QCoro::Task<> FinanceTaxesScreen::deleteTax(qint64 id)

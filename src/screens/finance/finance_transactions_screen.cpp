@@ -116,21 +116,25 @@ QWidget *FinanceTransactionsScreen::buildHeading()
 {
 
     QList<QWidget *> buttons;
-    QPushButton *categories = outlinedButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"), QStringLiteral("sell"));
+    QPushButton *categories = ui::labelButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"),
+                                              QStringLiteral("sell"), ui::ButtonFill::outlined);
     connect(categories, &QPushButton::clicked, this, [this] { utils::detached(openCategories(), "finance categories"); });
     buttons << categories;
     if (AppState::userCan(QStringLiteral("finance.import"))) {
-        QPushButton *import = outlinedButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"), QStringLiteral("upload"));
+        QPushButton *import = ui::labelButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"),
+                                              QStringLiteral("upload"), ui::ButtonFill::outlined);
         connect(import, &QPushButton::clicked, this, [this] { utils::detached(importFile(), "finance import"); });
         buttons << import;
     }
     if (AppState::userCan(QStringLiteral("finance.export"))) {
-        QPushButton *exporting = outlinedButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"));
+        QPushButton *exporting = ui::labelButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"),
+                                                 QStringLiteral("download"), ui::ButtonFill::outlined);
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "finance export"); });
         buttons << exporting;
     }
     if (mayManage()) {
-        QPushButton *add = filledButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"));
+        QPushButton *add = ui::labelButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"),
+                                           ui::ButtonFill::filled);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(txForm(std::nullopt), "transaction form"); });
         buttons << add;
     }

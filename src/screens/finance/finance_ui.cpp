@@ -226,16 +226,6 @@ QLabel *hintLine(const QString &objectName, const QString &text)
     return hint;
 }
 
-QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon)
-{
-    return ui::labelButton(objectName, label, icon, ui::ButtonFill::outlined);
-}
-
-QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon)
-{
-    return ui::labelButton(objectName, label, icon, ui::ButtonFill::filled);
-}
-
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content)
 {
     auto *card = new QFrame;
@@ -247,17 +237,6 @@ QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *c
     column->addWidget(heading);
     column->addWidget(content);
     return card;
-}
-
-QWidget *emptyLine(const QString &objectName, const QString &text, int height)
-{
-    QLabel *line = mutedLabel(text, 13);
-    line->setObjectName(objectName);
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    if (height > 0)
-        line->setMinimumHeight(height);
-    return line;
 }
 
 responsive::AppModalOptions sheetOptions(double maxWidth)
@@ -274,20 +253,6 @@ QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::Content
 {
     const responsive::AppModalOptions options = sheetOptions(maxWidth);
     co_return co_await responsive::showAppModal<bool>(context, std::move(build), options);
-}
-
-QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
-                                  Action action, QString done)
-{
-    QPointer<QWidget> guard(context);
-    const app_dialog::ConfirmOptions options{.title = std::move(title)};
-    const bool confirmed = co_await app_dialog::showAppConfirm(context, std::move(message), std::move(confirmLabel), options);
-    if (!guard || !confirmed)
-        co_return false;
-    const std::optional<QString> refusal = co_await action();
-    if (guard)
-        SnackBar::enqueue(guard, refusal.value_or(done));
-    co_return !refusal;
 }
 
 QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file)
@@ -311,15 +276,6 @@ QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file)
         SnackBar::enqueue(guard, i18n::tr("fin.tx.exportFailed"));
     else if (guard && chosen)
         SnackBar::enqueue(guard, i18n::tr("fin.tx.exported"));
-}
-
-BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon)
-{
-    auto *button = new BusyButton(objectName, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(icon);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
-    return button;
 }
 
 QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions)

@@ -80,8 +80,6 @@ std::optional<qint64> idOf(const QVariant &value);
 
 QLineEdit *textInput(const QString &objectName, const QString &text, const QString &hint = QString());
 
-QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon);
-QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon);
 
 // A list page's column, on the page's background (the page is named `objectName`).
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName);
@@ -137,19 +135,12 @@ QMenu *rowMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> 
 
 // A rounded section of a page with its 15 px bold title over `content`.
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content);
-// A muted line centred in a box of `height` px (an empty card or chart).
-QWidget *emptyLine(const QString &objectName, const QString &text, int height = 0);
 
 // How a finance sheet is presented: full height, at most `maxWidth` wide.
 responsive::AppModalOptions sheetOptions(double maxWidth);
 // Opens a finance sheet at most `maxWidth` wide; the value it closed with, or none.
 QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
 
-// The question of `message` (a warning titled `title`, else "common.confirm"),
-// then `action`; `done` or its refusal as a snack bar. True once the server took it.
-using Action = std::function<QCoro::Task<std::optional<QString>>()>;
-QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
-                                  Action action, QString done);
 // Offers the downloaded CSV to the save dialog ("fin.tx.export", the file's
 // name); the written file, a refused download or a file that cannot be
 // written as a snack bar.
@@ -168,8 +159,6 @@ QCoro::Task<> openFormSheet(QWidget *context, Area *area, double maxWidth, Args.
 
 // ---- The payroll sheets ------------------------------------------------------------
 
-// A filled button led by `icon` that spins while its request runs.
-BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon);
 // The bottom row of a sheet: "Close" (named `prefix` + "Close") and `actions` at the right.
 QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions);
 // An alert of that type over `context` (a warning or an error titled so), awaited by nobody.

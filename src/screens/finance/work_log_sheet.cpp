@@ -81,7 +81,8 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
         column->addWidget(buildAddForm());
     column->addStretch(1);
 
-    BusyButton *report = actionButton(QStringLiteral("workLogReport"), i18n::tr("fin.emp.report"), QStringLiteral("receipt_long"));
+    BusyButton *report = ui::labelButton<BusyButton>(QStringLiteral("workLogReport"), i18n::tr("fin.emp.report"),
+                                                     QStringLiteral("receipt_long"), ui::ButtonFill::filled);
     connect(report, &QPushButton::clicked, this, [this] {
         // A report needs a month: a text that is no month is refused with the month's hint.
         if (!period_->isMonth()) {
@@ -130,7 +131,8 @@ QWidget *WorkLogSheet::buildAddForm()
     notes_ = textInput(QStringLiteral("workLogNotes"), QString());
     column->addWidget(ui::labeled(i18n::tr("fin.rec.notes"), notes_));
 
-    add_ = actionButton(QStringLiteral("workLogAdd"), i18n::tr("fin.emp.addWork"), QStringLiteral("add"));
+    add_ = ui::labelButton<BusyButton>(QStringLiteral("workLogAdd"), i18n::tr("fin.emp.addWork"),
+                                       QStringLiteral("add"), ui::ButtonFill::filled);
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(add(), "work entry add"); });
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(add_);

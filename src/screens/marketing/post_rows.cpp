@@ -7,6 +7,7 @@
 #include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/menu_position.h"
 #include "ui/plain_label.h"
@@ -90,12 +91,9 @@ QWidget *actionButtons(const MarketingPost &post, const RowActions &actions)
 
 QToolButton *cardMenu(const MarketingPost &post, const RowActions &actions)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QStringLiteral("postMenu"));
-    button->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-    button->setAccessibleName(i18n::tr("common.actions"));
-    button->setToolTip(i18n::tr("common.actions"));
-    button->setAutoRaise(true);
+    QToolButton *button =
+        ui::iconButton(QStringLiteral("postMenu"), QStringLiteral("more_vert"), i18n::tr("common.actions"),
+                       ui::IconTone::muted, 16);
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("postMenuPopup"));
     const auto add = [menu](const char *name, const char *labelKey, const std::function<void()> &run) {

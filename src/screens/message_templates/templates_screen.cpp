@@ -138,11 +138,10 @@ QWidget *iconText(const QString &icon, const QString &text, const char *name)
 QPushButton *headerButton(const char *name, const QString &icon, const QColor &iconColor, const QString &text,
                           bool outlined)
 {
-    auto *button = new QPushButton(icons::icon(icon, iconColor), text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
+    const ui::ButtonFill fill = outlined ? ui::ButtonFill::outlined : ui::ButtonFill::filled;
+    QPushButton *button =
+        ui::labelButton(QString::fromLatin1(name), text, QString(), {.fill = fill, .size = ui::ButtonSize::regular});
+    button->setIcon(icons::icon(icon, iconColor));
     return button;
 }
 

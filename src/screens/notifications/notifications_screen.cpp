@@ -357,16 +357,9 @@ QWidget *field(const QString &label, QWidget *value, const QString &name)
 QPushButton *statusButton(const QString &status, const QString &icon)
 {
     const QColor color = statusColor(status);
-    auto *button = new QPushButton(statusLabel(status));
-    button->setObjectName(QStringLiteral("notifStatus-") + status);
-    button->setAccessibleName(button->text());
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    button->setIcon(icons::icon(icon, color));
-    button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %2; padding: 8px 14px; }")
-                              .arg(color.name(QColor::HexArgb), theme::withOpacity(color, 0.5).name(QColor::HexArgb)));
-    return button;
+    return ui::labelButton(QStringLiteral("notifStatus-") + status, statusLabel(status), icon,
+                           {.fill = ui::ButtonFill::outlined, .tone = color, .border = theme::withOpacity(color, 0.5),
+                            .iconSize = 16});
 }
 
 // The content of the detail dialog; it closes its route with "status:<new

@@ -7,6 +7,7 @@
 #include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/network_image.h"
@@ -44,14 +45,8 @@ QString replaced(QString text, const QList<std::pair<const char *, QString>> &va
 
 QPushButton *actionButton(const char *objectName, const QString &text, const QString &icon)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setAccessibleName(text);
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, &T::accent));
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setAutoDefault(false);
-    return button;
+    return ui::labelButton(QString::fromLatin1(objectName), text, icon,
+                           {.fill = ui::ButtonFill::text, .size = ui::ButtonSize::regular});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/clear_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -201,14 +202,9 @@ QList<Json> appendedEntry(QList<Json> media, const QString &url)
 
 QPushButton *footerButton(const char *name, const QString &text, const QString &icon, bool filled)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(text);
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, filled ? QColor(Qt::white) : T::accent));
-    if (!filled)
-        button->setProperty("variant", QStringLiteral("text"));
-    button->setAutoDefault(false);
+    QPushButton *button = ui::labelButton(QLatin1String(name), text, icon,
+                                          {.fill = filled ? ui::ButtonFill::filled : ui::ButtonFill::text,
+                                           .size = ui::ButtonSize::regular});
     button->setCursor(theme::clickCursor(true));
     return button;
 }

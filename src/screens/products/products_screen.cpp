@@ -75,16 +75,6 @@ QString clampName(const std::optional<QString> &text)
     return text && !text->isEmpty() ? *text : i18n::kDash;
 }
 
-QPushButton *textButton(const char *name, const QString &label, const QString &icon, const QColor &iconColor)
-{
-    auto *button = new QPushButton(label);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(label);
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, iconColor));
-    return button;
-}
-
 Chip *filterChip(const QString &name, const QString &label)
 {
     auto *chip = new Chip(label, true);
@@ -196,12 +186,15 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "export products"); });
     head->addButton(exportButton_);
 
-    importButton_ = textButton("productsImport", i18n::tr("oimp.button"), QStringLiteral("cloud_download"), T::accent);
-    importButton_->setProperty("variant", QStringLiteral("outlined"));
+    importButton_ = ui::labelButton(QStringLiteral("productsImport"), i18n::tr("oimp.button"),
+                                    QStringLiteral("cloud_download"),
+                                    {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular,
+                                     .ink = &T::accent});
     connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(openImport(), "listing import"); });
     head->addButton(importButton_);
 
-    newButton_ = textButton("productsNew", i18n::tr("act.newProduct"), QStringLiteral("add"), Qt::white);
+    newButton_ = ui::labelButton(QStringLiteral("productsNew"), i18n::tr("act.newProduct"), QStringLiteral("add"),
+                                 {.size = ui::ButtonSize::regular});
     connect(newButton_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "new product"); });
     head->addButton(newButton_);
 
@@ -330,14 +323,14 @@ QWidget *ProductsScreen::buildSelectionBar()
                                        .arg(theme::css(T::accent)));
     row->addWidget(selectionCount_);
     row->addWidget(plainLabel(i18n::tr("prodbulk.selected"), 13), 1);
-    QPushButton *clear = textButton("productsClearSelection", i18n::tr("prodbulk.clearSelection"),
-                                    QStringLiteral("close"), T::text);
-    clear->setProperty("variant", QStringLiteral("outlined"));
+    QPushButton *clear = ui::labelButton(QStringLiteral("productsClearSelection"), i18n::tr("prodbulk.clearSelection"),
+                                         QStringLiteral("close"), {.fill = ui::ButtonFill::outlined,
+                                                                   .size = ui::ButtonSize::regular});
     connect(clear, &QPushButton::clicked, this, &ProductsScreen::clearSelection);
     row->addWidget(clear);
-    bulkDelete_ = textButton("productsBulkDelete", i18n::tr("prodbulk.deleteSelected"), QStringLiteral("delete"),
-                             Qt::white);
-    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(theme::css(palette::red)));
+    bulkDelete_ = ui::labelButton(QStringLiteral("productsBulkDelete"), i18n::tr("prodbulk.deleteSelected"),
+                                  QStringLiteral("delete"),
+                                  {.fill = ui::ButtonFill::danger, .size = ui::ButtonSize::regular});
     connect(bulkDelete_, &QPushButton::clicked, this, [this] { utils::detached(bulkDelete(), "bulk delete products"); });
     row->addWidget(bulkDelete_);
     bar->hide();

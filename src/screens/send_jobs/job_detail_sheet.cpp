@@ -10,6 +10,7 @@
 #include "ui/boxes.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -41,16 +42,12 @@ constexpr int kSidePadding = 20;
 
 QPushButton *sheetButton(const char *name, const QString &label, const char *icon, std::optional<QColor> outline)
 {
-    auto *button = new QPushButton(label);
-    button->setObjectName(QString::fromLatin1(name));
+    ui::ButtonLook look{.size = ui::ButtonSize::regular};
+    if (outline)
+        look = {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .tone = *outline,
+                .border = theme::withOpacity(*outline, 0.6)};
+    QPushButton *button = ui::labelButton(QString::fromLatin1(name), label, QString::fromLatin1(icon), look);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor color = outline.value_or(T::accent);
-    button->setIcon(icons::icon(QString::fromLatin1(icon), outline ? color : QColor(Qt::white)));
-    if (outline) {
-        button->setProperty("variant", QStringLiteral("outlined"));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; }")
-                                  .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.6))));
-    }
     return button;
 }
 

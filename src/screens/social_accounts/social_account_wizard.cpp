@@ -7,6 +7,7 @@
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -71,24 +72,13 @@ QFrame *offerBox(const char *name)
 
 QPushButton *filledButton(const char *name, const QString &text, const QColor &fill)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                         " QPushButton:hover { background: %2; }"
-                                         " QPushButton:disabled { background: %3; }")
-                              .arg(fill.name(), fill.darker(115).name(), fill.lighter(140).name()));
-    return button;
+    return ui::labelButton(QString::fromLatin1(name), text, QString(), {.size = ui::ButtonSize::regular, .tone = fill});
 }
 
 QPushButton *plainButton(const char *name, const QString &text, const char *variant)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    button->setProperty("variant", QString::fromLatin1(variant));
-    button->setAutoDefault(false);
-    return button;
+    const ui::ButtonFill fill = qstrcmp(variant, "text") == 0 ? ui::ButtonFill::text : ui::ButtonFill::outlined;
+    return ui::labelButton(QString::fromLatin1(name), text, QString(), {.fill = fill, .size = ui::ButtonSize::regular});
 }
 
 QLabel *boxText(const QString &text)

@@ -245,18 +245,12 @@ void SocialAccountsScreen::presentStats()
 QPushButton *SocialAccountsScreen::cardBtn(const char *name, const QString &icon, const QString &label,
                                            std::function<void(QPushButton *)> onPressed, bool danger)
 {
-    auto *button = new QPushButton(label);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    const QColor color = danger ? palette::red : T::text;
-    button->setIcon(icons::icon(icon, color));
-    button->setIconSize(QSize(15, 15));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                         " border-radius: 8px; padding: 5px 10px; min-height: 0; font-size: 12px; }"
-                                         " QPushButton:hover { background: %3; }")
-                              .arg(color.name(), danger ? palette::red.name() : T::border.name(),
-                                   QColor(color.red(), color.green(), color.blue(), 20).name(QColor::HexArgb)));
+    ui::ButtonLook look{.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::small, .iconSize = 15};
+    if (danger) {
+        look.tone = palette::red;
+        look.border = palette::red;
+    }
+    QPushButton *button = ui::labelButton(QString::fromLatin1(name), label, icon, look);
     connect(button, &QPushButton::clicked, this, [button, onPressed] { onPressed(button); });
     return button;
 }

@@ -50,13 +50,8 @@ const QString kFacebook = QStringLiteral("Facebook");
 QPushButton *socialTextButton(const QString &objectName, const QString &text, const QString &icon,
                               const char *variant)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    button->setAccessibleName(text);
-    button->setProperty("variant", QString::fromLatin1(variant));
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, &T::accent));
-    return button;
+    const ui::ButtonFill fill = qstrcmp(variant, "text") == 0 ? ui::ButtonFill::text : ui::ButtonFill::outlined;
+    return ui::labelButton(objectName, text, icon, {.fill = fill, .size = ui::ButtonSize::regular, .ink = &T::accent});
 }
 
 QWidget *socialCard(const QString &objectName, QWidget *content)
@@ -197,8 +192,8 @@ void insertEmoji(GrowingTextEdit *box, const QString &emoji)
 
 BusyButton *sendButton(const QString &objectName)
 {
-    auto *button = new BusyButton(objectName, 16);
-    button->setLeadingIcon(QStringLiteral("send"));
+    auto *button = ui::labelButton<BusyButton>(objectName, QString(), QStringLiteral("send"),
+                                               {.size = ui::ButtonSize::regular, .spinnerSize = 16});
     button->setAccessibleName(i18n::tr("common.send"));
     button->setToolTip(ui::plainToolTip(i18n::tr("common.send")));
     return button;
@@ -388,16 +383,11 @@ QCoro::Task<> SocialMessagesScreen::unlinkContact()
     const std::optional<SocialConversation> &open = area_->conversation()->conversation();
     if (!open)
         co_return;
-    QPointer self(this);
     const QString conversationId = open->conversationId;
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("social.unlinkContact")};
-    const bool yes =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("social.unlinkConfirm"), i18n::tr("common.confirm"), options);
-    if (!yes || !self)
-        co_return;
-    const std::optional<QString> failure = co_await area_->unlinkContact(conversationId);
-    if (self && failure)
-        SnackBar::enqueue(this, *failure);
+    const app_dialog::Delete unlink = [area = area_, conversationId] { return area->unlinkContact(conversationId); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("social.unlinkContact")}};
+    co_await app_dialog::confirmedAct(this, i18n::tr("social.unlinkConfirm"), i18n::tr("common.confirm"), unlink,
+                                      options);
 }
 
 QCoro::Task<> SocialMessagesScreen::linkCommentContact(SocialComment comment)

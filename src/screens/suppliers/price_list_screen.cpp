@@ -79,13 +79,15 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
     auto *column = ui::bareColumn(this);
     header_ = new PageHeader(i18n::tr("sup.share_price_list_short"));
     if (rights_.itemsEditable()) {
-        manual_ = supplier_common::supBusyButton(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"), QStringLiteral("add"), false);
+        manual_ = ui::labelButton<BusyButton>(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"),
+                                              QStringLiteral("add"), {.size = ui::ButtonSize::regular});
         connect(manual_, &QPushButton::clicked, this, [this] { utils::detached(manualEntry(), "manual price entry"); });
         header_->addAction(manual_);
     }
     if (rights_.canEdit) {
-        newVersion_ = supplier_common::supBusyButton(QStringLiteral("supPlAddVersion"), i18n::tr("sup.add_version"),
-                                   QStringLiteral("account_tree"), true);
+        newVersion_ = ui::labelButton<BusyButton>(QStringLiteral("supPlAddVersion"), i18n::tr("sup.add_version"),
+                                   QStringLiteral("account_tree"), {.fill = ui::ButtonFill::outlined,
+                                                                    .size = ui::ButtonSize::regular, .ink = &T::accent});
         connect(newVersion_, &QPushButton::clicked, this, [this] { utils::detached(addVersion(), "new price version"); });
         header_->addAction(newVersion_);
     }
@@ -201,8 +203,9 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
         buttonFlow->addWidget(itemsButton);
     }
     if (rights_.canPublish && rights_.canViewCosts && version.isDraft()) {
-        BusyButton *publishButton = supplier_common::supBusyButton(QStringLiteral("supVersionPublish"), i18n::tr("sup.x_publish"),
-                                                 QStringLiteral("upload"), false);
+        BusyButton *publishButton = ui::labelButton<BusyButton>(QStringLiteral("supVersionPublish"),
+                                                                i18n::tr("sup.x_publish"),
+                                                 QStringLiteral("upload"), {.size = ui::ButtonSize::regular});
         publishButton->setBusy(area_->running() == PriceListArea::Action::publish && area_->runningVersion() == id);
         publishButton->setEnabled(!busy);
         connect(publishButton, &QPushButton::clicked, this, [this, id] { utils::detached(publish(id), "publish version"); });
@@ -332,15 +335,11 @@ QCoro::Task<> SupPriceListDetailScreen::addVersion()
 
 QCoro::Task<> SupPriceListDetailScreen::publish(qint64 versionId)
 {
-    QPointer self(this);
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.x_publish"),
-                                             .cancelText = i18n::tr("sup.c_cancel")};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("sup.publish_confirm"), i18n::tr("sup.x_publish"), options);
-    if (!self || !confirmed)
-        co_return;
-    const std::optional<QString> failure = co_await area_->publish(versionId);
-    if (self && failure)
-        supplier_common::supSnack(this, *failure);
+    const app_dialog::Delete publishIt = [area = area_, versionId] { return area->publish(versionId); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.x_publish"),
+                                                      .cancelText = i18n::tr("sup.c_cancel")}};
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.publish_confirm"), i18n::tr("sup.x_publish"), publishIt,
+                                      options);
 }
 
 QCoro::Task<> SupPriceListDetailScreen::itemForm(qint64 versionId, std::optional<PriceItem> item)

@@ -24,6 +24,7 @@
 #include "widgets/page_header.h"
 #include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
+#include "ui/icon_button.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -42,16 +43,6 @@ namespace {
 
 constexpr int kShareTableFrom = 560;
 
-QPushButton *filledButton(const QString &name, const QString &label, const QString &icon = QString())
-{
-    auto *button = new QPushButton(label);
-    if (!icon.isEmpty())
-        button->setIcon(icons::icon(icon, QColor(Qt::white)));
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QWidget *footerOf(const QList<QPushButton *> &buttons)
 {
     auto *footer = new QWidget;
@@ -64,7 +55,8 @@ QWidget *footerOf(const QList<QPushButton *> &buttons)
 
 QPushButton *closeButton(QWidget *view)
 {
-    QPushButton *close = filledButton(QStringLiteral("supShareClose"), i18n::tr("sup.c_close"));
+    QPushButton *close = ui::labelButton(QStringLiteral("supShareClose"), i18n::tr("sup.c_close"), QString(),
+                                         {.size = ui::ButtonSize::regular});
     QObject::connect(close, &QPushButton::clicked, view, [view] { responsive::maybePop(view); });
     setRoutePrimary(close);
     return close;
@@ -90,7 +82,8 @@ public:
         cancel->setProperty("variant", QStringLiteral("outlined"));
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-        QPushButton *send = filledButton(QStringLiteral("supShareMessageSend"), i18n::tr("sup.c_send"), QStringLiteral("send"));
+        QPushButton *send = ui::labelButton(QStringLiteral("supShareMessageSend"), i18n::tr("sup.c_send"),
+                                            QStringLiteral("send"), {.size = ui::ButtonSize::regular});
         connect(send, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, field_->toPlainText()); });
         setRoutePrimary(send);
         ui::bareColumn(this, 0)->addWidget(
@@ -168,7 +161,8 @@ SupShareAddressBox::SupShareAddressBox(const QString &url, QWidget *parent) : QW
     ui::setPlainToolTip(address, url);
     inside->addWidget(address, 1);
     row->addWidget(box, 1);
-    QPushButton *copy = filledButton(QStringLiteral("supShareCopy"), i18n::tr("sup.c_copy"), QStringLiteral("content_copy"));
+    QPushButton *copy = ui::labelButton(QStringLiteral("supShareCopy"), i18n::tr("sup.c_copy"),
+                                        QStringLiteral("content_copy"), {.size = ui::ButtonSize::regular});
     connect(copy, &QPushButton::clicked, this, [this, url] {
         QGuiApplication::clipboard()->setText(url);
         supplier_common::supSnack(this, i18n::tr("sup.share_copied"));
@@ -336,12 +330,13 @@ SupShareReviewScreen::SupShareReviewScreen(qint64 supplierId, ShareLink share, Q
                                 .arg(theme::css(T::card), theme::css(T::border)));
     auto *bar = ui::paddedRow(actions_, {16, 10, 16, 10}, 10);
     bar->addStretch(1);
-    returnButton_ = supplier_common::supBusyButton(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
-                                 QStringLiteral("reply"), true);
+    returnButton_ = ui::labelButton<BusyButton>(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
+                                 QStringLiteral("reply"), {.fill = ui::ButtonFill::outlined,
+                                                           .size = ui::ButtonSize::regular, .ink = &T::accent});
     connect(returnButton_, &QPushButton::clicked, this, [this] { utils::detached(requestChanges(), "share changes request"); });
     bar->addWidget(returnButton_);
-    acceptButton_ = supplier_common::supBusyButton(QStringLiteral("supShareAccept"), i18n::tr("sup.share_accept_draft"),
-                                 QStringLiteral("check"), false);
+    acceptButton_ = ui::labelButton<BusyButton>(QStringLiteral("supShareAccept"), i18n::tr("sup.share_accept_draft"),
+                                 QStringLiteral("check"), {.size = ui::ButtonSize::regular});
     connect(acceptButton_, &QPushButton::clicked, this, [this] { utils::detached(accept(), "share accept"); });
     bar->addWidget(acceptButton_);
     column->addWidget(actions_);

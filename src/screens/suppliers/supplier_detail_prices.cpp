@@ -47,17 +47,15 @@ QCoro::Task<QList<CatalogItem>> catalogOf(QPointer<SupplierArea> area)
     co_return co_await area->catalogItems();
 }
 
+// A share's action, outlined with its icon in the accent, or all in the danger red.
 QPushButton *linkAction(const QString &name, const QString &icon, const QString &label, bool danger)
 {
-    const QColor color = danger ? palette::red : T::accent;
-    auto *button = new QPushButton(icons::icon(icon, color), label);
-    button->setObjectName(name);
-    button->setIconSize(QSize(15, 15));
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
+    ui::ButtonLook look{.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .ink = &T::accent,
+                        .iconSize = 15};
     if (danger)
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(palette::red.name()));
-    return button;
+        look = {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular, .tone = palette::red,
+                .iconSize = 15};
+    return ui::labelButton(name, label, icon, look);
 }
 
 // The four parts of a link's line: its list, its base, its last day and its visits.
@@ -271,31 +269,22 @@ QCoro::Task<> SupplierDetailScreen::rotateShare(qint64 shareId)
 
 QCoro::Task<> SupplierDetailScreen::revokeShare(qint64 shareId)
 {
-    QPointer self(this);
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.share_revoke"),
-                                             .cancelText = i18n::tr("sup.c_close"),
-                                             .type = ConfirmType::danger};
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share_revoke_confirm"), i18n::tr("sup.share_revoke"), options);
-    if (!self || !confirmed)
-        co_return;
-    const std::optional<QString> failure = co_await area_->revokeShare(shareId);
-    if (self && failure)
-        supplier_common::supSnack(this, *failure);
+    const app_dialog::Delete revoke = [area = area_, shareId] { return area->revokeShare(shareId); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.share_revoke"),
+                                                      .cancelText = i18n::tr("sup.c_close"),
+                                                      .type = ConfirmType::danger}};
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share_revoke_confirm"), i18n::tr("sup.share_revoke"), revoke,
+                                      options);
 }
 
 QCoro::Task<> SupplierDetailScreen::deleteShare(qint64 shareId)
 {
-    QPointer self(this);
-    const app_dialog::ConfirmOptions options{.title = i18n::tr("sup.share.delete"),
-                                             .cancelText = i18n::tr("sup.share.delete_cancel"),
-                                             .type = ConfirmType::danger};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("sup.share.delete_confirm"),
-                                                               i18n::tr("sup.share.delete_short"), options);
-    if (!self || !confirmed)
-        co_return;
-    const std::optional<QString> failure = co_await area_->deleteShare(shareId);
-    if (!self)
-        co_return;
-    supplier_common::supSnack(this, failure.value_or(i18n::tr("sup.share.deleted")));
+    const app_dialog::Delete remove = [area = area_, shareId] { return area->deleteShare(shareId); };
+    const app_dialog::ActOptions options{.question = {.title = i18n::tr("sup.share.delete"),
+                                                      .cancelText = i18n::tr("sup.share.delete_cancel"),
+                                                      .type = ConfirmType::danger},
+                                         .done = i18n::tr("sup.share.deleted")};
+    co_await app_dialog::confirmedAct(this, i18n::tr("sup.share.delete_confirm"), i18n::tr("sup.share.delete_short"),
+                                      remove,
+                                      options);
 }

@@ -11,6 +11,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/rounded_box.h"
@@ -46,20 +47,6 @@ QLabel *hintLine(const QString &text)
 
 QLabel *boldCaption(const QString &text) { return wrappedLabel(text, 13.5, QFont::Bold); }
 
-QPushButton *primaryButton(const QString &name, const QString &text, const QString &icon = QString())
-{
-    auto *button = icon.isEmpty() ? new QPushButton(text) : new QPushButton(icons::icon(icon, QColor(Qt::white)), text);
-    button->setObjectName(name);
-    return button;
-}
-
-QPushButton *outlinedButton(const QString &name, const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
-}
 
 QString css(const QColor &color) { return theme::css(color); }
 
@@ -305,8 +292,8 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    QPushButton *previewButton = primaryButton(QStringLiteral("supImportPreview"), i18n::tr("sup.imp_preview"),
-                                               QStringLiteral("visibility"));
+    QPushButton *previewButton = ui::labelButton(QStringLiteral("supImportPreview"), i18n::tr("sup.imp_preview"),
+                                                 QStringLiteral("visibility"), {.size = ui::ButtonSize::regular});
     connect(previewButton, &QPushButton::clicked, this, [preview] { preview(); });
     actions->addWidget(previewButton);
     column->addLayout(actions);
@@ -551,11 +538,14 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
         column->addWidget(publish_);
     }
     auto *buttons = new QHBoxLayout;
-    QPushButton *back = outlinedButton(QStringLiteral("supImportBack"), i18n::tr("sup.c_back"));
+    QPushButton *back = ui::labelButton(QStringLiteral("supImportBack"), i18n::tr("sup.c_back"), QString(),
+                                        {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     connect(back, &QPushButton::clicked, this, [area] { area->back(); });
     buttons->addWidget(back);
     buttons->addStretch();
-    QPushButton *commitButton = primaryButton(QStringLiteral("supImportCommit"), i18n::tr("sup.imp_commit"), QStringLiteral("file_upload"));
+    QPushButton *commitButton = ui::labelButton(QStringLiteral("supImportCommit"), i18n::tr("sup.imp_commit"),
+                                                QStringLiteral("file_upload"),
+                                                 {.size = ui::ButtonSize::regular});
     connect(commitButton, &QPushButton::clicked, this, [commit] { commit(); });
     buttons->addWidget(commitButton);
     column->addLayout(buttons);
@@ -660,10 +650,14 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton *again = outlinedButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"));
+    QPushButton *again = ui::labelButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"),
+                                         QString(),
+                                         {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     QObject::connect(again, &QPushButton::clicked, again, [another] { another(); });
     buttons->addWidget(again);
-    QPushButton *done = primaryButton(QStringLiteral("supOpenSuppliers"), i18n::tr("sup.imp_open_suppliers"));
+    QPushButton *done = ui::labelButton(QStringLiteral("supOpenSuppliers"), i18n::tr("sup.imp_open_suppliers"),
+                                        QString(),
+                                         {.size = ui::ButtonSize::regular});
     QObject::connect(done, &QPushButton::clicked, done, [close] { close(); });
     buttons->addWidget(done);
     buttons->addStretch();

@@ -79,10 +79,8 @@ QVBoxLayout *dialogColumn(QWidget *sheet, const QString &prefix, const QString &
 
 QPushButton *closeButton(const QString &prefix, QWidget *page)
 {
-    auto *close = new QPushButton(i18n::tr("common.close"));
-    close->setObjectName(prefix + QStringLiteral("Dismiss"));
-    close->setAccessibleName(close->text());
-    close->setProperty("variant", QStringLiteral("outlined"));
+    QPushButton *close = ui::labelButton(prefix + QStringLiteral("Dismiss"), i18n::tr("common.close"), QString(),
+                                         {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     QObject::connect(close, &QPushButton::clicked, page, [page] { responsive::maybePop(page); });
     return close;
 }

@@ -122,10 +122,7 @@ QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *
 
 QPushButton *pageButton(const char *name, const QString &text, const QString &icon)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::icon(icon, QColor(Qt::white)));
-    return button;
+    return ui::labelButton(QString::fromLatin1(name), text, icon, {.size = ui::ButtonSize::regular});
 }
 
 QToolButton *menuButton(const QString &objectName, const QString &row, const std::function<QMenu *()> &menu)

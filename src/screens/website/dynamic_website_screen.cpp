@@ -138,9 +138,8 @@ QWidget *DynamicWebsiteScreen::buildContent()
 
 QPushButton *DynamicWebsiteScreen::saveButton(const QString &objectName, const QString &label)
 {
-    auto *button = new BusyButton(objectName, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(QStringLiteral("save"));
+    auto *button = ui::labelButton<BusyButton>(objectName, label, QStringLiteral("save"),
+                                               {.size = ui::ButtonSize::regular});
     connect(button, &QPushButton::clicked, save_, &FormSave::submit);
     bind_->follow(button, [this, button] {
         button->setBusy(area_->isSaving());

@@ -47,23 +47,9 @@ const QColor kViolet = QColor::fromRgb(0x7C3AED);
 constexpr int kLeftWidth = 320;
 constexpr int kNarrowRightHeight = 420;
 
-QString filledSheet(const QString &objectName, const QColor &fill)
-{
-    return QStringLiteral("QPushButton#%1 { background: %2; color: white; border: none; border-radius: 9px; "
-                          "padding: 9px 14px; font-weight: 600; }"
-                          "QPushButton#%1:hover { background: %3; }"
-                          "QPushButton#%1:disabled { background: %4; color: white; }")
-        .arg(objectName, theme::css(fill), theme::css(fill.darker(115)), theme::css(theme::withOpacity(fill, 0.45)));
-}
-
 BusyButton *filledButton(const QString &objectName, const QString &label, const QString &icon, const QColor &fill)
 {
-    auto *button = new BusyButton(objectName, 14);
-    button->setLabel(label);
-    button->setAccessibleName(label);
-    button->setLeadingIcon(icon);
-    button->setStyleSheet(filledSheet(objectName, fill));
-    return button;
+    return ui::labelButton<BusyButton>(objectName, label, icon, {.tone = fill});
 }
 
 QScrollArea *plainScroll(QWidget *content)

@@ -11,6 +11,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/accessible_control.h"
 #include "ui/plain_label.h"
@@ -45,13 +46,7 @@ namespace {
 
 QToolButton *headerButton(const QString &name, const QString &icon, const char *tooltipKey)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(i18n::tr(tooltipKey));
-    button->setAccessibleName(i18n::tr(tooltipKey));
-    return button;
+    return ui::iconButton(name, icon, i18n::tr(tooltipKey), ui::IconTone::muted, 20);
 }
 
 QString bubbleStyle(bool user)

@@ -7,6 +7,7 @@
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -63,14 +64,6 @@ QLabel *entityChip(const QString &type)
     label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 7px;")
                              .arg(theme::css(T::muted), theme::css(T::field)));
     return label;
-}
-
-QPushButton *actionButton(const QString &name, const char *key, const QString &icon, const QColor &iconColor)
-{
-    auto *button = new QPushButton(i18n::tr(key));
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, iconColor));
-    return button;
 }
 
 } // namespace
@@ -182,13 +175,11 @@ QWidget *ChangesTable::buttons()
 {
     auto *bar = new QWidget;
     auto *line = ui::paddedRow(bar, {0, 4, 0, 0}, 8);
-    QPushButton *apply = actionButton(QStringLiteral("aiApply"), "ai.apply", QStringLiteral("check"), Qt::white);
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; }")
-                             .arg(theme::css(palette::green)));
-    QPushButton *reject = actionButton(QStringLiteral("aiReject"), "ai.reject", QStringLiteral("close"), palette::red);
-    reject->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                         "padding: 7px 15px; }")
-                              .arg(theme::css(palette::red), theme::css(theme::withOpacity(palette::red, 0.55))));
+    QPushButton *apply = ui::labelButton(QStringLiteral("aiApply"), i18n::tr("ai.apply"), QStringLiteral("check"),
+                                         {.tone = palette::green});
+    QPushButton *reject = ui::labelButton(QStringLiteral("aiReject"), i18n::tr("ai.reject"), QStringLiteral("close"),
+                                          {.fill = ui::ButtonFill::outlined, .tone = palette::red,
+                                           .border = theme::withOpacity(palette::red, 0.55)});
     connect(apply, &QPushButton::clicked, this, &ChangesTable::applyRequested);
     connect(reject, &QPushButton::clicked, this, &ChangesTable::rejectRequested);
     line->addWidget(apply);

@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "ui/boxes.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "widgets/product_detail_link.h"
@@ -196,15 +197,10 @@ QList<QWidget *> renderChatHtml(const QString &reply, const QColor &color)
 QPushButton *productViewButton(qint64 productId)
 {
     const QString label = i18n::tr(QStringLiteral("common.view"));
-    auto *button = new QPushButton(icons::icon(QStringLiteral("visibility"), &T::text), label);
-    button->setObjectName(QStringLiteral("aiProductView"));
-    button->setAccessibleName(label);
+    QPushButton *button = ui::labelButton(QStringLiteral("aiProductView"), label, QStringLiteral("visibility"),
+                                          {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::small,
+                                           .iconSize = 14});
     button->setProperty("productId", productId);
-    button->setProperty("variant", QStringLiteral("outlined"));
-    button->setAutoDefault(false);
-    button->setIconSize(QSize(14, 14));
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 9px; min-height: 0; font-size: %1px; }")
-                              .arg(qRound(12 * theme::textScale())));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, button,
                      [button, productId] { product_detail_link::open(button, productId); });
