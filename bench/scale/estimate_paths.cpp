@@ -1,6 +1,7 @@
 // The estimate editor over a long reference: a stored draft of `size` lines
 // with ten times as many suppliers and catalog items (each with a price),
-// opened until every card shows, and one "add line" pressed on it.
+// opened until every line has its card (those in view built), and one "add
+// line" pressed on it. From 62 to 496 lines: the editor holds fewer than 500.
 #include "scale.h"
 #include "scale_session.h"
 
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -53,7 +55,8 @@ Json draftOf(int lines)
 EstimateEditorScreen *openEditor(scale::Session &session, int lines)
 {
     auto *editor = session.show(new EstimateEditorScreen(5));
-    (void)QTest::qWaitFor([editor, lines] { return !editor->area()->isLoading() && editor->cards().size() == lines; }, 60000);
+    if (!QTest::qWaitFor([editor, lines] { return !editor->area()->isLoading() && editor->cards().size() == lines; }, 60000))
+        std::fprintf(stderr, "the estimate editor did not open %d lines\n", lines);
     QApplication::processEvents();
     return editor;
 }
@@ -73,13 +76,13 @@ void serve(scale::Session &session, int size)
     session.fake().onJson(QStringLiteral("GET"), test::estimates::estimateAt(5), test::envelope(draftOf(size)));
 }
 
-const bool open = scale::addPath("estimate editor open (lines, x10 suppliers and items)", 63, [](int size) {
+const bool open = scale::addPath("estimate editor open (lines, x10 suppliers and items)", 62, [](int size) {
     scale::Session &session = scale::session();
     serve(session, size);
     return [&session, size] { lastEditor() = openEditor(session, size); };
 });
 
-const bool addLine = scale::addPath("estimate editor add line (lines, x10 suppliers and items)", 63, [](int size) {
+const bool addLine = scale::addPath("estimate editor add line (lines, x10 suppliers and items)", 62, [](int size) {
     scale::Session &session = scale::session();
     serve(session, size);
     EstimateEditorScreen *editor = openEditor(session, size);
