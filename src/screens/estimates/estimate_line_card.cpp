@@ -12,6 +12,7 @@
 #include "widgets/supplier_kit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -55,11 +56,14 @@ void EstimateLineCard::build()
     built_ = true;
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
-    auto *frame = new QFrame;
+    // The frame is placed by hand, not by a layout: the editor's column asks
+    // every card its height on each relayout, and a card with a layout would
+    // be measured through all its controls each time (Qt keeps no such
+    // measure), a card without one answers from its own store.
+    auto *frame = new QFrame(this);
+    frame_ = frame;
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    frame->setGeometry(rect());
     auto *column = ui::paddedColumn(frame, {16, 12, 16, 14}, 12);
 
     auto *head = new QHBoxLayout;
@@ -103,11 +107,10 @@ void EstimateLineCard::build()
     sellTotal_->setObjectName(QStringLiteral("estLineTotal"));
     sellTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(sellTotal_);
-    // Shown now, not on the next turn of the event loop: a card built as it
-    // scrolls into view paints with its controls, and one built for the
-    // keyboard has them in place to take the focus.
-    if (isVisible())
-        frame->show();
+    // Shown now: a card built as it scrolls into view paints with its
+    // controls, and one built for the keyboard has them in place to take the focus.
+    frame->show();
+    updateGeometry();
     present();
 }
 
@@ -158,26 +161,49 @@ void EstimateLineCard::presentAmount()
 
 QSize EstimateLineCard::sizeHint() const
 {
-    if (built_)
-        return QWidget::sizeHint();
-    const EstimateLineCard *pattern = pattern_ ? pattern_() : nullptr;
-    return pattern ? pattern->sizeHint() : QSize(0, kRoughHeight);
+    const QWidget *shape = built_ ? static_cast<const QWidget *>(frame_) : pattern_ ? pattern_() : nullptr;
+    return shape ? shape->sizeHint() : QSize(0, kRoughHeight);
 }
 
 QSize EstimateLineCard::minimumSizeHint() const
 {
-    if (built_)
-        return QWidget::minimumSizeHint();
-    const EstimateLineCard *pattern = pattern_ ? pattern_() : nullptr;
-    return pattern ? pattern->minimumSizeHint() : QSize(0, kRoughHeight);
+    const QWidget *shape = built_ ? static_cast<const QWidget *>(frame_) : pattern_ ? pattern_() : nullptr;
+    return shape ? shape->minimumSizeHint() : QSize(0, kRoughHeight);
 }
 
 int EstimateLineCard::heightForWidth(int width) const
 {
-    if (built_)
-        return QWidget::heightForWidth(width);
-    const EstimateLineCard *pattern = pattern_ ? pattern_() : nullptr;
-    return pattern ? pattern->heightForWidth(width) : kRoughHeight;
+    if (!built_) {
+        const EstimateLineCard *pattern = pattern_ ? pattern_() : nullptr;
+        return pattern ? pattern->heightForWidth(width) : kRoughHeight;
+    }
+    for (const auto &[w, h] : heights_) {
+        if (w == width)
+            return h;
+    }
+    const int height = frame_->heightForWidth(width);
+    // The scroll area measures at two widths (with and without its bar); a few are kept.
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+}
+
+bool EstimateLineCard::event(QEvent *event)
+{
+    // What the frame holds changed its size, or it may have while hidden.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        heights_.clear();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void EstimateLineCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (frame_)
+        frame_->setGeometry(rect());
 }
 
 void EstimateLineCard::focusInEvent(QFocusEvent *event)
@@ -186,7 +212,6 @@ void EstimateLineCard::focusInEvent(QFocusEvent *event)
     if (built_)
         return;
     build();
-    layout()->activate();
     const QList<QWidget *> stops = tab_order::stopsOnScreen(this);
     if (stops.isEmpty())
         return;

@@ -52,6 +52,8 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
@@ -62,6 +64,8 @@ private:
     int index_;
     Pattern pattern_;
     bool built_ = false;
+    QWidget *frame_ = nullptr;   // what a built card shows
+    mutable QList<std::pair<int, int>> heights_;   // the frame's height at the widths asked
     QLabel *heading_ = nullptr;
     QToolButton *remove_ = nullptr;
     SupDropdown *supplier_ = nullptr;
