@@ -34,7 +34,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -605,6 +609,119 @@ private Q_SLOTS:
         // Lines without a price add nothing: the sums stay.
         QCOMPARE(shownLabelText(u"estEditorTotal"_s), total);
         QCOMPARE(editor()->area()->lines().size(), 2);
+        route()->finish(false);
+        (void)test::await(std::move(closed));
+    }
+
+    // The cards of a long estimate: those out of view wait unbuilt, a line
+    // added builds none of the others, a card built late (scrolled to or
+    // reached by the keyboard) shows its line as one built at once would.
+    void theCardsOfALongEstimateAreBuiltAsTheyComeIntoView()
+    {
+        QVERIFY(signIn(u"staff"_s, kEveryRight));
+        constexpr int kLines = 30;
+        Json estimate = test::estimates::draft();
+        const Json costed = estimate["items"][0];
+        for (int i = 1; i < kLines; ++i) {
+            Json line = test::j(R"({"description": "", "quantity": 3, "cost_price": 2, "cost_currency": "USD"})");
+            line["description"] = "Line " + std::to_string(i + 1);
+            estimate["items"].push_back(line);
+        }
+        // The last line as the first: its card is built last.
+        estimate["items"][kLines - 1] = costed;
+        QCoro::Task<bool> closed = openEditor(5, estimate);
+        QTRY_COMPARE(editor()->cards().size(), kLines);
+        const auto builtCards = [this] {
+            QList<EstimateLineCard *> built;
+            for (EstimateLineCard *c : editor()->cards()) {
+                if (c->isBuilt())
+                    built << c;
+            }
+            return built;
+        };
+        QTRY_VERIFY(!builtCards().isEmpty());
+        const QList<EstimateLineCard *> before = builtCards();
+        QVERIFY(before.size() < kLines / 2);
+        QCOMPARE(before.first(), card(0));
+        const QList<QWidget *> controls = editor()->findChildren<QWidget *>();
+        const QList<EstimateLineCard *> cards = editor()->cards();
+
+        inRoute<QPushButton>(u"estEditorAddLine"_s)->click();
+        QTRY_COMPARE(editor()->cards().size(), kLines + 1);
+        QCOMPARE(editor()->cards().mid(0, kLines), cards);
+        QCOMPARE(builtCards(), before);
+        // Not one control of the cards there before was made again or went.
+        QSet<QWidget *> now;
+        for (QWidget *w : editor()->findChildren<QWidget *>())
+            now.insert(w);
+        for (QWidget *w : controls)
+            QVERIFY(now.contains(w));
+        for (QWidget *w : editor()->findChildren<QWidget *>()) {
+            if (!controls.contains(w))
+                QVERIFY(w == card(kLines) || card(kLines)->isAncestorOf(w));
+        }
+
+        // The base currency changed before the last card is built: it costs its line in it too.
+        chooseData(inRoute<QComboBox>(u"estEditorCurrency"_s), u"EUR"_s);
+        QTRY_COMPARE(card(0)->findChild<QLabel *>(u"estLineTotal"_s)->text(), u"Line total: 207.90 EUR"_s);
+        EstimateLineCard *last = card(kLines - 1);
+        QVERIFY(!last->isBuilt());
+        // Scrolled to the end once the page has its length.
+        QScrollBar *bar = inRoute<QScrollArea>(u"estEditorScroll"_s)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(last->isBuilt());
+        const auto shown = [](EstimateLineCard *c) {
+            QStringList texts;
+            for (const char *name : {"estLineSupplierBox", "estLineCatalogBox", "estLinePriceBox"})
+                texts << c->findChild<QComboBox *>(QString::fromLatin1(name))->currentText();
+            for (QLineEdit *edit : c->findChildren<QLineEdit *>()) {
+                if (!edit->objectName().isEmpty())
+                    texts << edit->objectName() + u'=' + edit->text();
+            }
+            texts << c->findChild<QLabel *>(u"estLineTotal"_s)->text();
+            return texts;
+        };
+        QCOMPARE(shown(last), shown(card(0)));
+        QCOMPARE(last->findChild<QLabel *>(u"estLineHeading"_s)->text(), u"Line %1"_s.arg(kLines));
+        QCOMPARE(shownLabelText(u"estEditorTotal"_s), u"%1 EUR"_s.arg(207.90 * 2 + 6.0 * (kLines - 2), 0, 'f', 2));
+        route()->finish(false);
+        (void)test::await(std::move(closed));
+    }
+
+    // Tab goes on into a card not built yet as into a built one: to its first
+    // control going on, to its last going back.
+    void theKeyboardGoesIntoACardNotBuiltYet()
+    {
+        QVERIFY(signIn(u"staff"_s, kEveryRight));
+        Json estimate = test::estimates::draft();
+        for (int i = 1; i < 20; ++i)
+            estimate["items"].push_back(estimate["items"][0]);
+        QCoro::Task<bool> closed = openEditor(5, estimate);
+        QTRY_COMPARE(editor()->cards().size(), 20);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // The keyboard follows the cards as they stand, once the page has its length.
+        QTRY_VERIFY(inRoute<QScrollArea>(u"estEditorScroll"_s)->verticalScrollBar()->maximum() > 0);
+        const QList<EstimateLineCard *> &cards = editor()->cards();
+        const auto unbuilt = std::find_if(cards.begin(), cards.end(), [](EstimateLineCard *c) { return !c->isBuilt(); });
+        QVERIFY(unbuilt != cards.end());
+        EstimateLineCard *next = *unbuilt;
+        EstimateLineCard *built = card(next->index() - 1);
+
+        QLineEdit *tax = built->field(LineField::taxPct);
+        tax->setFocus();
+        QTest::keyClick(tax, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next->findChild<QToolButton *>(u"estLineRemove"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), tax);
+
+        EstimateLineCard *last = cards.last();
+        QVERIFY(!last->isBuilt());
+        auto *notes = inRoute<QPlainTextEdit>(u"estEditorNotes"_s);
+        notes->setFocus();
+        QTest::keyClick(notes, Qt::Key_Backtab);
+        QTRY_VERIFY(last->isBuilt());
+        QTRY_COMPARE(QApplication::focusWidget(), last->field(LineField::taxPct));
         route()->finish(false);
         (void)test::await(std::move(closed));
     }

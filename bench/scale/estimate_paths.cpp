@@ -1,6 +1,8 @@
 // The estimate editor over a long reference: a stored draft of `size` lines
 // with ten times as many suppliers and catalog items (each with a price),
-// opened until every card shows, and one "add line" pressed on it.
+// opened until every line has its card (those in view built), and one "add
+// line" pressed on it; and the page scrolled to its end a screen at a time,
+// which builds every card. From 62 to 496 lines: the editor holds fewer than 500.
 #include "scale.h"
 #include "scale_session.h"
 
@@ -10,9 +12,13 @@
 #include "screens/estimates/estimate_editor_screen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -50,10 +56,19 @@ Json draftOf(int lines)
     return estimate;
 }
 
+// Open once every line has its card and the page has its length (the scroll
+// area laid out what it holds).
 EstimateEditorScreen *openEditor(scale::Session &session, int lines)
 {
     auto *editor = session.show(new EstimateEditorScreen(5));
-    (void)QTest::qWaitFor([editor, lines] { return !editor->area()->isLoading() && editor->cards().size() == lines; }, 60000);
+    QScrollBar *bar = editor->findChild<QScrollArea *>(QStringLiteral("estEditorScroll"))->verticalScrollBar();
+    const bool opened = QTest::qWaitFor(
+        [editor, bar, lines] {
+            return !editor->area()->isLoading() && editor->cards().size() == lines && bar->maximum() > 0;
+        },
+        60000);
+    if (!opened)
+        std::fprintf(stderr, "the estimate editor did not open %d lines\n", lines);
     QApplication::processEvents();
     return editor;
 }
@@ -73,21 +88,41 @@ void serve(scale::Session &session, int size)
     session.fake().onJson(QStringLiteral("GET"), test::estimates::estimateAt(5), test::envelope(draftOf(size)));
 }
 
-const bool open = scale::addPath("estimate editor open (lines, x10 suppliers and items)", 63, [](int size) {
+const bool open = scale::addPath("estimate editor open (lines, x10 suppliers and items)", 62, [](int size) {
     scale::Session &session = scale::session();
     serve(session, size);
     return [&session, size] { lastEditor() = openEditor(session, size); };
 });
 
-const bool addLine = scale::addPath("estimate editor add line (lines, x10 suppliers and items)", 63, [](int size) {
+const bool addLine = scale::addPath("estimate editor add line (lines, x10 suppliers and items)", 62, [](int size) {
     scale::Session &session = scale::session();
     serve(session, size);
     EstimateEditorScreen *editor = openEditor(session, size);
     lastEditor() = editor;
     auto *add = editor->findChild<QPushButton *>(QStringLiteral("estEditorAddLine"));
-    return [add] {
+    QScrollBar *bar = editor->findChild<QScrollArea *>(QStringLiteral("estEditorScroll"))->verticalScrollBar();
+    // Until the page grew by the new card: events handled as they come, no sleep between.
+    return [add, bar] {
+        const int before = bar->maximum();
         add->click();
-        QApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (bar->maximum() <= before && waited.elapsed() < 60000)
+            QApplication::processEvents();
+    };
+});
+
+const bool scrollThrough = scale::addPath("estimate editor scroll to the end (lines, x10 suppliers and items)", 62, [](int size) {
+    scale::Session &session = scale::session();
+    serve(session, size);
+    EstimateEditorScreen *editor = openEditor(session, size);
+    lastEditor() = editor;
+    QScrollBar *bar = editor->findChild<QScrollArea *>(QStringLiteral("estEditorScroll"))->verticalScrollBar();
+    return [bar] {
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QApplication::processEvents();
+        }
     };
 });
 

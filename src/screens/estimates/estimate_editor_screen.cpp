@@ -29,8 +29,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -108,12 +110,17 @@ EstimateEditorScreen::EstimateEditorScreen(std::optional<qint64> estimateId, QWi
     blocks->addWidget(itemsSection());
     blocks->addWidget(bottomSection());
     blocks->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("estEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    pages_->addWidget(scroll);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("estEditorScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(body);
+    pages_->addWidget(scroll_);
+    // The cards coming into view are built before they paint; a size that
+    // changed (the window, a card added) may bring others in.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &EstimateEditorScreen::buildShown);
+    scroll_->viewport()->installEventFilter(this);
+    body->installEventFilter(this);
     column->addWidget(pages_, 1);
 
     connect(area_, &EstimateEditorArea::changed, this, &EstimateEditorScreen::present);
@@ -164,6 +171,7 @@ QWidget *EstimateEditorScreen::detailsSection()
 QWidget *EstimateEditorScreen::itemsSection()
 {
     auto *section = new QWidget;
+    cardsHost_ = section;
     auto *column = ui::bareColumn(section, 10);
     auto *head = new QHBoxLayout;
     head->addWidget(new SupSectionTitle(QStringLiteral("list_alt"), i18n::tr("est.itemsSection")), 1);
@@ -253,15 +261,64 @@ void EstimateEditorScreen::present()
         card->hide();
         card->deleteLater();
     }
+    // The first card, built at once, gives the others their size.
+    const EstimateLineCard::Pattern pattern = [this]() -> const EstimateLineCard * {
+        return !cards_.isEmpty() && cards_.first()->isBuilt() ? cards_.first() : nullptr;
+    };
     while (cards_.size() < lines) {
-        auto *card = new EstimateLineCard(area_, choices_, int(cards_.size()));
+        auto *card = new EstimateLineCard(area_, choices_, int(cards_.size()), pattern);
         cards_.append(card);
         cardsColumn_->addWidget(card);
     }
+    // A card not built shows nothing yet, so it is left alone.
     for (EstimateLineCard *card : std::as_const(cards_))
         card->present();
     presentAmounts();
     presentSave();
+    buildShown();
+    buildShownLater();
+}
+
+void EstimateEditorScreen::buildShown()
+{
+    QWidget *viewport = scroll_->viewport();
+    const int reach = viewport->height();
+    const int seenTop = cardsHost_->mapFrom(viewport, QPoint(0, 0)).y();
+    const int from = seenTop - reach;
+    const int to = seenTop + 2 * reach;
+    // Places are counted from the cards' heights, not read from their
+    // geometry: between a card added and the scroll area grown, the layout
+    // squeezes them all into the old height.
+    const int width = cardsHost_->width() > 0 ? cardsHost_->width() : viewport->width();
+    int top = qMax(0, cardsColumn_->geometry().top());
+    for (EstimateLineCard *card : std::as_const(cards_)) {
+        if (top > to)
+            break;
+        const int height = card->heightForWidth(width);
+        if (!card->isBuilt() && top + height >= from)
+            card->build();
+        top += card->heightForWidth(width) + cardsColumn_->spacing();
+    }
+}
+
+void EstimateEditorScreen::buildShownLater()
+{
+    if (std::exchange(buildAsked_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            buildAsked_ = false;
+            buildShown();
+        },
+        Qt::QueuedConnection);
+}
+
+bool EstimateEditorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        buildShownLater();
+    return QWidget::eventFilter(watched, event);
 }
 
 void EstimateEditorScreen::presentAmounts()

@@ -19,6 +19,7 @@ class EstimateLineCard;
 class FormSave;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class SupDropdown;
@@ -32,7 +33,11 @@ public:
     explicit EstimateEditorScreen(std::optional<qint64> estimateId, QWidget *parent = nullptr);
 
     EstimateEditorArea *area() const { return area_; }
+    // One card per line; only those that came into view (or took the keyboard) are built.
     const QList<EstimateLineCard *> &cards() const { return cards_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void present();
@@ -42,11 +47,16 @@ private:
     QWidget *itemsSection();
     QWidget *bottomSection();
     QPlainTextEdit *notesBlock(QVBoxLayout *into, const QString &objectName, const QString &label, int field);
+    // Builds the cards in view and a screen's height above and below it.
+    void buildShown();
+    // The same once the layout placed what changed.
+    void buildShownLater();
 
     EstimateEditorArea *area_;
     FormSave *save_;
     BusyButton *saveButton_;
     QStackedWidget *pages_;
+    QScrollArea *scroll_;
     SupDropdown *contact_ = nullptr;
     SupTextField *title_ = nullptr;
     SupTextField *projectAddress_ = nullptr;
@@ -55,7 +65,9 @@ private:
     DateInput *validUntil_ = nullptr;
     QPlainTextEdit *notes_ = nullptr;
     QPlainTextEdit *customerNotes_ = nullptr;
+    QWidget *cardsHost_ = nullptr;   // the section the cards stand in
     QVBoxLayout *cardsColumn_ = nullptr;
+    bool buildAsked_ = false;
     EstimateChoices *choices_ = nullptr;   // made once the reference is in
     QList<EstimateLineCard *> cards_;
     QList<QLabel *> sums_;

@@ -8,9 +8,12 @@
 #include "ui/boxes.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/tab_order.h"
 #include "widgets/supplier_kit.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,22 +33,41 @@ SupDropdown *choice(const QString &objectName, const QString &label, std::functi
     return dropdown;
 }
 
+// Before any card is built, a card not built yet takes about the height of one.
+constexpr int kRoughHeight = 320;
+
 } // namespace
 
-EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, EstimateChoices *choices, int index, QWidget *parent)
-    : QWidget(parent), area_(area), choices_(choices), index_(index)
+EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, EstimateChoices *choices, int index, Pattern pattern,
+                                   QWidget *parent)
+    : QWidget(parent), area_(area), choices_(choices), index_(index), pattern_(std::move(pattern))
 {
     setObjectName(QStringLiteral("estLine"));
     setProperty("lineIndex", index);
-    auto *frame = new QFrame;
+    // Until built, Tab stops here and the card hands the focus on to its controls.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index + 1}}));
+}
+
+void EstimateLineCard::build()
+{
+    if (built_)
+        return;
+    built_ = true;
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QString());
+    // The frame is placed by hand, not by a layout: the editor's column asks
+    // every card its height on each relayout, and a card with a layout would
+    // be measured through all its controls each time (Qt keeps no such
+    // measure), a card without one answers from its own store.
+    auto *frame = new QFrame(this);
+    frame_ = frame;
     frame->setProperty("kind", QStringLiteral("card"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    frame->setGeometry(rect());
     auto *column = ui::paddedColumn(frame, {16, 12, 16, 14}, 12);
 
     auto *head = new QHBoxLayout;
-    const QString heading = i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index + 1}});
+    const QString heading = i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index_ + 1}});
     heading_ = plainLabel(heading, 14, QFont::Bold);
     heading_->setObjectName(QStringLiteral("estLineHeading"));
     head->addWidget(heading_, 1);
@@ -85,6 +107,10 @@ EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, EstimateChoices *ch
     sellTotal_->setObjectName(QStringLiteral("estLineTotal"));
     sellTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(sellTotal_);
+    // Shown now: a card built as it scrolls into view paints with its
+    // controls, and one built for the keyboard has them in place to take the focus.
+    frame->show();
+    updateGeometry();
     present();
 }
 
@@ -98,8 +124,9 @@ QWidget *EstimateLineCard::textField(LineField field, const QString &objectName,
     return input;
 }
 
-QLineEdit *EstimateLineCard::field(LineField field) const
+QLineEdit *EstimateLineCard::field(LineField field)
 {
+    build();
     for (const auto &[f, edit] : fields_) {
         if (f == field)
             return edit;
@@ -109,7 +136,7 @@ QLineEdit *EstimateLineCard::field(LineField field) const
 
 void EstimateLineCard::present()
 {
-    if (index_ >= area_->lines().size())
+    if (!built_ || index_ >= area_->lines().size())
         return;
     const EstimateLine &line = area_->lines().at(index_);
     supplier_->present(line.supplierId.value_or(QString()), choices_->suppliers());
@@ -125,7 +152,69 @@ void EstimateLineCard::present()
 
 void EstimateLineCard::presentAmount()
 {
+    if (!built_)
+        return;
     const double total = area_->lineTotals(index_).total;
     sellTotal_->setText(i18n::trv(QStringLiteral("est.sellTotal"),
                                   {{QStringLiteral("amount"), supplier_common::supMoney2(Json(total), area_->fields().baseCurrency)}}));
+}
+
+QSize EstimateLineCard::sizeHint() const
+{
+    const QWidget *shape = built_ ? static_cast<const QWidget *>(frame_) : pattern_ ? pattern_() : nullptr;
+    return shape ? shape->sizeHint() : QSize(0, kRoughHeight);
+}
+
+QSize EstimateLineCard::minimumSizeHint() const
+{
+    const QWidget *shape = built_ ? static_cast<const QWidget *>(frame_) : pattern_ ? pattern_() : nullptr;
+    return shape ? shape->minimumSizeHint() : QSize(0, kRoughHeight);
+}
+
+int EstimateLineCard::heightForWidth(int width) const
+{
+    if (!built_) {
+        const EstimateLineCard *pattern = pattern_ ? pattern_() : nullptr;
+        return pattern ? pattern->heightForWidth(width) : kRoughHeight;
+    }
+    for (const auto &[w, h] : heights_) {
+        if (w == width)
+            return h;
+    }
+    const int height = frame_->heightForWidth(width);
+    // The scroll area measures at two widths (with and without its bar); a few are kept.
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+}
+
+bool EstimateLineCard::event(QEvent *event)
+{
+    // What the frame holds changed its size, or it may have while hidden.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        heights_.clear();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void EstimateLineCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (frame_)
+        frame_->setGeometry(rect());
+}
+
+void EstimateLineCard::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (built_)
+        return;
+    build();
+    const QList<QWidget *> stops = tab_order::stopsOnScreen(this);
+    if (stops.isEmpty())
+        return;
+    const bool back = event->reason() == Qt::BacktabFocusReason;
+    (back ? stops.last() : stops.first())->setFocus(event->reason());
 }
