@@ -26,6 +26,7 @@
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
+#include "models/readers.h"
 #include "models/billing.h"
 #include "models/finance.h"
 #include "models/payroll.h"
@@ -362,7 +363,7 @@ void doublingRows()
         for (int i = 0; i < n; ++i)
             list.push_back(Json::object({{"id", i}, {"status", "sent"}, {"customer_first_name", "Anna"}, {"total_amount", "12.5"}}));
         const Json reply = Json::object({{"data", list}, {"pagination", Json::object({{"total", n}})}});
-        return [reply] { (void)EstimatePage::fromReply(reply); };
+        return [reply] { (void)models::dataRows(estimates::listPage(reply), &EstimateRow::fromJson); };
     });
     doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
         Json errors = Json::array();
