@@ -405,9 +405,11 @@ private Q_SLOTS:
         QCOMPARE(dumped(*listed.shown.first().value), u"1"_s);
         QCOMPARE(listed.shown.last().key, QStringLiteral("k%1").arg(company_settings::kMaxFreeRows, 4, 10, QLatin1Char('0')));
         QCOMPARE(dumped(*listed.shown.last().value), QString::number(company_settings::kMaxFreeRows));
-        const company_settings::FreeSettings all = company_settings::freeSettings(settingsMap());
+        // The rows point into the map they were read from: it stays while they are read.
+        const Json settings = settingsMap();
+        const company_settings::FreeSettings all = company_settings::freeSettings(settings);
         QCOMPARE(int(all.notShown), 0);
-        QCOMPARE(dumped(*all.shown.at(3).value), dumped(settingsMap()["invoice_prefix"]));
+        QCOMPARE(dumped(*all.shown.at(3).value), dumped(settings["invoice_prefix"]));
     }
 
     void freeValueShownAndEdited_data()

@@ -69,8 +69,10 @@ struct FreeSettings {
     QList<FreeSetting> shown;   // the first `cap` of freeKeys' order
     qsizetype notShown = 0;     // the free keys past the cap
 };
-// The free keys and their values, read in one pass over the map.
+// The free keys and their values, read in one pass over the map. The rows point
+// into the map, so a temporary one is refused.
 FreeSettings freeSettings(const Json &map, int cap = kMaxFreeRows);
+FreeSettings freeSettings(Json &&map, int cap = kMaxFreeRows) = delete;
 // A free value as its row shows it: "{…}" for an object or a list, "—" for
 // null, else its text.
 QString freeValueShown(const Json &value);
