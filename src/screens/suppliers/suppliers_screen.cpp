@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
+#include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -190,7 +191,9 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     nameBlock->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
     nameLine->setSpacing(4);
-    QLabel *name = plainLabel(row.name, 14, QFont::DemiBold);
+    // Names and addresses of any length end in "…" rather than widen the row.
+    ElidedLabel *name = elidedLine(row.name, 14, T::text, QFont::DemiBold);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // as wide as it reads, the star beside it
     name->setObjectName(QStringLiteral("supListName"));
     name->setToolTip(ui::plainToolTip(row.name));
     nameLine->addWidget(name);
@@ -207,10 +210,13 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
 
     auto *contactBlock = new QVBoxLayout;
     contactBlock->setSpacing(2);
-    QLabel *email = row.email.isEmpty() ? mutedLabel(supplier_common::kNone, 12.5) : plainLabel(row.email, 12.5);
-    if (!row.email.isEmpty())
-        email->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
-    contactBlock->addWidget(email);
+    if (row.email.isEmpty()) {
+        contactBlock->addWidget(mutedLabel(supplier_common::kNone, 12.5));
+    } else {
+        ElidedLabel *email = elidedLine(row.email, 12.5, T::accent);
+        email->setToolTip(ui::plainToolTip(row.email));
+        contactBlock->addWidget(email);
+    }
     if (!row.phone.isEmpty())
         contactBlock->addWidget(mutedLabel(row.phone, 12));
     h->addLayout(contactBlock, 3);
