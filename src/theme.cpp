@@ -4,6 +4,7 @@
 #include "ui/wheel_guard.h"
 #include "ui/accessible_control.h"
 #include "ui/enter_key.h"
+#include "ui/style_rule_cache.h"
 #include "ui/tab_order.h"
 
 #include <QAbstractButton>
@@ -503,6 +504,7 @@ void applyToApp(const AppTheme &look)
     QApplication::setPalette(look.palette);
     if (qApp->styleSheet() != look.styleSheet)
         qApp->setStyleSheet(look.styleSheet);
+    style_rule_cache::install();
 }
 
 QCursor clickCursor(bool enabled)

@@ -23,6 +23,7 @@ struct Path
     const char *name;
     int firstSize;
     Prepare prepare;
+    int runs;
 };
 
 std::vector<Path> &paths()
@@ -52,14 +53,13 @@ double peakMemoryMb()
 void measure(const Path &path)
 {
     constexpr int kDoublings = 4;
-    constexpr int kRuns = 3;
     double previousMs = 0;
     double worstRatio = 0;
     for (int step = 0; step < kDoublings; ++step) {
         const int size = path.firstSize << step;
         double best = 1e300;
         double peak = 0;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < path.runs; ++run) {
             auto work = path.prepare(size);
             resetPeakMemory();
             best = std::min(best, bench::bestOfMs(1, work));
@@ -77,9 +77,9 @@ void measure(const Path &path)
 
 } // namespace
 
-bool addPath(const char *name, int firstSize, Prepare prepare)
+bool addPath(const char *name, int firstSize, Prepare prepare, int runs)
 {
-    paths().push_back({name, firstSize, std::move(prepare)});
+    paths().push_back({name, firstSize, std::move(prepare), runs});
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace scale {
 // Builds the input of one run at `size` (not timed) and returns the work to time.
 using Prepare = std::function<std::function<void()>(int size)>;
 
-// Registers a path measured at firstSize, 2x, 4x and 8x; use from a static initialiser.
-bool addPath(const char *name, int firstSize, Prepare prepare);
+// Registers a path measured at firstSize, 2x, 4x and 8x, the best of `runs`
+// runs at each; use from a static initialiser.
+bool addPath(const char *name, int firstSize, Prepare prepare, int runs = 3);
 
 } // namespace scale
