@@ -614,6 +614,18 @@ class TestAccessibility : public QObject, test::ScreenFixture
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
+    // The button `opener` of page `pageId`, shown and focused as Tab leaves it.
+    QAbstractButton *focusedOpener(const QString &pageId, const QString &opener)
+    {
+        shell_->openPage(pageId);
+        if (!taken->waitForIdle())
+            return nullptr;
+        auto *button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        if (button)
+            button->setFocus(Qt::TabFocusReason);
+        return button;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1244,11 +1256,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, pageId);
         QFETCH(QString, opener);
-        shell_->openPage(pageId);
-        QVERIFY(taken->waitForIdle());
-        auto *button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        QAbstractButton *button = focusedOpener(pageId, opener);
         QVERIFY(button);
-        button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Return);
         QTRY_VERIFY(route());
         QVERIFY(taken->waitForIdle());
@@ -1331,11 +1340,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, pageId);
         QFETCH(QString, opener);
-        shell_->openPage(pageId);
-        QVERIFY(taken->waitForIdle());
-        auto *button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        QAbstractButton *button = focusedOpener(pageId, opener);
         QVERIFY(button);
-        button->setFocus(Qt::TabFocusReason);
         button->click();
         QTRY_VERIFY(route());
         QVERIFY(taken->waitForIdle());
