@@ -2,35 +2,25 @@
 
 #include "utils/detached.h"
 
-#include <QCoreApplication>
-#include <coroutine>
+#include <QCoroSignal>
+#include <QObject>
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace utils {
 
 // One run of loads, from the first one to the last one asked for while it ran.
 // Everybody who asked for a load in it waits for its end. (Not file-local: the
 // shared state, which has external linkage, holds it.)
-struct LoadCycle {
+class LoadCycle final : public QObject
+{
+    Q_OBJECT
+public:
     bool done = false;
     std::exception_ptr failure;
-    std::vector<std::coroutine_handle<>> waiters;
 
-    // Each waiter is resumed exactly once, on the next turn of the event loop
-    // (an awaited signal could resume one twice when it fired twice in a turn).
-    void end()
-    {
-        done = true;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [waiting = std::exchange(waiters, {})] {
-                for (const std::coroutine_handle<> waiter : waiting)
-                    waiter.resume();
-            },
-            Qt::QueuedConnection);
-    }
+Q_SIGNALS:
+    void ended();
 };
 
 struct LatestLoad::State {
@@ -49,16 +39,6 @@ LatestLoad::Ticket::Ticket(std::shared_ptr<State> state, quint64 generation)
 bool LatestLoad::Ticket::current() const { return state_->alive && state_->wanted == generation_; }
 
 namespace {
-
-// Suspends until the cycle has ended (not at all when it already has). It holds
-// a plain pointer: g++ 12 may destroy an awaited temporary twice, and the
-// awaiting frame keeps the cycle anyway.
-struct CycleEnd {
-    LoadCycle *cycle;
-    bool await_ready() const noexcept { return cycle->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { cycle->waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
-};
 
 QCoro::Task<> runCycle(std::shared_ptr<LatestLoad::State> state, std::shared_ptr<LoadCycle> cycle,
                        std::function<LatestLoad::Ticket(std::shared_ptr<LatestLoad::State>, quint64)> ticketOf)
@@ -79,12 +59,14 @@ QCoro::Task<> runCycle(std::shared_ptr<LatestLoad::State> state, std::shared_ptr
         if (state->settled)
             state->settled();
     }
-    cycle->end();
+    cycle->done = true;
+    Q_EMIT cycle->ended();
 }
 
 QCoro::Task<> awaitCycle(std::shared_ptr<LoadCycle> cycle)
 {
-    co_await CycleEnd{cycle.get()};
+    if (!cycle->done)
+        co_await qCoro(cycle.get(), &LoadCycle::ended);
     if (cycle->failure)
         std::rethrow_exception(cycle->failure);
 }
@@ -138,3 +120,4 @@ bool LatestLoad::isRunning() const { return state_->cycle != nullptr; }
 
 } // namespace utils
 
+#include "latest_load.moc"
