@@ -58,9 +58,12 @@ QCoro::Task<> CustomFormsArea::fetchCurrent(utils::LatestLoad::Ticket ticket, qi
 QCoro::Task<std::optional<QString>> CustomFormsArea::showForm(qint64 id)
 {
     auto failure = std::make_shared<std::optional<QString>>();
-    co_await designerLoads_.run([this, id, failure](utils::LatestLoad::Ticket ticket) {
+    // Named outside the co_await: GCC 12 destroys a capturing lambda there twice
+    // (here: one release too many of the failure it shares).
+    const utils::LatestLoad::Load load = [this, id, failure](utils::LatestLoad::Ticket ticket) {
         return fetchCurrent(std::move(ticket), id, failure);
-    });
+    };
+    co_await designerLoads_.run(load);
     co_return *failure;
 }
 
