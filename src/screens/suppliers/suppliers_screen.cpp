@@ -254,7 +254,8 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
 QCoro::Task<> SuppliersScreen::openDetail(qint64 id)
 {
     QPointer self(this);
-    co_await responsive::pushPage(this, [id](QWidget *parent) -> QWidget * { return new SupplierDetailScreen(id, parent); });
+    const responsive::ContentBuilder build = [id](QWidget *parent) -> QWidget * { return new SupplierDetailScreen(id, parent); };
+    co_await responsive::pushPage(this, build);
     if (self)
         area_->load(area_->page());
 }
