@@ -705,6 +705,8 @@ private Q_SLOTS:
             const QStringList lines = row->titleLines();
             const bool cut = std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.endsWith(u'…'); });
             QVERIFY2(row->toolTip().isEmpty() != cut, qPrintable(name));
+            // A word cut short is never followed by a line that reads as its rest.
+            QVERIFY2(lines.size() < 2 || !lines.first().endsWith(u'…'), qPrintable(name));
         }
 
         bar->setValue(bar->maximum());

@@ -156,7 +156,12 @@ QStringList NavRow::titleLinesAt(int width) const
     const int room = width - (state_.depth * 14 + 10) - 6 - titleIndent() - (group_ ? 16 : 0);
     if (room <= 0)
         return {};
-    return elideToLines(title_, titleFont(), room, 2).split(u'\n');
+    const QStringList lines = elideToLines(title_, titleFont(), room, 2).split(u'\n');
+    // A first word too long for the row is cut; the rest on a line under it
+    // would read as its continuation, so the title takes one cut line.
+    if (lines.size() > 1 && lines.first().endsWith(u'…'))
+        return {QFontMetrics(titleFont()).elidedText(title_, Qt::ElideRight, room)};
+    return lines;
 }
 
 void NavRow::resizeEvent(QResizeEvent *event)
