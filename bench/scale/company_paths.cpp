@@ -22,8 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -116,18 +114,6 @@ double waitWatching(Done done)
 // The bytes the program holds from malloc now.
 long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
 
-// The process's anonymous resident memory (RssAnon), which also counts what
-// the allocator keeps but does not use.
-long long anonymousKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    static const QRegularExpression anon(QStringLiteral("RssAnon:\\s+(\\d+) kB"));
-    const auto match = anon.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
-
 // One visit: the page placed, loaded and painted, then taken away; its longest stall.
 template <typename Screen, typename Loaded>
 double visit(Loaded loaded)
@@ -147,13 +133,13 @@ std::function<void()> timed(const char *name, int times, std::function<double()>
 {
     return [name, times, round] {
         const long long heapBefore = heapInUse();
-        const long long anonBefore = anonymousKb();
+        const long long anonBefore = scale::anonymousKb();
         double stall = 0;
         for (int run = 0; run < times; ++run)
             stall = std::max(stall, round());
         std::printf("%s stall %.1f\n", name, stall);
         std::printf("%s kept %lld B heap %lld KB anonymous per visit\n", name, (heapInUse() - heapBefore) / times,
-                    (anonymousKb() - anonBefore) / times);
+                    (scale::anonymousKb() - anonBefore) / times);
     };
 }
 

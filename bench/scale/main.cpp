@@ -77,6 +77,16 @@ void measure(const Path &path)
 
 } // namespace
 
+long long anonymousKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression anon(QStringLiteral("RssAnon:\\s+(\\d+) kB"));
+    const auto match = anon.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 bool addPath(const char *name, int firstSize, Prepare prepare, int runs)
 {
     paths().push_back({name, firstSize, std::move(prepare), runs});

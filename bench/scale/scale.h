@@ -13,4 +13,8 @@ using Prepare = std::function<std::function<void()>(int size)>;
 // runs at each; use from a static initialiser.
 bool addPath(const char *name, int firstSize, Prepare prepare, int runs = 3);
 
+// The process's anonymous resident memory (RssAnon) in KB, which also counts
+// what the allocator keeps but does not use.
+long long anonymousKb();
+
 } // namespace scale

@@ -26,8 +26,6 @@
 #include "screens/shell/shell.h"
 #include "state/app_state.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -42,17 +40,6 @@ long long heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
-}
-
-// The process's anonymous resident memory (RssAnon) in KB.
-long long anonymousKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    static const QRegularExpression anon(QStringLiteral("RssAnon:\\s+(\\d+) kB"));
-    const auto match = anon.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
 // The page ids of the sidebar's leaves, in the order they stand.
@@ -93,7 +80,7 @@ public:
     void round(const QString &label)
     {
         const long long heapBefore = heapInUse();
-        const long long anonBefore = anonymousKb();
+        const long long anonBefore = scale::anonymousKb();
         for (const QString &pageId : std::as_const(entries_)) {
             shell_->openPage(pageId);
             if (!taken->waitForIdle(20000))
@@ -102,7 +89,7 @@ public:
         }
         ++rounds_;
         std::printf("page-tour round %d %s kept %lld KB heap %lld KB anonymous\n", rounds_, qPrintable(label),
-                    (heapInUse() - heapBefore) / 1024, anonymousKb() - anonBefore);
+                    (heapInUse() - heapBefore) / 1024, scale::anonymousKb() - anonBefore);
         std::fflush(stdout);
     }
 
@@ -127,12 +114,12 @@ const bool tourRegistered = scale::addPath(
         tour();
         return [rounds] {
             const long long heapBefore = heapInUse();
-            const long long anonBefore = anonymousKb();
+            const long long anonBefore = scale::anonymousKb();
             for (int r = 0; r < rounds; ++r)
                 tour().round(QStringLiteral("of %1").arg(rounds));
             const long long visits = rounds * static_cast<long long>(tour().visitsPerRound());
             std::printf("page-tour kept %d rounds %lld B heap %lld B anonymous per visit\n", rounds,
-                        (heapInUse() - heapBefore) / visits, (anonymousKb() - anonBefore) * 1024 / visits);
+                        (heapInUse() - heapBefore) / visits, (scale::anonymousKb() - anonBefore) * 1024 / visits);
         };
     },
     1);
