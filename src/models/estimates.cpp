@@ -184,20 +184,33 @@ EstimateDetail EstimateDetail::fromJson(const Json &estimate)
     return d;
 }
 
+QString &EstimateFields::text(EstimateField field)
+{
+    switch (field) {
+    case EstimateField::title: return title;
+    case EstimateField::projectName: return projectName;
+    case EstimateField::projectAddress: return projectAddress;
+    case EstimateField::notes: return notes;
+    case EstimateField::customerNotes: return customerNotes;
+    case EstimateField::validUntil: break;
+    }
+    return validUntil;
+}
+
 EstimateRecord EstimateRecord::fromJson(const Json &estimate)
 {
     EstimateRecord r;
     r.status = estimates::statusOf(estimate);
-    r.title = models::textAt(estimate, "title");
-    r.projectName = models::textAt(estimate, "project_name");
-    r.projectAddress = models::textAt(estimate, "project_address");
-    r.notes = models::textAt(estimate, "notes");
-    r.customerNotes = models::textAt(estimate, "customer_notes");
-    r.validUntil = supplier_common::supIso(member(estimate, "valid_until"));
-    r.baseCurrency = supStr(member(estimate, "base_currency"), QStringLiteral("AMD"));
+    r.fields.title = models::textAt(estimate, "title");
+    r.fields.projectName = models::textAt(estimate, "project_name");
+    r.fields.projectAddress = models::textAt(estimate, "project_address");
+    r.fields.notes = models::textAt(estimate, "notes");
+    r.fields.customerNotes = models::textAt(estimate, "customer_notes");
+    r.fields.validUntil = supplier_common::supIso(member(estimate, "valid_until"));
+    r.fields.baseCurrency = supStr(member(estimate, "base_currency"), QStringLiteral("AMD"));
     const QString contact = models::textAt(estimate, "contact_id");
     if (!contact.isEmpty())
-        r.contactId = contact;
+        r.fields.contactId = contact;
     r.lockVersion = models::asInt(member(estimate, "lock_version"));
     const Json &items = member(estimate, "items");
     if (!items.is_null() && !items.is_array())
@@ -209,7 +222,7 @@ EstimateRecord EstimateRecord::fromJson(const Json &estimate)
             throw models::FormatError("a line of the estimate is no object");
         if (r.lines.size() >= estimate_lines::kMaxLines)
             throw models::FormatError("the estimate has more lines than the editor holds");
-        r.lines.append(EstimateLine::fromJson(item, r.baseCurrency));
+        r.lines.append(EstimateLine::fromJson(item, r.fields.baseCurrency));
     }
     return r;
 }

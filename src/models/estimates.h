@@ -108,17 +108,27 @@ struct EstimateDetail {
     static EstimateDetail fromJson(const Json &estimate);
 };
 
-// One estimate as the editor loads it.
-struct EstimateRecord {
-    QString status;
+// The estimate's own texts, as typed.
+enum class EstimateField { title, projectName, projectAddress, notes, customerNotes, validUntil };
+
+// The estimate's own values, as the editor loads and edits them.
+struct EstimateFields {
     QString title;
     QString projectName;
     QString projectAddress;
     QString notes;
     QString customerNotes;
-    QString validUntil;    // "yyyy-MM-dd" or ""
-    QString baseCurrency;  // "AMD" when none
+    QString validUntil;   // "yyyy-MM-dd" or ""
+    QString baseCurrency = QStringLiteral("AMD");
     std::optional<QString> contactId;
+
+    QString &text(EstimateField field);
+};
+
+// One estimate as the editor loads it.
+struct EstimateRecord {
+    QString status;
+    EstimateFields fields;   // the base currency "AMD" when none
     qint64 lockVersion = 0;
     QList<EstimateLine> lines;
 

@@ -28,19 +28,6 @@ Json dataObject(const Json &reply, const char *what)
 
 } // namespace
 
-QString &EstimateFields::text(EstimateField field)
-{
-    switch (field) {
-    case EstimateField::title: return title;
-    case EstimateField::projectName: return projectName;
-    case EstimateField::projectAddress: return projectAddress;
-    case EstimateField::notes: return notes;
-    case EstimateField::customerNotes: return customerNotes;
-    case EstimateField::validUntil: break;
-    }
-    return validUntil;
-}
-
 EstimateEditorArea::EstimateEditorArea(std::optional<qint64> id, QObject *parent) : QObject(parent), id_(id) {}
 
 void EstimateEditorArea::start() { utils::detached(boot(), "estimate editor load"); }
@@ -70,14 +57,7 @@ QCoro::Task<> EstimateEditorArea::boot()
                 Q_EMIT refusedEditing();
                 co_return;
             }
-            fields_.title = record.title;
-            fields_.projectName = record.projectName;
-            fields_.projectAddress = record.projectAddress;
-            fields_.notes = record.notes;
-            fields_.customerNotes = record.customerNotes;
-            fields_.validUntil = record.validUntil;
-            fields_.baseCurrency = record.baseCurrency;
-            fields_.contactId = record.contactId;
+            fields_ = record.fields;
             lines_ = record.lines;
             if (lines_.isEmpty())
                 lines_.append(EstimateLine::empty(fields_.baseCurrency));

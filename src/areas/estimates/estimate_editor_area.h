@@ -8,28 +8,13 @@
 // estimate with an empty form.
 
 #include "models/estimate_lines.h"
+#include "models/estimates.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
-
-// The estimate's own texts, as typed.
-enum class EstimateField { title, projectName, projectAddress, notes, customerNotes, validUntil };
-
-struct EstimateFields {
-    QString title;
-    QString projectName;
-    QString projectAddress;
-    QString notes;
-    QString customerNotes;
-    QString validUntil;   // "yyyy-MM-dd" or ""
-    QString baseCurrency = QStringLiteral("AMD");
-    std::optional<QString> contactId;
-
-    QString &text(EstimateField field);
-};
 
 class EstimateEditorArea final : public QObject
 {
