@@ -335,14 +335,21 @@ void SupplierImportArea::setBusy(bool busy)
     Q_EMIT changed();
 }
 
+bool SupplierImportArea::beginWork()
+{
+    if (busy_)
+        return false;
+    setBusy(true);
+    return true;
+}
+
 QCoro::Task<std::optional<QString>> SupplierImportArea::preview()
 {
     if (std::optional<QString> problem = destinationProblem())
         co_return problem;
-    if (busy_)
-        co_return std::nullopt;
     QPointer self(this);
-    setBusy(true);
+    if (!beginWork())
+        co_return std::nullopt;
     std::optional<QString> failure;
     try {
         const Json reply = co_await runPreview();
@@ -377,10 +384,9 @@ QCoro::Task<std::optional<QString>> SupplierImportArea::commit()
     const QStringList problems = mappingProblems();
     if (!problems.isEmpty())
         co_return problems.first();
-    if (busy_)
-        co_return std::nullopt;
     QPointer self(this);
-    setBusy(true);
+    if (!beginWork())
+        co_return std::nullopt;
     std::optional<QString> failure;
     try {
         if (mappingChanged()) {

@@ -148,6 +148,8 @@ private:
     QCoro::Task<> pollOnce();
     void finish(const supplier_import::ImportJob &job, supplier_import::Outcome outcome);
     void setBusy(bool busy);
+    // False while another step runs; else the area is busy from now on.
+    bool beginWork();
     // The end of a preview or commit: not busy, and its failure (if any) in the text of `textKey`.
     std::optional<QString> endWork(const std::optional<QString> &failure, const QString &textKey);
 
