@@ -13,15 +13,18 @@
 #include <QString>
 #include <initializer_list>
 
-// A picture as the bytes of a PNG file.
-inline QByteArray pngBytes(const QImage &image)
+// A picture as the bytes of a file in `format` ("PNG", "JPG"), at QImage's `quality`.
+inline QByteArray imageBytes(const QImage &image, const char *format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format, quality);
     return bytes;
 }
+
+// A picture as the bytes of a PNG file.
+inline QByteArray pngBytes(const QImage &image) { return imageBytes(image, "PNG"); }
 
 // A moment `days` before today at `hour` (a few minutes apart by day), UTC in ISO form.
 // An hour of today still to come moves into the last two hours, later hours nearer now,

@@ -67,6 +67,15 @@ struct DemoReply {
     static DemoReply raw(QByteArray bytes, QByteArray contentType, const QString &fileName = QString());
 };
 
+// The methods routes are registered under, for `using namespace demo_method;`.
+namespace demo_method {
+inline const QString GET = QStringLiteral("GET");
+inline const QString POST = QStringLiteral("POST");
+inline const QString PUT = QStringLiteral("PUT");
+inline const QString PATCH = QStringLiteral("PATCH");
+inline const QString DEL = QStringLiteral("DELETE");
+} // namespace demo_method
+
 // One server-sent event: its name and its JSON data.
 struct DemoEvent {
     QString name;

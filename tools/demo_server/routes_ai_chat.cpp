@@ -236,8 +236,7 @@ Json executionResults(const Json &body, const Json &batch)
 
 void registerAiChatRoutes(DemoServer &server)
 {
-    const QString POST = QStringLiteral("POST");
-    const QString GET = QStringLiteral("GET");
+    using namespace demo_method;
     auto assistant = std::make_shared<Assistant>();
     seedConversations(*assistant);
     auto batches = std::make_shared<QHash<QString, Json>>();

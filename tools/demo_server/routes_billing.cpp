@@ -344,8 +344,7 @@ void addMessage(BillingState &s, DemoCollection &tickets, qint64 id, const QStri
 void registerBillingRoutes(DemoServer &server)
 {
     using namespace billing_demo;
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
     auto state = seed();
     DemoServer *origin = &server;
 

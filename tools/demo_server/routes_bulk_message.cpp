@@ -189,8 +189,7 @@ Json emailRecipient(const Json &record)
 
 void registerBulkMessageRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
 
     server.route(GET, QStringLiteral("/contacts/sendable-email-accounts"),
                  [](const DemoRequest &) { return DemoReply::ok(sendersOf("email")); });

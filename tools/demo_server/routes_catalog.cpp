@@ -7,7 +7,6 @@
 #include "demo_custom_fields.h"
 #include "demo_seed.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -98,11 +97,7 @@ QByteArray listingPicture(int n, const char *format)
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRectF(60 + n * 40, 60, 140, 110), 10, 10);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return imageBytes(image, format);
 }
 
 void serveListing(DemoServer &server)

@@ -84,7 +84,7 @@ Json itemsOf(const Json &batch, int seed)
 
 void registerChangeBatchesRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
+    using namespace demo_method;
     auto batches = std::make_shared<QList<Json>>();
     int id = 1;
     for (const BatchSeed &seed : kBatches) {

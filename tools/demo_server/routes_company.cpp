@@ -7,7 +7,6 @@
 
 #include "models/country_choices.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -161,11 +160,7 @@ QByteArray paintedLogo()
         p.drawRoundedRect(QRectF(136, 22 + shelf * 30, 84 - shelf * 18, 20), 5, 5);
     }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // A simple flag for every code the settings cards show: a few in their own
@@ -236,10 +231,7 @@ void mergeTexts(Json &target, const Json &body, std::initializer_list<const char
 void registerCompanyRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
-    const QString GET = QStringLiteral("GET");
-    const QString PUT = QStringLiteral("PUT");
-    const QString PATCH = QStringLiteral("PATCH");
-    const QString DEL = QStringLiteral("DELETE");
+    using namespace demo_method;
     auto state = std::make_shared<CompanyState>();
     state->profile = seedProfile(data.company);
     state->about = seedAbout();

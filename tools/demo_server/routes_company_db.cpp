@@ -6,7 +6,6 @@
 
 #include "models/readers.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -130,11 +129,7 @@ QByteArray companyPicture(qint64 id, int n)
     QPainter painter(&image);
     painter.fillRect(QRect(60, 40, 120, 80), QColor::fromHsv(int((id * 47 + n * 90 + 180) % 360), 60, 250));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 struct CompanyDbState {
@@ -234,7 +229,7 @@ void checkCategoryPurchases(DemoServer &server, std::shared_ptr<CompanyDbState> 
 
 void registerCompanyDatabaseRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
+    using namespace demo_method;
     DemoCollection &companies = server.collection(QStringLiteral("/cdb-companies"), QString(), QStringLiteral("Company"),
                                                   {DemoVerb::List});
     auto state = seedCompanyDb(companies);

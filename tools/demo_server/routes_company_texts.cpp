@@ -112,10 +112,7 @@ Json chosenLanguages(const Json &settings)
 void registerCompanyTextsRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
-    const QString GET = QStringLiteral("GET");
-    const QString PUT = QStringLiteral("PUT");
-    const QString POST = QStringLiteral("POST");
-    const QString DEL = QStringLiteral("DELETE");
+    using namespace demo_method;
     auto state = std::make_shared<TextsState>();
     state->overrides = seedOverrides();
     state->terms = seedTerms();

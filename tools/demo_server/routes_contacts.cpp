@@ -587,8 +587,7 @@ void registerContactsRoutes(DemoServer &server)
     DemoData &data = server.data();
     DemoCollection &contacts = server.collection(QStringLiteral("/contacts"), QString(), QStringLiteral("Contact"));
     const std::shared_ptr<ContactsState> state = seed(contacts, data);
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
 
     // Leads and customers each have their rights besides those of every contact.
     contacts.mayAccess = [](const DemoRequest &r, DemoVerb verb, const Json *row) {

@@ -198,8 +198,7 @@ QString issue(Json &f, const Json &series)
 
 void registerCustomFieldsRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
     DemoCollection &fields = server.collection(QStringLiteral("/custom-fields"), QString(), QStringLiteral("Field"));
     seedCustomFields(fields);
     fields.paged = false;

@@ -410,10 +410,7 @@ RecordSave recordSave(DemoCollection &forms, const DemoRequest &r)
 
 void registerRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
-    const QString PUT = QStringLiteral("PUT");
-    const QString DEL = QStringLiteral("DELETE");
+    using namespace demo_method;
     DemoCollection *found = server.findCollection(QStringLiteral("/custom-forms"));
     if (!found)
         return;

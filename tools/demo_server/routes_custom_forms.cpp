@@ -452,10 +452,7 @@ qint64 buildForm(DemoCollection &forms, FormsStore &store, const char *key, cons
 
 void registerRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
-    const QString PUT = QStringLiteral("PUT");
-    const QString DEL = QStringLiteral("DELETE");
+    using namespace demo_method;
     const auto store = std::make_shared<FormsStore>();
     DemoCollection &forms = server.collection(QStringLiteral("/custom-forms"), QStringLiteral("custom_forms"),
                                               QStringLiteral("Form"),
@@ -491,6 +488,17 @@ void registerRoutes(DemoServer &server)
     const auto manage = [](const DemoRequest &r) { return r.allows(QStringLiteral("custom_forms.manage")); };
     const auto denied = [] { return DemoReply::fail(403, QStringLiteral("You do not have permission to design forms")); };
     const auto missing = [] { return DemoReply::fail(404, QStringLiteral("Form not found")); };
+    // A designer's route on the form the path names: refused without the right, missing without the form.
+    const auto onForm = [&forms, manage, denied, missing](auto act) {
+        return [&forms, manage, denied, missing, act](const DemoRequest &r) {
+            if (!manage(r))
+                return denied();
+            Json *row = forms.find(r.capturedId());
+            if (!row)
+                return missing();
+            return act(r, *row);
+        };
+    };
 
     server.route(GET, QStringLiteral("/custom-forms/menu"),
                  [&forms](const DemoRequest &) { return DemoReply::ok(menuOf(forms)); });
@@ -506,43 +514,28 @@ void registerRoutes(DemoServer &server)
         return DemoReply::ok(attachable);
     });
 
-    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)"), [&forms, manage, denied, missing](const DemoRequest &r) {
-        if (!manage(r))
-            return denied();
-        Json *row = forms.find(r.capturedId());
-        if (!row)
-            return missing();
-        const DemoReply stored = forms.store(r, row);
-        return stored.status == 200 ? DemoReply::ok(presented(*row, forms)) : stored;
-    });
+    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)"), onForm([&forms](const DemoRequest &r, Json &row) {
+        const DemoReply stored = forms.store(r, &row);
+        return stored.status == 200 ? DemoReply::ok(presented(row, forms)) : stored;
+    }));
 
     server.route(POST, QStringLiteral("/custom-forms/(\\d+)/fields"),
-                 [&forms, store, manage, denied, missing](const DemoRequest &r) {
-                     if (!manage(r))
-                         return denied();
-                     Json *row = forms.find(r.capturedId());
-                     if (!row)
-                         return missing();
+                 onForm([store](const DemoRequest &r, Json &row) {
                      if (textOf(r.body, "label").trimmed().isEmpty())
                          return DemoReply::fail(422, QStringLiteral("The field needs a label"));
                      const qint64 id = store->nextFieldId++;
                      Json f = field(*store, "", "", "text");
                      f["id"] = id;
                      writeField(f, r.body);
-                     f["field_key"] = newFieldKey(*row, textOf(r.body, "label"), id);
-                     (*row)["fields"].push_back(f);
+                     f["field_key"] = newFieldKey(row, textOf(r.body, "label"), id);
+                     row["fields"].push_back(f);
                      return DemoReply::ok(f);
-                 });
+                 }));
 
     server.route(POST, QStringLiteral("/custom-forms/(\\d+)/fields/reorder"),
-                 [&forms, manage, denied, missing](const DemoRequest &r) {
-                     if (!manage(r))
-                         return denied();
-                     Json *row = forms.find(r.capturedId());
-                     if (!row)
-                         return missing();
+                 onForm([](const DemoRequest &r, Json &row) {
                      QList<std::pair<qint64, Json>> placed;
-                     for (const Json &f : (*row)["fields"]) {
+                     for (const Json &f : row["fields"]) {
                          qint64 place = 1'000'000;
                          const Json &items = member(r.body, "items");
                          for (const Json &item : items.is_array() ? items : Json::array())
@@ -555,9 +548,9 @@ void registerRoutes(DemoServer &server)
                      Json ordered = Json::array();
                      for (const auto &[place, f] : placed)
                          ordered.push_back(f);
-                     (*row)["fields"] = std::move(ordered);
+                     row["fields"] = std::move(ordered);
                      return DemoReply::ok();
-                 });
+                 }));
 
     server.route(PUT, QStringLiteral("/custom-forms/(\\d+)/fields/(\\d+)"),
                  [&forms, manage, denied, missing](const DemoRequest &r) {
@@ -590,12 +583,7 @@ void registerRoutes(DemoServer &server)
                      return DemoReply::ok();
                  });
 
-    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)/i18n"), [&forms, manage, denied, missing](const DemoRequest &r) {
-        if (!manage(r))
-            return denied();
-        Json *row = forms.find(r.capturedId());
-        if (!row)
-            return missing();
+    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)/i18n"), onForm([](const DemoRequest &r, Json &row) {
         const Json &all = member(r.body, "i18n");
         if (!all.is_object())
             return DemoReply::fail(422, QStringLiteral("i18n must be an object"));
@@ -603,8 +591,8 @@ void registerRoutes(DemoServer &server)
             const Json &language = member(all, lang);
             if (!language.is_object())
                 continue;
-            (*row)["i18n"][lang] = texts({{"name", member(language, "name")}, {"description", member(language, "description")}});
-            for (Json &f : (*row)["fields"]) {
+            row["i18n"][lang] = texts({{"name", member(language, "name")}, {"description", member(language, "description")}});
+            for (Json &f : row["fields"]) {
                 const QByteArray key = textOf(f, "field_key").toUtf8();
                 const Json &entry = member(member(language, "fields"), key.constData());
                 if (entry.is_object())
@@ -612,18 +600,13 @@ void registerRoutes(DemoServer &server)
             }
         }
         return DemoReply::ok();
-    });
+    }));
 
     server.route(POST, QStringLiteral("/custom-forms/(\\d+)/ai-translate"),
-                 [&forms, manage, denied, missing](const DemoRequest &r) {
-                     if (!manage(r))
-                         return denied();
-                     Json *row = forms.find(r.capturedId());
-                     if (!row)
-                         return missing();
-                     translate(*row);
+                 onForm([](const DemoRequest &, Json &row) {
+                     translate(row);
                      return DemoReply::ok();
-                 });
+                 }));
 
     server.route(POST, QStringLiteral("/custom-forms/ai-builder"), [&forms, store, manage, denied](const DemoRequest &r) {
         if (!manage(r))

@@ -7,7 +7,6 @@
 #include "demo_pictures.h"
 #include "demo_seed.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -35,11 +34,7 @@ struct MediaState {
 
 QByteArray encoded(const QImage &image, const char *format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return imageBytes(image, format);
 }
 
 // A picture of the shop: a sky-to-ground wash in `hue` with a sun and two

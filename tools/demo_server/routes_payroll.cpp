@@ -245,6 +245,25 @@ public:
         salary["net_amount"] = money::toJson(base - tax - social - minorOf(salary, "stamp_amount") - minorOf(salary, "other_deductions"));
     }
 
+    // The first of a body's two tax rates that is no percentage, as the service names it.
+    static std::optional<QString> rateRefusal(const Json &body)
+    {
+        const std::pair<const char *, const char *> rates[] = {{"income_tax_rate", "INVALID_INCOME_TAX_RATE"},
+                                                               {"social_rate", "INVALID_SOCIAL_RATE"}};
+        for (const auto &[key, fault] : rates) {
+            const Json &rate = models::member(body, key);
+            if (!rate.is_number() || rate.get<double>() < 0 || rate.get<double>() > 100)
+                return QString::fromLatin1(fault);
+        }
+        return std::nullopt;
+    }
+
+    // Whether a body's date is null or a calendar day.
+    static bool isDateOrNull(const Json &body, const char *key)
+    {
+        return models::member(body, key).is_null() || QDate::fromString(textOf(body, key), Qt::ISODate).isValid();
+    }
+
     // A salary body's first fault, as the service names it.
     static std::optional<QString> salaryRefusal(const Json &body)
     {
@@ -264,16 +283,9 @@ public:
             return QStringLiteral("INVALID_STAMP_AMOUNT");
         if (!amountOk("other_deductions"))
             return QStringLiteral("INVALID_OTHER_DEDUCTIONS");
-        const auto rateOk = [&body](const char *key) {
-            const Json &rate = models::member(body, key);
-            return rate.is_number() && rate.get<double>() >= 0 && rate.get<double>() <= 100;
-        };
-        if (!rateOk("income_tax_rate"))
-            return QStringLiteral("INVALID_INCOME_TAX_RATE");
-        if (!rateOk("social_rate"))
-            return QStringLiteral("INVALID_SOCIAL_RATE");
-        const Json &paid = models::member(body, "pay_date");
-        if (!paid.is_null() && !QDate::fromString(textOf(body, "pay_date"), Qt::ISODate).isValid())
+        if (std::optional<QString> fault = rateRefusal(body))
+            return fault;
+        if (!isDateOrNull(body, "pay_date"))
             return QStringLiteral("INVALID_DATE");
         return std::nullopt;
     }
@@ -289,19 +301,12 @@ public:
         const Json &base = models::member(body, "base_salary");
         if (!base.is_number() || money::fromJson(base) < 0)
             return QStringLiteral("INVALID_BASE_SALARY");
-        const auto rateOk = [&body](const char *key) {
-            const Json &rate = models::member(body, key);
-            return rate.is_number() && rate.get<double>() >= 0 && rate.get<double>() <= 100;
-        };
-        if (!rateOk("income_tax_rate"))
-            return QStringLiteral("INVALID_INCOME_TAX_RATE");
-        if (!rateOk("social_rate"))
-            return QStringLiteral("INVALID_SOCIAL_RATE");
+        if (std::optional<QString> fault = rateRefusal(body))
+            return fault;
         const Json &stamp = models::member(body, "stamp_amount");
         if (!stamp.is_number() || money::fromJson(stamp) < 0)
             return QStringLiteral("INVALID_STAMP_AMOUNT");
-        const Json &hired = models::member(body, "hire_date");
-        if (!hired.is_null() && !QDate::fromString(textOf(body, "hire_date"), Qt::ISODate).isValid())
+        if (!isDateOrNull(body, "hire_date"))
             return QStringLiteral("INVALID_DATE");
         return std::nullopt;
     }
@@ -333,8 +338,7 @@ public:
         } else if (!price.is_number() || money::fromJson(price) < 0) {
             return QStringLiteral("INVALID_PRICE");
         }
-        const Json &day = models::member(body, "work_date");
-        if (!day.is_null() && !QDate::fromString(textOf(body, "work_date"), Qt::ISODate).isValid())
+        if (!isDateOrNull(body, "work_date"))
             return QStringLiteral("INVALID_DATE");
         body["currency"] = models::member(*employee, "currency");
         return std::nullopt;

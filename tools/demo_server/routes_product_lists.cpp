@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
+using namespace demo_method;
 const QString kEdits = QStringLiteral("/uploads/ai-edits/");
 constexpr double kEditCost = 0.25;
 constexpr double kAllowance = 2.0;

@@ -659,8 +659,7 @@ void registerRecordsRoutes(DemoServer &server)
     for (DemoCollection *records : std::as_const(s.kinds))
         records->addsToFront = true;
 
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
     server.route(GET, QStringLiteral("/customer-interactions/(requests|orders|deliveries|transactions)/stats"),
                  [state](const DemoRequest &r) { return DemoReply::ok(statsOf(*state, r.match.captured(1))); });
     server.route(POST, QStringLiteral("/customer-interactions/requests/(\\d+)/convert"),

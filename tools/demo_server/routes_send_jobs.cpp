@@ -441,8 +441,7 @@ qint64 startDemoEmailJob(DemoServer &server, const QList<Json> &recipients, cons
 
 void registerSendJobsRoutes(DemoServer &server)
 {
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
     auto state = std::make_shared<SendJobsState>();
     seed(*state);
     statesByServer().insert(&server, state);

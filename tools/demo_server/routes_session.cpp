@@ -19,8 +19,7 @@ DemoReply tokensReply(const std::pair<QString, QString> &tokens)
 void registerSessionRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
-    const QString POST = QStringLiteral("POST");
-    const QString GET = QStringLiteral("GET");
+    using namespace demo_method;
 
     server.route(POST, QStringLiteral("/auth/login"), [&data](const DemoRequest &r) {
         const DemoUser *user = data.userByEmail(textOf(r.body, "email"));

@@ -12,7 +12,6 @@
 
 #include "imports/contacts_csv_reader.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFileInfo>
 #include <QImage>
@@ -268,11 +267,7 @@ QByteArray itemPicture(qint64 id)
     painter.setBrush(QColor::fromHsv(int((id * 47 + 150) % 360), 40, 250));
     painter.drawRoundedRect(QRectF(60, 50, 120, 140), 18, 18);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // Copies the body's members into the row, but never its id.

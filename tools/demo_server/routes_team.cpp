@@ -162,8 +162,7 @@ Json roleSeed(qint64 id, const char *name, const char *key, const char *template
 void registerTeamRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
-    const QString GET = QStringLiteral("GET");
-    const QString POST = QStringLiteral("POST");
+    using namespace demo_method;
 
     // ---- Roles ----
     DemoCollection &roles = server.collection(QStringLiteral("/roles"), QStringLiteral("roles"), QStringLiteral("Role"));

@@ -4,12 +4,12 @@
 // endpoint. A colleague answers a message a few seconds after it was written,
 // typing first, so the page can be watched live.
 #include "demo_collection.h"
+#include "demo_seed.h"
 #include "demo_server.h"
 #include "demo_socket_io.h"
 
 #include "models/readers.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -91,11 +91,7 @@ QByteArray pictureBytes(const QString &name)
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPoint(300, 120), 70, 70);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 bool isPicture(const QString &name)

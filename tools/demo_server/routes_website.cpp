@@ -11,7 +11,6 @@
 #include "demo_server.h"
 #include "models/page_editor.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -231,11 +230,7 @@ QByteArray screenshot(const TemplateSeed &seed)
             p.drawRoundedRect(QRectF(80 + column * 260, 1310 + line * 30, 150, 12), 6, 6);
     }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
+    return imageBytes(image, "JPG", 85);
 }
 
 struct SiteState {
