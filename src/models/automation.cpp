@@ -23,14 +23,12 @@ AutomationItem AutomationItem::fromJson(const Json &object)
     item.scheduleDayOfWeek = models::asInt(models::member(object, "schedule_day_of_week"), 1);
     item.scheduleDayOfMonth = models::asInt(models::member(object, "schedule_day_of_month"), 1);
     const Json &actions = models::member(object, "actions");
-    if (actions.is_array()) {
+    if (actions.is_array())
         item.actionCount = qsizetype(actions.size());
-        for (const Json &action : actions) {
-            if (action.is_object())
-                item.actions.append({models::textAt(action, "type"), models::textAt(action, "subject"),
-                                     models::textAt(action, "message")});
-        }
-    }
+    item.actions = models::objectRows(actions, [](const Json &action) {
+        return AutomationItem::Action{models::textAt(action, "type"), models::textAt(action, "subject"),
+                                      models::textAt(action, "message")};
+    });
     item.raw = object;
     return item;
 }
@@ -69,12 +67,7 @@ AutomationRunEntry AutomationRunEntry::fromJson(const Json &object)
     entry.contactId = models::asInt(models::member(object, "contact_id"));
     const Json &actions = models::member(object, "actions");
     entry.noActions = !actions.is_array() || actions.empty();
-    if (actions.is_array()) {
-        for (const Json &outcome : actions) {
-            if (outcome.is_object())
-                entry.actions.append(AutomationActionOutcome::fromJson(outcome));
-        }
-    }
+    entry.actions = models::objectRows(actions, &AutomationActionOutcome::fromJson);
     return entry;
 }
 
@@ -86,13 +79,7 @@ AutomationRun AutomationRun::fromJson(const Json &object)
     run.triggeredBy = models::textAt(object, "triggered_by");
     run.runAt = models::asDate(models::member(object, "run_at"));
     run.counts = AutomationRunResult::fromJson(object);
-    const Json &log = models::member(object, "run_log");
-    if (log.is_array()) {
-        for (const Json &entry : log) {
-            if (entry.is_object())
-                run.log.append(AutomationRunEntry::fromJson(entry));
-        }
-    }
+    run.log = models::objectRows(models::member(object, "run_log"), &AutomationRunEntry::fromJson);
     return run;
 }
 

@@ -133,13 +133,9 @@ StockTransfer StockTransfer::fromJson(const Json &o)
         .lines = {},
         .notes = textAt(o, "notes"),
     };
-    const Json &items = member(o, "items");
-    if (items.is_array()) {
-        for (const Json &item : items) {
-            if (item.is_object())
-                transfer.lines.append({textOrNone(member(item, "product_name")), asInt(member(item, "quantity"))});
-        }
-    }
+    transfer.lines = objectRows(member(o, "items"), [](const Json &item) {
+        return TransferLine{textOrNone(member(item, "product_name")), asInt(member(item, "quantity"))};
+    });
     return transfer;
 }
 

@@ -128,10 +128,7 @@ void ListLoader::takeIn(const Json &reply, int page)
     if (paging_ == Paging::replace || page == 1)
         rows_.clear();
     const qsizetype first = rows_.size();
-    for (const Json &row : list) {
-        if (row.is_object())
-            rows_.append(row);
-    }
+    rows_.append(models::objectRows(list));
     if (pagination.is_object()) {
         page_ = int(models::asInt(models::member(pagination, "page"), page));
         total_ = models::asInt(models::member(pagination, "total"), rows_.size());

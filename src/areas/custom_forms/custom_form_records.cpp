@@ -12,6 +12,7 @@
 using models::asInt;
 using models::asString;
 using models::member;
+using models::objectRows;
 using models::textForm;
 
 namespace custom_form_records {
@@ -423,17 +424,12 @@ Json gpsValue(const QString &lat, const QString &lng)
 
 QString referencedBy(const Json &body)
 {
-    QStringList parts;
-    const Json &list = member(body, "referenced_by");
-    if (!list.is_array())
-        return QString();
-    for (const Json &entry : list) {
-        if (parts.size() == kMaxJoined)
-            break;
-        if (entry.is_object())
-            parts.append(asString(member(entry, "form")) + QStringLiteral(" (") + QString::number(asInt(member(entry, "count")))
-                         + u')');
-    }
+    const QStringList parts = objectRows(
+        member(body, "referenced_by"),
+        [](const Json &entry) -> QString {
+            return asString(member(entry, "form")) + QStringLiteral(" (") + QString::number(asInt(member(entry, "count"))) + u')';
+        },
+        kMaxJoined);
     return parts.join(QStringLiteral(", "));
 }
 
