@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace api {
@@ -23,6 +24,17 @@ QCoro::Task<Fetched<T>> fetched(QCoro::Task<Json> request, Read read)
         outcome.failure = failureText(e);
     }
     co_return outcome;
+}
+
+// The reply, or none when the request failed: for a read whose failure leaves
+// what the area holds as it was.
+inline QCoro::Task<std::optional<Json>> quietReply(QCoro::Task<Json> request)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
 }
 
 } // namespace api

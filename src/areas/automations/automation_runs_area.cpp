@@ -1,6 +1,7 @@
 #include "areas/automations/automation_runs_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -47,13 +48,10 @@ QCoro::Task<> AutomationRunsArea::loadAutomations()
 {
     QPointer self(this);
     const Query limit = {{QStringLiteral("limit"), QStringLiteral("100")}};
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/automations"), limit);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/automations"), limit));
+    if (!reply)
         co_return;
-    }
-    std::optional<QList<AutomationChoice>> choices = automationChoices(models::member(reply, "data"));
+    std::optional<QList<AutomationChoice>> choices = automationChoices(models::member(*reply, "data"));
     if (!self || !choices)
         co_return;
     automations_ = std::move(*choices);
@@ -71,14 +69,11 @@ QCoro::Task<> AutomationRunsArea::loadStats(Query query)
 QCoro::Task<> AutomationRunsArea::fetchStats(utils::LatestLoad::Ticket ticket, Query query)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query));
+    if (!reply)
         co_return;
-    }
     if (!self || !ticket.current())
         co_return;
-    stats_ = AutomationRunStats::fromJson(models::member(reply, "data"));
+    stats_ = AutomationRunStats::fromJson(models::member(*reply, "data"));
     Q_EMIT statsChanged();
 }

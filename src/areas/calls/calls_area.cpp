@@ -1,6 +1,7 @@
 #include "areas/calls/calls_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/calls/pbx_area.h"
 #include "models/readers.h"
 #include "services/realtime.h"
@@ -109,15 +110,12 @@ QCoro::Task<> CallsArea::fetchStats(utils::LatestLoad::Ticket ticket)
         if (key == u"date_from" || key == u"date_to" || key == u"user_id")
             query.append({key, value});
     }
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/calls/stats"), query);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/calls/stats"), query));
+    if (!reply)
         co_return;   // the totals keep their values
-    }
     if (!self || !ticket.current())
         co_return;
-    stats_ = CallStats::fromJson(models::member(reply, "data"));
+    stats_ = CallStats::fromJson(models::member(*reply, "data"));
     Q_EMIT statsChanged();
 }
 
@@ -126,15 +124,12 @@ QCoro::Task<> CallsArea::loadPbxAccounts()
     if (!AppState::userCan(QStringLiteral("integrations.manage")))
         co_return;
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/pbx-accounts"));
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/pbx-accounts")));
+    if (!reply)
         co_return;
-    }
     if (!self)
         co_return;
-    pbxAccounts_ = models::dataRows(reply, &PbxAccount::fromJson);
+    pbxAccounts_ = models::dataRows(*reply, &PbxAccount::fromJson);
     pbx::maskSecrets(pbxAccounts_);
     Q_EMIT accountsChanged();
 }

@@ -1,6 +1,7 @@
 #include "areas/company/company_profile_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "api/public_url.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -103,16 +104,13 @@ QCoro::Task<> CompanyProfileArea::loadLimits()
 {
     QPointer self(this);
     const QString path = kProfile + QStringLiteral("/limits");
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &) {
-        // Without the server's limits the defaults stand.
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(path));
+    // Without the server's limits the defaults stand.
+    if (!reply)
         co_return;
-    }
     if (!self)
         co_return;
-    limits_ = KbLimits::read(reply, limits_);
+    limits_ = KbLimits::read(*reply, limits_);
     Q_EMIT changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "areas/media/media_library_area.h"
 #include "areas/website/website_pages_area.h"
 #include "i18n/i18n.h"
@@ -484,15 +485,12 @@ QCoro::Task<> DynamicWebsiteArea::fetchPreview(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     const QString path = dynamic_website::previewPath(previewPage_, L10n::currentLang(), choices_);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(path));
+    if (!reply)
         co_return;   // the last page stays
-    }
     if (!self || !ticket.current())
         co_return;
-    const QString html = models::textAt(reply, "html");
+    const QString html = models::textAt(*reply, "html");
     if (!html.isEmpty()) {
         previewHtml_ = html;
         Q_EMIT changed();

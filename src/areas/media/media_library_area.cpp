@@ -1,6 +1,7 @@
 #include "areas/media/media_library_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/media/media_categories_area.h"
 #include "models/readers.h"
 
@@ -76,15 +77,12 @@ void MediaLibraryArea::loadStats()
 QCoro::Task<> MediaLibraryArea::fetchStats(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(media::kStatsPath);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(media::kStatsPath));
+    if (!reply)
         co_return;   // the cards keep what they showed
-    }
     if (!self || !ticket.current())
         co_return;
-    const Json &data = models::member(reply, "data");
+    const Json &data = models::member(*reply, "data");
     stats_ = data.is_object() ? std::optional<MediaStats>(MediaStats::fromJson(data)) : std::nullopt;
     Q_EMIT statsChanged();
 }

@@ -132,13 +132,10 @@ QCoro::Task<std::optional<Product>> ProductArea::fetchDetail(qint64 id)
 
 QCoro::Task<std::optional<QList<ProductCategory>>> ProductArea::fetchCategories()
 {
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(kProducts + QStringLiteral("/categories"));
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(kProducts + QStringLiteral("/categories")));
+    if (!reply)
         co_return std::nullopt;
-    }
-    co_return models::objectRows(models::optionalList(reply, "data"), &ProductCategory::fromJson);
+    co_return models::objectRows(models::optionalList(*reply, "data"), &ProductCategory::fromJson);
 }
 
 QString ProductArea::mediaUrl(const QString &path)

@@ -1,6 +1,7 @@
 #include "areas/social_inbox/social_inbox_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/social_inbox/social_requests.h"
 #include "services/realtime.h"
 #include "utils/detached.h"
@@ -143,15 +144,12 @@ void SocialInboxArea::loadStats()
 QCoro::Task<> SocialInboxArea::loadAccounts()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(kAccountsPath);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(kAccountsPath));
+    if (!reply)
         co_return;   // the accounts known stay
-    }
     if (!self)
         co_return;
-    accounts_ = social_inbox::dataRows(reply, &SocialAccount::fromJson);
+    accounts_ = social_inbox::dataRows(*reply, &SocialAccount::fromJson);
     Q_EMIT accountsChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "areas/social_inbox/social_requests.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 namespace social_inbox {
@@ -13,13 +14,10 @@ QCoro::Task<std::optional<QString>> post(QString path, Json body)
 
 QCoro::Task<std::optional<Json>> dataObject(QString path)
 {
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(path));
+    if (!reply)
         co_return std::nullopt;
-    }
-    const Json &data = models::member(reply, "data");
+    const Json &data = models::member(*reply, "data");
     co_return data.is_object() ? data : Json::object();
 }
 

@@ -1,6 +1,7 @@
 #include "areas/suppliers/supplier_import_area.h"
 
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
@@ -59,17 +60,14 @@ QCoro::Task<> SupplierImportArea::fetchSuppliers(utils::LatestLoad::Ticket ticke
     const Query query{{QStringLiteral("status"), QStringLiteral("active")},
                       {QStringLiteral("page"), QStringLiteral("1")},
                       {QStringLiteral("limit"), QStringLiteral("1000")}};
-    Json reply;
-    try {
-        reply = co_await supplier_common::supGet(QStringLiteral("/company/suppliers"), query);
-    } catch (const std::exception &) {
-        // The choice then offers only its first entry.
+    const std::optional<Json> reply = co_await api::quietReply(supplier_common::supGet(QStringLiteral("/company/suppliers"), query));
+    // The choice then offers only its first entry.
+    if (!reply)
         co_return;
-    }
     if (!self || !ticket.current())
         co_return;
     suppliers_.clear();
-    for (const Json &row : supplier_common::supList(reply))
+    for (const Json &row : supplier_common::supList(*reply))
         suppliers_.append(SupplierChoice::fromJson(row));
 }
 
@@ -93,16 +91,13 @@ QCoro::Task<> SupplierImportArea::fetchPriceLists(QString supplierId, utils::Lat
 {
     QPointer self(this);
     const QString path = QStringLiteral("/company/suppliers/") + supplierId + QStringLiteral("/price-lists");
-    Json reply;
-    try {
-        reply = co_await supplier_common::supGet(path);
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(supplier_common::supGet(path));
+    if (!reply)
         co_return;
-    }
     if (!self || !ticket.current() || supplierId_ != supplierId)
         co_return;
     priceLists_.clear();
-    for (const Json &row : supplier_common::supList(reply))
+    for (const Json &row : supplier_common::supList(*reply))
         priceLists_.append(SupplierPriceList::fromJson(row));
     for (const SupplierChoice &supplier : std::as_const(suppliers_)) {
         if (QString::number(supplier.id) != supplierId)

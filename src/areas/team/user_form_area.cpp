@@ -1,6 +1,7 @@
 #include "areas/team/user_form_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "areas/team/team_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -42,15 +43,12 @@ void UserFormArea::start()
 QCoro::Task<> UserFormArea::loadRoles()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/roles"));
-    } catch (const std::exception &) {
+    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/roles")));
+    if (!reply)
         co_return;
-    }
     if (!self)
         co_return;
-    roles_ = models::objectRows(models::optionalList(reply, "data"), [](const Json &role) {
+    roles_ = models::objectRows(models::optionalList(*reply, "data"), [](const Json &role) {
         return RoleChoice{models::asInt(models::member(role, "id"), 0), models::textAt(role, "role_name")};
     });
     // A row that names its role but has no id gets it by name; the last of equal names wins.
