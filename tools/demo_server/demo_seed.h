@@ -53,6 +53,15 @@ inline QString textOf(const Json &object, const char *key) { return models::asSt
 
 inline Json textOrNull(const char *text) { return text && *text ? Json(text) : Json(); }
 
+// The row's members under `keys` only (a missing one null), as a short list or a summary shows it.
+inline Json picked(const Json &row, std::initializer_list<const char *> keys)
+{
+    Json out = Json::object();
+    for (const char *key : keys)
+        out[key] = models::member(row, key);
+    return out;
+}
+
 // A row passes a filter that is not given, or whose value is the text form of its member.
 inline bool matches(const Json &row, const char *key, const QString &wanted)
 {

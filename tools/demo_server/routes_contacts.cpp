@@ -393,9 +393,7 @@ std::pair<Json, Json> duplicatesOf(const DemoCollection &contacts, const Json &p
     for (const Json &c : contacts.where([](const Json &) { return true; })) {
         if (asInt(member(c, "id")) == excludeId)
             continue;
-        Json match = Json::object();
-        for (const char *key : {"id", "first_name", "last_name", "contact_type", "email", "mobile", "phone"})
-            match[key] = member(c, key);
+        const Json match = picked(c, {"id", "first_name", "last_name", "contact_type", "email", "mobile", "phone"});
         const QString probeName = QString(textOf(probe, "first_name") + u' ' + textOf(probe, "last_name")).trimmed();
         const QString name = QString(textOf(c, "first_name") + u' ' + textOf(c, "last_name")).trimmed();
         if (same(probe, c, "email") || same(probe, c, "mobile"))

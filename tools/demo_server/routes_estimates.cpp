@@ -57,12 +57,8 @@ public:
         for (auto it = books.catalog->items.constBegin(); it != books.catalog->items.constEnd(); ++it) {
             if (!supplierActive(it.key()))
                 continue;
-            for (const Json &item : it.value()) {
-                Json row = Json::object();
-                for (const char *key : {"id", "supplier_id", "item_name", "supplier_sku", "description", "unit"})
-                    row[key] = member(item, key);
-                items.append(row);
-            }
+            for (const Json &item : it.value())
+                items.append(picked(item, {"id", "supplier_id", "item_name", "supplier_sku", "description", "unit"}));
         }
         std::sort(items.begin(), items.end(),
                   [](const Json &a, const Json &b) { return asInt(member(a, "id")) < asInt(member(b, "id")); });
@@ -120,12 +116,8 @@ public:
         Json data = Json::object();
         Json people = Json::array();
         if (contacts()) {
-            for (const Json &c : contacts()->where([](const Json &) { return true; })) {
-                Json row = Json::object();
-                for (const char *key : {"id", "first_name", "last_name", "contact_company_name", "email"})
-                    row[key] = member(c, key);
-                people.push_back(row);
-            }
+            for (const Json &c : contacts()->where([](const Json &) { return true; }))
+                people.push_back(picked(c, {"id", "first_name", "last_name", "contact_company_name", "email"}));
         }
         data["contacts"] = people;
         Json active = Json::array();

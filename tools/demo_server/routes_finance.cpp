@@ -400,35 +400,21 @@ Json FinanceStore::overview(const DemoCollection *taxes, const DemoCollection *p
 
     Json upcoming = Json::object();
     Json plans = Json::array();
-    for (const Json &p : recurring.where([](const Json &row) { return models::asBool(models::member(row, "is_active")); })) {
-        Json e = Json::object();
-        for (const char *key : {"name", "day_of_month", "amount", "currency", "kind"})
-            e[key] = models::member(p, key);
-        plans.push_back(e);
-    }
+    for (const Json &p : recurring.where([](const Json &row) { return models::asBool(models::member(row, "is_active")); }))
+        plans.push_back(picked(p, {"name", "day_of_month", "amount", "currency", "kind"}));
     upcoming["recurring"] = plans;
     // The taxes not paid yet (the taxes', when they are served).
     Json dueTaxes = Json::array();
     if (taxes) {
-        for (const Json &tax : taxes->where([](const Json &row) { return textOf(row, "status") != u"paid"; })) {
-            Json t = Json::object();
-            for (const char *key : {"tax_type", "period", "due_date", "amount", "currency"})
-                t[key] = models::member(tax, key);
-            dueTaxes.push_back(t);
-        }
+        for (const Json &tax : taxes->where([](const Json &row) { return textOf(row, "status") != u"paid"; }))
+            dueTaxes.push_back(picked(tax, {"tax_type", "period", "due_date", "amount", "currency"}));
     }
     upcoming["taxes"] = dueTaxes;
     // The salaries made and not paid yet (the payroll's, when it is served).
     Json salaries = Json::array();
     if (payroll) {
-        for (const Json &salary : payroll->where([](const Json &row) { return textOf(row, "status") == u"pending"; })) {
-            Json s = Json::object();
-            s["employee_name"] = models::member(salary, "employee_name");
-            s["period"] = models::member(salary, "period");
-            s["net_amount"] = models::member(salary, "net_amount");
-            s["currency"] = models::member(salary, "currency");
-            salaries.push_back(s);
-        }
+        for (const Json &salary : payroll->where([](const Json &row) { return textOf(row, "status") == u"pending"; }))
+            salaries.push_back(picked(salary, {"employee_name", "period", "net_amount", "currency"}));
     }
     upcoming["salaries"] = salaries;
     data["upcoming"] = upcoming;
