@@ -27,20 +27,14 @@ CallsArea::CallsArea(QObject *parent, CallsTimings timings)
                 query.append(filterParams());
                 return query;
             },
-            &CallItem::fromJson, ListLoader::Paging::append)
+            &CallItem::fromJson, ListLoader::Paging::append),
+      live_(kStream, timings_.live, [](const SseEvent &event) { return event.event == u"call_new" || event.event == u"call_updated"; },
+            [this] { refreshAll(); }, this)
 {
     list_.changed = [this] { Q_EMIT changed(); };
-    sseDebounce_.setSingleShot(true);
-    sseDebounce_.setInterval(timings_.live);
-    connect(&sseDebounce_, &QTimer::timeout, this, &CallsArea::refreshAll);
 }
 
-CallsArea::~CallsArea()
-{
-    if (sse_)
-        sse_->dispose();
-    sseDebounce_.stop();
-}
+CallsArea::~CallsArea() = default;
 
 void CallsArea::start()
 {
@@ -141,15 +135,6 @@ QCoro::Task<Fetched<RawDownload>> CallsArea::exportCsv() const
 
 void CallsArea::connectSse()
 {
-    if (sse_ || !mayViewCalls())
-        return;
-    sse_ = new SseConnection(kStream, this);
-    connect(sse_, &SseConnection::eventReceived, this, &CallsArea::onLiveEvent);
-    sse_->connectToServer();
-}
-
-void CallsArea::onLiveEvent(const SseEvent &event)
-{
-    if (event.event == u"call_new" || event.event == u"call_updated")
-        sseDebounce_.start();
+    if (mayViewCalls())
+        live_.open();
 }

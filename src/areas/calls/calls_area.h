@@ -14,6 +14,7 @@
 #include "models/call.h"
 #include "models/pbx.h"
 #include "services/live_list_timings.h"
+#include "services/live_reload.h"
 #include "services/row_list.h"
 #include "utils/latest_load.h"
 
@@ -22,12 +23,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <optional>
-
-class SseConnection;
-struct SseEvent;
 
 using CallsTimings = LiveListTimings;
 
@@ -55,7 +52,7 @@ public:
     const std::optional<CallStats> &stats() const { return stats_; }
     // The accounts of the filter panel (objects only).
     const QList<PbxAccount> &pbxAccounts() const { return pbxAccounts_; }
-    bool hasLiveStream() const { return sse_ != nullptr; }
+    bool hasLiveStream() const { return live_.stream() != nullptr; }
 
     std::optional<QString> direction() const { return direction_; }
     const FilterValues &filterValues() const { return filterValues_; }
@@ -74,8 +71,6 @@ public:
     // The CSV of the calls the filters select, or the refusal.
     QCoro::Task<Fetched<RawDownload>> exportCsv() const;
 
-    void onLiveEvent(const SseEvent &event);
-
 Q_SIGNALS:
     // The list (its rows, loading, failure or pages).
     void changed();
@@ -93,7 +88,6 @@ private:
     RowList<CallItem> list_;
     std::optional<CallStats> stats_;
     QList<PbxAccount> pbxAccounts_;
-    SseConnection *sse_ = nullptr;
-    QTimer sseDebounce_;
     utils::LatestLoad statsLoads_;
+    LiveReload live_;
 };

@@ -8,31 +8,22 @@
 
 EmailArea::EmailArea(QObject *parent, EmailTimings timings)
     : QObject(parent), timings_(timings),
-      list_(QStringLiteral("/email/threads"), [this](int) { return threadQuery(); }, &EmailThread::fromJson)
+      list_(QStringLiteral("/email/threads"), [this](int) { return threadQuery(); }, &EmailThread::fromJson),
+      live_(QStringLiteral("/email/stream"), timings_.live,
+            [](const SseEvent &event) { return event.event == u"new_message" || event.event == u"email_processed"; },
+            [this] { refreshAll(); }, this)
 {
     list_.changed = [this] { Q_EMIT changed(); };
-    liveDebounce_.setSingleShot(true);
-    liveDebounce_.setInterval(timings_.live);
-    connect(&liveDebounce_, &QTimer::timeout, this, &EmailArea::refreshAll);
 }
 
-EmailArea::~EmailArea()
-{
-    if (sse_)
-        sse_->dispose();
-    liveDebounce_.stop();
-}
+EmailArea::~EmailArea() = default;
 
 void EmailArea::start()
 {
     loadThreads();
     loadAccounts();
     loadStats();
-    if (sse_)
-        return;
-    sse_ = new SseConnection(QStringLiteral("/email/stream"), this);
-    connect(sse_, &SseConnection::eventReceived, this, &EmailArea::onLiveEvent);
-    sse_->connectToServer();
+    live_.open();
 }
 
 QList<EmailAccount> EmailArea::senders() const
@@ -118,10 +109,4 @@ QCoro::Task<> EmailArea::fetchAccounts(utils::LatestLoad::Ticket ticket)
         co_return;   // a failure keeps the mailboxes known
     accounts_ = models::objectRows(data.value, &EmailAccount::fromJson);
     Q_EMIT accountsChanged();
-}
-
-void EmailArea::onLiveEvent(const SseEvent &event)
-{
-    if (event.event == u"new_message" || event.event == u"email_processed")
-        liveDebounce_.start();
 }

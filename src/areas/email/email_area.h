@@ -12,18 +12,15 @@
 
 #include "models/email.h"
 #include "services/live_list_timings.h"
+#include "services/live_reload.h"
 #include "services/row_list.h"
 #include "utils/latest_load.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <optional>
-
-class SseConnection;
-struct SseEvent;
 
 using EmailTimings = LiveListTimings;
 
@@ -63,8 +60,6 @@ public:
     // A mailbox (none: all); the counters stay.
     void setAccountFilter(std::optional<qint64> accountId);
 
-    void onLiveEvent(const SseEvent &event);
-
 Q_SIGNALS:
     // The threads (their rows, loading or failure).
     void changed();
@@ -81,8 +76,7 @@ private:
     RowList<EmailThread> list_;
     std::optional<EmailStats> stats_;
     QList<EmailAccount> accounts_;
-    SseConnection *sse_ = nullptr;
-    QTimer liveDebounce_;
     utils::LatestLoad statsLoads_;
     utils::LatestLoad accountLoads_;
+    LiveReload live_;
 };

@@ -34,12 +34,12 @@ SocialInboxArea::SocialInboxArea(QObject *parent, SocialInboxTimings timings)
             },
             &SocialConversation::fromJson),
       conversation_(new SocialConversationArea(this)),
-      comments_(new SocialCommentsArea([this] { return accountId_; }, this))
+      comments_(new SocialCommentsArea([this] { return accountId_; }, this)),
+      live_(kStreamPath, timings_.live,
+            [](const SseEvent &event) { return socialLiveEvent(event) == SocialLiveEvent::newMessage; },
+            [this] { liveReload(); }, this)
 {
     list_.changed = [this] { Q_EMIT changed(); };
-    liveDebounce_.setSingleShot(true);
-    liveDebounce_.setInterval(timings_.live);
-    connect(&liveDebounce_, &QTimer::timeout, this, &SocialInboxArea::liveReload);
     pollTimer_.setInterval(timings_.poll);
     connect(&pollTimer_, &QTimer::timeout, this, &SocialInboxArea::pollTick);
 }
@@ -47,9 +47,6 @@ SocialInboxArea::SocialInboxArea(QObject *parent, SocialInboxTimings timings)
 SocialInboxArea::~SocialInboxArea()
 {
     pollTimer_.stop();
-    liveDebounce_.stop();
-    if (sse_)
-        sse_->dispose();
 }
 
 void SocialInboxArea::start()
@@ -58,12 +55,8 @@ void SocialInboxArea::start()
     loadStats();
     utils::detached(loadAccounts(), "social accounts of the inbox");
     comments_->loadStats();
-    if (!sse_) {
-        sse_ = new SseConnection(kStreamPath, this);
-        connect(sse_, &SseConnection::eventReceived, this, &SocialInboxArea::onLiveEvent);
-        connect(sse_, &SseConnection::connectionState, this, [this] { Q_EMIT changed(); });
-        sse_->connectToServer();
-    }
+    if (!live_.stream())
+        connect(live_.open(), &SseConnection::connectionState, this, [this] { Q_EMIT changed(); });
     pollTimer_.start();
 }
 
@@ -80,7 +73,7 @@ QList<SocialConversation> SocialInboxArea::filtered() const
 
 std::optional<SocialAccount> SocialInboxArea::syncTarget() const { return socialSyncTarget(accounts_, accountId_); }
 
-bool SocialInboxArea::isLive() const { return sse_ && sse_->isConnected(); }
+bool SocialInboxArea::isLive() const { return stream() && stream()->isConnected(); }
 
 void SocialInboxArea::setTab(Tab tab)
 {
@@ -219,12 +212,6 @@ QCoro::Task<std::optional<QString>> SocialInboxArea::unlinkContact(QString conve
     co_return std::nullopt;
 }
 
-void SocialInboxArea::onLiveEvent(const SseEvent &event)
-{
-    if (socialLiveEvent(event) == SocialLiveEvent::newMessage)
-        liveDebounce_.start();
-}
-
 void SocialInboxArea::liveReload()
 {
     loadStats();
@@ -238,7 +225,7 @@ void SocialInboxArea::liveReload()
 
 void SocialInboxArea::pollTick()
 {
-    if (sse_ && sse_->isConnected())
+    if (isLive())
         return;
     loadStats();
     loadConversations(true);

@@ -17,6 +17,7 @@
 #include "areas/social_inbox/social_comments_area.h"
 #include "areas/social_inbox/social_conversation_area.h"
 #include "models/social_inbox.h"
+#include "services/live_reload.h"
 #include "services/row_list.h"
 #include "utils/latest_load.h"
 
@@ -70,7 +71,7 @@ public:
     const std::optional<QString> &accountId() const { return accountId_; }
     const std::optional<QString> &platform() const { return platform_; }
     bool isLive() const;
-    SseConnection *stream() const { return sse_; }
+    SseConnection *stream() const { return live_.stream(); }
 
     // The comments load on a visit of their tab while none are loaded.
     void setTab(Tab tab);
@@ -92,8 +93,6 @@ public:
     // The conversation changes at once in the list and when open; the list then loads again quietly.
     QCoro::Task<std::optional<QString>> linkContact(QString conversationId, SocialContact contact);
     QCoro::Task<std::optional<QString>> unlinkContact(QString conversationId);
-
-    void onLiveEvent(const SseEvent &event);
 
 Q_SIGNALS:
     // The conversations (rows, loading, failure), the filters, the tab or the stream's state.
@@ -117,8 +116,7 @@ private:
     QList<SocialAccount> accounts_;
     SocialConversationArea *conversation_;
     SocialCommentsArea *comments_;
-    SseConnection *sse_ = nullptr;
     QTimer pollTimer_;
-    QTimer liveDebounce_;
     utils::LatestLoad statsLoads_;
+    LiveReload live_;
 };
