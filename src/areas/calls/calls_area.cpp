@@ -34,8 +34,6 @@ CallsArea::CallsArea(QObject *parent, CallsTimings timings)
     list_.changed = [this] { Q_EMIT changed(); };
 }
 
-CallsArea::~CallsArea() = default;
-
 void CallsArea::start()
 {
     fetch(true);

@@ -37,7 +37,6 @@ public:
     static constexpr int kPageSize = 25;
 
     explicit CallsArea(QObject *parent = nullptr, CallsTimings timings = CallsTimings());
-    ~CallsArea() override;
 
     // The first page, the totals, the accounts (for a user who manages
     // integrations) and the live stream (for one who may view calls).

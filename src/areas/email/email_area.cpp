@@ -16,8 +16,6 @@ EmailArea::EmailArea(QObject *parent, EmailTimings timings)
     list_.changed = [this] { Q_EMIT changed(); };
 }
 
-EmailArea::~EmailArea() = default;
-
 void EmailArea::start()
 {
     loadThreads();

@@ -29,7 +29,6 @@ class EmailArea final : public QObject
     Q_OBJECT
 public:
     explicit EmailArea(QObject *parent = nullptr, EmailTimings timings = EmailTimings());
-    ~EmailArea() override;
 
     // The threads, the mailboxes and the counters, and the live stream.
     void start();
