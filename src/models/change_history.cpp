@@ -7,12 +7,6 @@ namespace change_history {
 
 namespace {
 
-QString textOr(const Json &object, const char *key, const QString &fallback)
-{
-    const Json &value = models::member(object, key);
-    return value.is_null() ? fallback : models::asString(value);
-}
-
 QList<std::pair<QString, QString>> rowsOf(const Json &object, bool skipNull)
 {
     QList<std::pair<QString, QString>> rows;
@@ -47,7 +41,7 @@ ChangeBatch ChangeBatch::fromJson(const Json &object)
     ChangeBatch batch;
     batch.id = models::asIntOrNull(models::member(object, "id"));
     batch.aiMessage = models::textAt(object, "ai_message");
-    batch.status = textOr(object, "status", QStringLiteral("pending"));
+    batch.status = models::asString(models::member(object, "status"), QStringLiteral("pending"));
     batch.totalItems = models::asInt(models::member(object, "total_items"));
     batch.successItems = models::asInt(models::member(object, "success_items"));
     batch.failedItems = models::asInt(models::member(object, "failed_items"));
@@ -85,7 +79,7 @@ BatchItem BatchItem::fromJson(const Json &object)
     BatchItem item;
     item.index = models::asInt(models::member(object, "item_index"));
     item.action = models::textAt(object, "action");
-    item.status = textOr(object, "status", QStringLiteral("pending"));
+    item.status = models::asString(models::member(object, "status"), QStringLiteral("pending"));
     item.description = models::textAt(object, "description");
     item.entityType = models::textAt(object, "entity_type");
     item.entityId = models::asIntOrNull(models::member(object, "entity_id"));

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace company_settings {
@@ -161,7 +160,7 @@ Json freeValueToSend(const Json &previous, const QString &text)
             if (const std::optional<qint64> whole = models::parseIntLiteral(word))
                 return *whole;
         }
-        if (const std::optional<double> number = models::parseDoubleLiteral(word); number && std::isfinite(*number))
+        if (const std::optional<double> number = models::finiteNumber(word))
             return *number;
     }
     return text;

@@ -3,7 +3,6 @@
 #include "models/readers.h"
 #include "models/suppliers.h"
 
-#include <cmath>
 
 using supplier_common::supPick;
 using supplier_common::supStr;
@@ -35,15 +34,6 @@ std::optional<QString> idOfFirst(const Json &object, const char *key)
 
 // An id as the reference data offer it: the decimal text of its integer (0 when none).
 QString idText(const Json &value) { return QString::number(models::asInt(value)); }
-
-// The number of a text, or none when it is no finite number.
-std::optional<double> finiteNumber(const QString &text)
-{
-    const std::optional<double> number = models::parseDoubleLiteral(text.trimmed());
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return number;
-}
 
 QString percentOrZero(const QString &text)
 {
@@ -118,13 +108,13 @@ namespace estimate_lines {
 
 double amountOf(const QString &text)
 {
-    const std::optional<double> number = finiteNumber(text);
+    const std::optional<double> number = models::finiteNumber(text);
     return number && *number >= 0 ? *number : 0.0;
 }
 
 double rateOf(const QString &text)
 {
-    const std::optional<double> number = finiteNumber(text);
+    const std::optional<double> number = models::finiteNumber(text);
     return number && *number > 0 ? *number : 1.0;
 }
 

@@ -211,6 +211,14 @@ std::optional<double> parseDoubleLiteral(const QString &text)
     return t.toDouble();
 }
 
+std::optional<double> finiteNumber(const QString &text)
+{
+    const std::optional<double> number = parseDoubleLiteral(text);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
 qint64 asInt(const Json &value, qint64 fallback)
 {
     // Beyond the 64-bit range there is no integer to give: the fallback.

@@ -46,6 +46,8 @@ QString isoText(const QDateTime &value);
 std::optional<qint64> parseIntLiteral(const QString &text);
 // Reads a decimal floating-point literal (" 2.5", "1e3", "-Infinity") the way asDouble reads texts.
 std::optional<double> parseDoubleLiteral(const QString &text);
+// The number of a text, or none when it is no finite number.
+std::optional<double> finiteNumber(const QString &text);
 
 // The member of an object, or null when the object lacks it or is no object.
 const Json &member(const Json &object, const char *key);

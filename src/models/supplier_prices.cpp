@@ -258,13 +258,7 @@ QString editableNumber(const Json &value)
     return supStr(value);
 }
 
-std::optional<double> typedNumber(const QString &text)
-{
-    const std::optional<double> number = models::parseDoubleLiteral(text.trimmed());
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return number;
-}
+std::optional<double> typedNumber(const QString &text) { return models::finiteNumber(text); }
 
 const QList<Choice> &units()
 {

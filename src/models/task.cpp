@@ -42,12 +42,6 @@ bool TaskItem::isReadOnly() const
 
 namespace {
 
-QString textOr(const Json &copy, const char *key, const QString &fallback)
-{
-    const Json &value = member(copy, key);
-    return value.is_null() ? fallback : asString(value);
-}
-
 std::optional<QDateTime> dateOr(const Json &copy, const char *key, const std::optional<QDateTime> &fallback)
 {
     const Json &value = member(copy, key);
@@ -122,10 +116,10 @@ TaskDetail TaskDetail::of(const TaskItem &row, const Json &copy)
     if (creator.isEmpty())
         creator = personName(copy, "created_first_name", "created_last_name");
     return TaskDetail{
-        .title = textOr(copy, "title", row.title),
-        .description = textOr(copy, "description", row.description.value_or(QString())),
-        .priority = textOr(copy, "priority", row.priority),
-        .status = textOr(copy, "status", row.status),
+        .title = asString(member(copy, "title"), row.title),
+        .description = asString(member(copy, "description"), row.description.value_or(QString())),
+        .priority = asString(member(copy, "priority"), row.priority),
+        .status = asString(member(copy, "status"), row.status),
         .dueDate = dateOr(copy, "due_date", row.dueDate),
         .assignedName = read ? personName(copy, "assigned_first_name", "assigned_last_name") : row.assignedName,
         .creatorName = creator.isEmpty() ? row.creatorName : creator,

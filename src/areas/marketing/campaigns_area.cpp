@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <cmath>
 #include <exception>
 
 const QString CampaignsArea::kListPath = QStringLiteral("/marketing-posts/campaigns");
@@ -94,7 +93,7 @@ Json CampaignsArea::goalValue(const QString &trimmed)
         if (const std::optional<qint64> whole = models::parseIntLiteral(trimmed))
             return *whole;
     }
-    if (const std::optional<double> number = models::parseDoubleLiteral(trimmed); number && std::isfinite(*number))
+    if (const std::optional<double> number = models::finiteNumber(trimmed))
         return *number;
     return trimmed;
 }

@@ -15,12 +15,6 @@ namespace suppliers {
 
 QString supplierPath(qint64 id) { return kRoot + u'/' + QString::number(id); }
 
-Json trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
-
 Json supplierBody(const SupplierInput &input)
 {
     Json body = Json::object();

@@ -6,6 +6,7 @@
 // page shown.
 
 #include "api/request_types.h"
+#include "models/readers.h"
 #include "models/suppliers_rows.h"
 #include "services/row_list.h"
 
@@ -37,8 +38,8 @@ inline const QString kRoot = QStringLiteral("/company/suppliers");
 inline constexpr int kPageSize = 20;
 
 QString supplierPath(qint64 id);
-// The trimmed text, or null when nothing is left.
-Json trimmedOrNull(const QString &text);
+// The trimmed text, or null when nothing is left: the shared writer, under the module's name.
+using models::trimmedOrNull;
 // The translation of `key` with {e} the failure's text.
 QString withError(const char *key, const QString &error);
 // The body of a save: twelve keys in order, blank texts as null, the address an object of three.
