@@ -26,6 +26,19 @@ QCoro::Task<Fetched<T>> fetched(QCoro::Task<Json> request, Read read)
     co_return outcome;
 }
 
+// The request's own value, or why it could not be had.
+template <typename T>
+QCoro::Task<Fetched<T>> fetched(QCoro::Task<T> request)
+{
+    Fetched<T> outcome;
+    try {
+        outcome.value = co_await std::move(request);
+    } catch (const std::exception &e) {
+        outcome.failure = failureText(e);
+    }
+    co_return outcome;
+}
+
 // The reply, or none when the request failed: for a read whose failure leaves
 // what the area holds as it was.
 inline QCoro::Task<std::optional<Json>> quietReply(QCoro::Task<Json> request)

@@ -1,6 +1,7 @@
 #include "areas/marketing/ai_generation.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "models/readers.h"
 
 #include <exception>
@@ -17,13 +18,7 @@ Json body(const QString &bodyKey, const QString &selectedKey, const QString &add
 
 QCoro::Task<Fetched<Json>> generate(QString endpoint, Json body)
 {
-    Fetched<Json> reply;
-    try {
-        reply.value = co_await ApiClient::instance().post(std::move(endpoint), std::move(body));
-    } catch (const std::exception &e) {
-        reply.failure = api::failureText(e);
-    }
-    co_return reply;
+    return api::fetched(ApiClient::instance().post(std::move(endpoint), std::move(body)));
 }
 
 std::optional<qint64> createdId(const Json &reply)

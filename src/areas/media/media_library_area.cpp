@@ -137,12 +137,6 @@ QString MediaLibraryArea::fullUrl(const QString &address) { return media::fullUr
 
 QCoro::Task<Fetched<RawDownload>> MediaLibraryArea::fetchFile(QString fileUrl)
 {
-    Fetched<RawDownload> file;
     const QString path = media::downloadPath(fileUrl, ApiClient::instance().baseUrl());
-    try {
-        file.value = co_await ApiClient::instance().getPublicBytes(path, KeepIn::file);
-    } catch (const std::exception &e) {
-        file.failure = api::failureText(e);
-    }
-    co_return file;
+    return api::fetched(ApiClient::instance().getPublicBytes(path, KeepIn::file));
 }

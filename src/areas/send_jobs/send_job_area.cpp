@@ -1,6 +1,7 @@
 #include "areas/send_jobs/send_job_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "utils/detached.h"
@@ -142,12 +143,7 @@ QCoro::Task<Fetched<Json>> SendJobArea::send(QString method, QString path, std::
 {
     QPointer self(this);
     const QString where = send_jobs::jobPath(kind_, id_) + path;
-    Fetched<Json> reply;
-    try {
-        reply.value = co_await ApiClient::instance().request(method, where, {}, body);
-    } catch (const std::exception &e) {
-        reply.failure = api::failureText(e);
-    }
+    const Fetched<Json> reply = co_await api::fetched(ApiClient::instance().request(method, where, {}, body));
     if (self && reply.ok())
         Q_EMIT jobChanged();
     co_return reply;

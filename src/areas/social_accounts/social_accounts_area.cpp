@@ -1,6 +1,7 @@
 #include "areas/social_accounts/social_accounts_area.h"
 
 #include "api/api_client.h"
+#include "api/fetched.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 
@@ -16,13 +17,7 @@ QString accountPath(qint64 id) { return kAccountsPath + QLatin1Char('/') + QStri
 // The reply of a POST, or the refusal text.
 QCoro::Task<Fetched<Json>> postTo(QString path, std::optional<Json> body)
 {
-    Fetched<Json> reply;
-    try {
-        reply.value = co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const std::exception &e) {
-        reply.failure = api::failureText(e);
-    }
-    co_return reply;
+    return api::fetched(ApiClient::instance().post(std::move(path), std::move(body)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/fetched.h"
 #include "areas/team_chat/team_chat_requests.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
@@ -516,13 +517,7 @@ QCoro::Task<QList<ChatContact>> TeamChatArea::findContacts(QString type, QString
 
 QCoro::Task<Fetched<RawDownload>> TeamChatArea::download(ChatAttachment attachment)
 {
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getPublicBytes(attachment.url);
-    } catch (const std::exception &e) {
-        file.failure = api::failureText(e);
-    }
-    co_return file;
+    return api::fetched(ApiClient::instance().getPublicBytes(attachment.url));
 }
 
 // ---- The open conversation's settings and members ---------------------------------------------
