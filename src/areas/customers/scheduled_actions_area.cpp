@@ -78,11 +78,9 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::complete(ActionPtr act
 {
     QPointer self(this);
     const Json body = completedBody();
-    try {
-        co_await ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/status"), body);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
+    if (std::optional<QString> refusal =
+            co_await api::refusalOf(ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/status"), body)))
+        co_return refusal;
     action->status = QStringLiteral("completed");
     if (self)
         Q_EMIT changed();
@@ -92,11 +90,8 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::complete(ActionPtr act
 QCoro::Task<std::optional<QString>> ScheduledActionsArea::remove(qint64 id)
 {
     QPointer self(this);
-    try {
-        co_await ApiClient::instance().del(actionPath(id));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
+    if (std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().del(actionPath(id))))
+        co_return refusal;
     if (self) {
         actions_.removeIf([id](const ActionPtr &item) { return item->id == id; });
         Q_EMIT changed();

@@ -1,9 +1,6 @@
 #include "areas/reference_lists/reference_list.h"
 
 #include "api/api_client.h"
-#include "api/api_exception.h"
-
-#include <QPointer>
 
 ReferenceList::ReferenceList(QString collection, QObject *parent) : QObject(parent), collection_(std::move(collection)) {}
 
@@ -27,14 +24,7 @@ QCoro::Task<std::optional<QString>> ReferenceList::remove(qint64 id)
 
 QCoro::Task<std::optional<QString>> ReferenceList::send(Json body, std::optional<qint64> id)
 {
-    QPointer self(this);
     const QString path = id ? QString(collection_ + u'/' + QString::number(*id)) : collection_;
-    try {
-        co_await api::putOrPost(id.has_value(), path, std::move(body));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload();
-    co_return std::nullopt;
+    return api::reloadWhenTaken(api::refusalOf(api::putOrPost(id.has_value(), path, std::move(body))), this,
+                                [this] { reload(); });
 }
