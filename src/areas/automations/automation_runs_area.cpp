@@ -69,7 +69,8 @@ QCoro::Task<> AutomationRunsArea::loadStats(Query query)
 QCoro::Task<> AutomationRunsArea::fetchStats(utils::LatestLoad::Ticket ticket, Query query)
 {
     QPointer self(this);
-    const std::optional<Json> reply = co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query));
+    const std::optional<Json> reply =
+        co_await api::quietReply(ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query));
     if (!reply)
         co_return;
     if (!self || !ticket.current())

@@ -51,13 +51,7 @@ QList<RecordChoice> choicesIn(const Json &reply)
 
 QCoro::Task<Fetched<QList<RecordChoice>>> choicesOf(QString path, Query query)
 {
-    Fetched<QList<RecordChoice>> out;
-    try {
-        out.value = choicesIn(co_await ApiClient::instance().get(std::move(path), std::move(query)));
-    } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
-    }
-    co_return out;
+    return api::fetched<QList<RecordChoice>>(ApiClient::instance().get(std::move(path), std::move(query)), choicesIn);
 }
 
 // The `data` object of a stored record (null when the reply has none).
@@ -93,12 +87,7 @@ QString RecordsArea::recordPath(qint64 id) const
 QCoro::Task<std::optional<QString>> RecordsArea::change(QCoro::Task<Json> request)
 {
     QPointer self(this);
-    std::optional<QString> error;
-    try {
-        co_await std::move(request);
-    } catch (const std::exception &e) {
-        error = api::failureText(e);
-    }
+    const std::optional<QString> error = co_await api::refusalOf(std::move(request));
     if (self && !error)
         Q_EMIT changed();
     co_return error;

@@ -59,12 +59,8 @@ QCoro::Task<std::optional<QString>> ScheduledActionsArea::markRead(ActionPtr act
     QPointer self(this);
     action->isRead = true;
     Q_EMIT changed();
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/read"));
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
+    const std::optional<QString> failure =
+        co_await api::refusalOf(ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/read")));
     if (failure) {
         // The server still counts it unread: show it so.
         action->isRead = false;

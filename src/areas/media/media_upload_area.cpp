@@ -59,12 +59,8 @@ QCoro::Task<> MediaUploadArea::start(UploadFields fields)
         entries_[i].state = UpState::uploading;
         Q_EMIT changed();
         const QList<UploadPart> file{UploadPart{QStringLiteral("file"), entries_.at(i).path, std::nullopt}};
-        std::optional<QString> failure;
-        try {
-            co_await ApiClient::instance().postMultipart(media::kUploadPath, form, file);
-        } catch (const std::exception &e) {
-            failure = api::failureText(e);
-        }
+        const std::optional<QString> failure =
+            co_await api::refusalOf(ApiClient::instance().postMultipart(media::kUploadPath, form, file));
         if (!self)
             co_return;
         entries_[i].state = failure ? UpState::error : UpState::done;
