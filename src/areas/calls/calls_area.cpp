@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/fetched.h"
+#include "api/typed_query.h"
 #include "areas/calls/pbx_area.h"
 #include "models/readers.h"
 #include "services/realtime.h"
@@ -45,9 +46,7 @@ void CallsArea::start()
 Query CallsArea::filterParams() const
 {
     Query query;
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     if (direction_)
         query.append({QStringLiteral("direction"), *direction_});
     for (auto it = filterValues_.cbegin(); it != filterValues_.cend(); ++it)

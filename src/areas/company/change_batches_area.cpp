@@ -1,6 +1,7 @@
 #include "areas/company/change_batches_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -22,9 +23,7 @@ ChangeBatchesArea::ChangeBatchesArea(QObject *parent)
 Query ChangeBatchesArea::queryOf(int page) const
 {
     Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     if (status_)
         query.append({QStringLiteral("status"), *status_});
     return query;

@@ -1,6 +1,7 @@
 #include "areas/customers/communications_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -16,8 +17,7 @@ namespace communications {
 Query query(qint64 contactId, const Filters &filters)
 {
     Query q{{QStringLiteral("contact_id"), QString::number(contactId)}};
-    if (const QString search = filters.search.trimmed(); !search.isEmpty())
-        q.append({QStringLiteral("search"), search});
+    api::appendTyped(q, "search", filters.search);
     if (filters.channel)
         q.append({QStringLiteral("channel"), *filters.channel});
     if (filters.type)

@@ -1,6 +1,7 @@
 #include "areas/customers/contacts_archive_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 
 
 ContactsArchiveArea::ContactsArchiveArea(QObject *parent)
@@ -13,8 +14,7 @@ ContactsArchiveArea::ContactsArchiveArea(QObject *parent)
 Query ContactsArchiveArea::queryOf(int page) const
 {
     Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
-    if (const QString text = search_.trimmed(); !text.isEmpty())
-        query.append({QStringLiteral("search"), text});
+    api::appendTyped(query, "search", search_);
     if (type_)
         query.append({QStringLiteral("contact_type"), *type_});
     return query;

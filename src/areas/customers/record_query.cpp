@@ -1,5 +1,6 @@
 #include "areas/customers/record_query.h"
 
+#include "api/typed_query.h"
 Query RecordQuery::filterPairs(const QMap<QString, QString> &values)
 {
     Query query;
@@ -18,8 +19,7 @@ Query RecordQuery::of(int page, int pageSize) const
         query.append({QStringLiteral("scheduled_date"), *scheduledDate});
     query.append({QStringLiteral("page"), QString::number(page)});
     query.append({QStringLiteral("limit"), QString::number(pageSize)});
-    if (const QString text = search.trimmed(); !text.isEmpty())
-        query.append({QStringLiteral("search"), text});
+    api::appendTyped(query, "search", search);
     if (status)
         query.append({QStringLiteral("status"), *status});
     if (sortKey) {

@@ -1,5 +1,6 @@
 #include "areas/email/email_area.h"
 
+#include "api/typed_query.h"
 #include "areas/email/email_requests.h"
 #include "models/readers.h"
 #include "services/realtime.h"
@@ -46,9 +47,7 @@ std::optional<EmailThread> EmailArea::thread(const QString &threadId) const
 Query EmailArea::threadQuery() const
 {
     Query query;
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     if (accountFilter_)
         query.append({QStringLiteral("account_id"), QString::number(*accountFilter_)});
     return query;

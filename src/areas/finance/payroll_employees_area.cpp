@@ -1,6 +1,7 @@
 #include "areas/finance/payroll_employees_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 #include "areas/finance/finance_save.h"
@@ -44,9 +45,7 @@ Query PayrollEmployeesArea::listQuery() const
     Query query{{QStringLiteral("period"), period()}};
     if (filterValues_.value(QStringLiteral("include_inactive")) == u"1")
         query.append({QStringLiteral("include_inactive"), QStringLiteral("1")});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     return query;
 }
 

@@ -1,6 +1,7 @@
 #include "areas/finance/salaries_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 #include "areas/finance/finance_save.h"
@@ -53,9 +54,7 @@ Query SalariesArea::filterQuery() const
 Query SalariesArea::listQuery() const
 {
     Query query;
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     query.append(filterQuery());
     return query;
 }

@@ -1,6 +1,7 @@
 #include "areas/finance/transactions_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 #include "areas/finance/finance_save.h"
@@ -37,9 +38,7 @@ Query TransactionsArea::filterQuery() const
 Query TransactionsArea::listQuery(int page) const
 {
     Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     query.append(filterQuery());
     return query;
 }

@@ -1,6 +1,7 @@
 #include "areas/lookups/lookup_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -18,9 +19,7 @@ QCoro::Task<> LookupArea::search(QString text)
 QCoro::Task<> LookupArea::fetch(utils::LatestLoad::Ticket ticket, QString text)
 {
     Query query = query_;
-    const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty())
-        query.append({QStringLiteral("search"), trimmed});
+    api::appendTyped(query, "search", text);
     loading_ = true;
     Q_EMIT changed();
     QPointer self(this);

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/fetched.h"
+#include "api/typed_query.h"
 #include "areas/media/media_categories_area.h"
 #include "models/readers.h"
 
@@ -39,9 +40,7 @@ Query MediaLibraryArea::listQuery(int page) const
         query.append({QStringLiteral("category_id"), QString::number(*categoryId_)});
     if (fileType_)
         query.append({QStringLiteral("file_type"), fileType_->toLower()});
-    const QString search = search_.trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
+    api::appendTyped(query, "search", search_);
     return query;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "api/latest_fetch.h"
+#include "api/typed_query.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -51,9 +52,7 @@ int pagesOf(qint64 total, int size)
 
 void appendFilters(Query &query, const QString &search, const QString &status)
 {
-    const QString trimmed = search.trimmed();
-    if (!trimmed.isEmpty())
-        query.append({QStringLiteral("search"), trimmed});
+    api::appendTyped(query, "search", search);
     if (!status.isEmpty())
         query.append({QStringLiteral("status"), status});
 }

@@ -1,6 +1,7 @@
 #include "areas/warehouses/stock_areas.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/warehouses/warehouse_requests.h"
 #include "models/readers.h"
 
@@ -44,8 +45,7 @@ Query StockItemsArea::queryOf(int page) const
     if (lowStock_)
         query.append({QStringLiteral("low_stock"), QStringLiteral("1")});
     addPage(query, page, kPageSize);
-    if (const QString text = search_.trimmed(); !text.isEmpty())
-        query.append({QStringLiteral("search"), text});
+    api::appendTyped(query, "search", search_);
     return query;
 }
 
