@@ -1,6 +1,7 @@
 #include "areas/custom_forms/custom_form_records_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "models/readers.h"
 #include "utils/detached.h"
 
@@ -48,8 +49,7 @@ Query CustomFormRecordsArea::query() const { return queryOf(page()); }
 Query CustomFormRecordsArea::queryOf(int page) const
 {
     Query q = {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit_)}};
-    if (!search_.isEmpty())
-        q.append({QStringLiteral("search"), search_});
+    api::appendTyped(q, "search", search_);
     const Json active = custom_form_records::activeFilters(filters_);
     if (!active.empty())
         q.append({QStringLiteral("filters"), QString::fromUtf8(json::dump(active))});

@@ -1,6 +1,7 @@
 #include "areas/marketing/campaigns_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/marketing/marketing_requests.h"
 #include "models/readers.h"
 
@@ -28,8 +29,7 @@ Query CampaignsArea::pageQuery(int page) const
     Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
     if (typeFilter_)
         query.append({QStringLiteral("campaign_type"), *typeFilter_});
-    if (!search_.isEmpty())
-        query.append({QStringLiteral("search"), search_});
+    api::appendTyped(query, "search", search_);
     if (statusFilter_)
         query.append({QStringLiteral("status"), *statusFilter_});
     return query;

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/typed_query.h"
 #include "areas/products/product_area.h"
 #include "models/readers.h"
 
@@ -27,8 +28,7 @@ Query ProductFilters::pageQuery(int page) const
 Query ProductFilters::exportQuery() const
 {
     Query q;
-    if (!search.trimmed().isEmpty())
-        q.append({QStringLiteral("search"), search.trimmed()});
+    api::appendTyped(q, "search", search);
     if (categoryId)
         q.append({QStringLiteral("category_id"), QString::number(*categoryId)});
     if (active)

@@ -1,6 +1,7 @@
 #include "areas/social_inbox/social_comments_area.h"
 
 #include "api/api_client.h"
+#include "api/typed_query.h"
 #include "areas/social_inbox/social_requests.h"
 #include "models/readers.h"
 
@@ -34,8 +35,7 @@ Query SocialCommentsArea::query() const
         query.append({QStringLiteral("account_id"), *account});
     if (status_)
         query.append({QStringLiteral("status"), *status_});
-    if (!search_.isEmpty())
-        query.append({QStringLiteral("search"), search_});
+    api::appendTyped(query, "search", search_);
     return query;
 }
 
