@@ -122,6 +122,13 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
     return edit;
 }
 
+QLineEdit *numberInput(const QString &objectName, const QString &text, const QString &hint)
+{
+    QLineEdit *edit = textInput(objectName, text, hint);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return edit;
+}
+
 QWidget *titleRow(const QString &prefix, const QString &title, const QString &subtitle, const QList<QWidget *> &buttons)
 {
     auto *head = new PageHead(prefix, title);

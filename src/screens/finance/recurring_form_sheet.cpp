@@ -53,8 +53,7 @@ RecurringFormSheet::RecurringFormSheet(RecurringArea *area, std::optional<Recurr
     connect(kindBox_, &QComboBox::activated, this, [this] { chooseKind(chosenValue(kindBox_).toString()); });
     column->addWidget(field(i18n::tr("fin.tx.type"), kindBox_));
 
-    amount_ = textInput(QStringLiteral("recAmount"), row_ ? money::fixed(row_->amount) : QString());
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount_ = numberInput(QStringLiteral("recAmount"), row_ ? money::fixed(row_->amount) : QString());
     column->addWidget(field(i18n::tr("fin.tx.amount"), amount_));
 
     currency_ = choiceBox(QStringLiteral("recCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));

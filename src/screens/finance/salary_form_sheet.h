@@ -50,7 +50,8 @@ protected:
     bool readyToSave() override;
 
 private:
-    QLineEdit *numberInput(const char *objectName, const QString &text);
+    // A number input the net pay preview follows.
+    QLineEdit *previewedInput(const char *objectName, const QString &text);
     void presentPreview();
 
     QPointer<SalariesArea> area_;

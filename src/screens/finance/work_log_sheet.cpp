@@ -120,10 +120,8 @@ QWidget *WorkLogSheet::buildAddForm()
     workName_ = textInput(QStringLiteral("workLogName"), QString(), i18n::tr("fin.emp.workNameHint"));
     column->addWidget(ui::labeled(i18n::tr("fin.emp.workName"), workName_));
 
-    quantity_ = textInput(QStringLiteral("workLogQuantity"), QStringLiteral("1"));
-    quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    unitPrice_ = textInput(QStringLiteral("workLogUnitPrice"), QString());
-    unitPrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    quantity_ = numberInput(QStringLiteral("workLogQuantity"), QStringLiteral("1"));
+    unitPrice_ = numberInput(QStringLiteral("workLogUnitPrice"), QString());
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("fin.emp.qty"), quantity_), ui::labeled(i18n::tr("fin.emp.unitPrice"), unitPrice_)}));
 
     workDate_ = new DateInput(QStringLiteral("workLogDate"), i18n::tr("fin.emp.workDate"), QString(), true);
