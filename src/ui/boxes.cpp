@@ -29,6 +29,22 @@ QVBoxLayout *paddedColumn(QWidget *owner, QMargins margins, int spacing) { retur
 
 QHBoxLayout *paddedRow(QWidget *owner, QMargins margins, int spacing) { return newBox<QHBoxLayout>(owner, margins, spacing); }
 
+namespace {
+
+template <typename Box>
+Box *innerBox(QBoxLayout *owner, int spacing, int stretch)
+{
+    auto *made = new Box;
+    made->setSpacing(spacing);
+    owner->addLayout(made, stretch);
+    return made;
+}
+
+} // namespace
+
+QVBoxLayout *columnIn(QBoxLayout *owner, int spacing, int stretch) { return innerBox<QVBoxLayout>(owner, spacing, stretch); }
+QHBoxLayout *rowIn(QBoxLayout *owner, int spacing, int stretch) { return innerBox<QHBoxLayout>(owner, spacing, stretch); }
+
 FlowLayout *paddedFlow(QWidget *owner, QMargins margins, int horizontalSpacing, int verticalSpacing)
 {
     auto *made = new FlowLayout(owner, horizontalSpacing, verticalSpacing);

@@ -3,6 +3,7 @@
 #include "areas/requests/delete_reason.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
 #include "ui/close_button.h"
@@ -295,8 +296,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
     rows->setContentsMargins(14, 12, 14, 12);
     rows->setSpacing(12);
     const auto addRow = [rows](const QString &icon, const QString &label, const QString &value, const QString &name) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        auto *row = ui::rowIn(rows, 12);
         auto *tile = new QLabel;
         tile->setFixedSize(34, 34);
         tile->setAlignment(Qt::AlignCenter);
@@ -304,8 +304,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                 .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
         row->addWidget(tile, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         auto *caption = plainLabel(label, 11.5);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         auto *shown = plainLabel(value, 13.5, QFont::DemiBold);
@@ -314,8 +313,6 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
         shown->setAccessibleName(label);
         texts->addWidget(caption);
         texts->addWidget(shown);
-        row->addLayout(texts, 1);
-        rows->addLayout(row);
     };
     if (!mail.isEmpty())
         addRow(QStringLiteral("mail_outline"), i18n::tr(QStringLiteral("billing.supportEmail")), mail,

@@ -204,8 +204,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     QFrame *box = ui::roundedBox(QStringLiteral("lineBox"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {12, 8, 8, 12}, 8);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(column, 8);
     auto *title = new ElidedLabel(name.value_or(i18n::tr(QStringLiteral("rec.item"))));
     title->setObjectName(QStringLiteral("lineName"));
     title->setFont(theme::font(14, QFont::DemiBold));
@@ -220,7 +219,6 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     remove->setAccessibleName(i18n::tr(QStringLiteral("common.delete")));
     connect(remove, &QToolButton::clicked, this, [this, index] { this->remove(index); });
     top->addWidget(remove);
-    column->addLayout(top);
     return box;
 }
 

@@ -62,8 +62,7 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     content_ = ui::bareColumn(content, 12);
     column->addWidget(content);
     column->addWidget(makeDivider());
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     reply_ = new QLineEdit;
     reply_->setObjectName(QStringLiteral("threadReply"));
     reply_->setPlaceholderText(i18n::tr("support.replyHint"));
@@ -75,7 +74,6 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     // Enter in the reply sends it.
     setRoutePrimary(send_);
     row->addWidget(send_);
-    column->addLayout(row);
     if (area_)
         connect(area_, &SupportArea::threadChanged, this, &TicketThreadDialog::present);
     present();

@@ -139,10 +139,8 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
     row->setObjectName(QStringLiteral("aikRow_") + key.provider);
     auto *line = ui::paddedRow(row, {0, 6, 0, 6}, 10);
     line->addWidget(new ColorDot(key.isActive ? palette::green : T::muted, 9));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *texts = ui::columnIn(line, 2, 1);
+    auto *head = ui::rowIn(texts, 8);
     const QString label = ai_keys::providerLabel(key.provider);
     head->addWidget(elidedLine(label, 13.5, T::text, QFont::DemiBold));
     if (key.setByPartner) {
@@ -151,11 +149,9 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
         head->addWidget(partner);
     }
     head->addStretch(1);
-    texts->addLayout(head);
     ElidedLabel *summary = elidedLine(key.summary(), 12, T::muted);
     summary->setObjectName(QStringLiteral("aikSummary"));
     texts->addWidget(summary);
-    line->addLayout(texts, 1);
 
     auto *active = new SwitchToggle(QString());
     active->setObjectName(QStringLiteral("aikActive_") + key.provider);

@@ -271,8 +271,7 @@ QWidget *ImageLogoCard::extraCard(int index)
     auto *column = ui::paddedColumn(card, {14, 10, 14, 12}, 0);
     ExtraControls controls{};
 
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(6);
+    auto *titleLine = ui::rowIn(column, 6);
     const QString title = i18n::tr("cset.image_logo_extra_item").replace(QStringLiteral("{n}"), QString::number(index + 2));
     titleLine->addWidget(plainLabel(title, 13.5, QFont::DemiBold), 1);
     controls.position = new QComboBox;
@@ -293,7 +292,6 @@ QWidget *ImageLogoCard::extraCard(int index)
     remove->setEnabled(manage);
     connect(remove, &QToolButton::clicked, this, [this, index] { removeExtra(index); });
     titleLine->addWidget(remove);
-    column->addLayout(titleLine);
     column->addSpacing(6);
 
     QWidget *sizeBox = extraTuner(index, title, &logo_stamp::Stamp::size, controls.sizeValue, controls.size);

@@ -183,11 +183,9 @@ QWidget *CustomFieldSettingsScreen::card(const CustomFieldRow &row, bool manage)
                 [this, id](bool on) { utils::detached(toggleActive(id, on), "custom field activation"); });
         line->addWidget(active);
     }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     texts->addWidget(elidedLine(row.label, 14, T::text, QFont::DemiBold));
     texts->addWidget(elidedLine(rowSummary(row), 12, T::muted));
-    line->addLayout(texts, 1);
     if (!manage)
         return tile;
     const bool moving = area_->isMoving();

@@ -207,8 +207,7 @@ QWidget *EmailScreen::buildContent()
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(16, 0, 16, 0);
     contentColumn->addLayout(statsSlot_);
-    auto *panes = new QHBoxLayout;
-    panes->setSpacing(0);
+    auto *panes = ui::rowIn(contentColumn, 0, 1);
     panes->addWidget(buildListPane());
     divider_ = new QFrame;
     divider_->setProperty("kind", QStringLiteral("divider"));
@@ -223,7 +222,6 @@ QWidget *EmailScreen::buildContent()
     emptyDetail_ = buildEmptyDetail();
     detailColumn->addWidget(emptyDetail_);
     panes->addWidget(detail_, 1);
-    contentColumn->addLayout(panes, 1);
     return content;
 }
 

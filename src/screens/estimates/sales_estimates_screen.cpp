@@ -154,15 +154,13 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     ElidedLabel *number = elidedLine(row.number, 13.5, T::accent, QFont::Bold);
     number->setObjectName(QStringLiteral("estListNumber"));
     h->addWidget(number, 2);
-    auto *who = new QVBoxLayout;
-    who->setSpacing(2);
+    auto *who = ui::columnIn(h, 2, 3);
     ElidedLabel *customer = elidedLine(row.customer, 13.5, T::text, QFont::DemiBold);
     customer->setObjectName(QStringLiteral("estListCustomer"));
     who->addWidget(customer);
     ElidedLabel *project = elidedLine(row.project, 12, T::muted);
     project->setObjectName(QStringLiteral("estListProject"));
     who->addWidget(project);
-    h->addLayout(who, 3);
     QLabel *count = plainLabel(QString::number(row.itemsCount), 13);
     count->setObjectName(QStringLiteral("estListItems"));
     h->addWidget(count, 1);

@@ -105,8 +105,7 @@ QWidget *RecurringFormSheet::dayChoice()
     QLabel *caption = mutedLabel(i18n::tr("fin.rec.day"), 12);
     caption->setObjectName(QStringLiteral("recDayCaption"));
     column->addWidget(caption);
-    auto *modes = new QHBoxLayout;
-    modes->setSpacing(6);
+    auto *modes = ui::rowIn(column, 6);
     pickMode_ = new DayChoiceBox(QStringLiteral("recDayPick"), i18n::tr("fin.rec.dayPick"), DayChoiceBox::Kind::mode,
                                  QStringLiteral("calendar_month"));
     connect(pickMode_, &QPushButton::clicked, this, [this] { utils::detached(pickDay(), "recurring day"); });
@@ -114,7 +113,6 @@ QWidget *RecurringFormSheet::dayChoice()
     connect(lastMode_, &QPushButton::clicked, this, [this] { chooseDay(31); });
     modes->addWidget(pickMode_, 1);
     modes->addWidget(lastMode_, 1);
-    column->addLayout(modes);
     dayHint_ = hintLine(QStringLiteral("recDayHint"), QString());
     column->addWidget(dayHint_);
     return box;

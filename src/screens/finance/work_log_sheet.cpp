@@ -145,8 +145,7 @@ QWidget *WorkLogSheet::entryBox(const WorkEntry &entry, bool manage)
     box->setObjectName(QStringLiteral("workLogEntry"));
     box->setProperty("kind", QStringLiteral("card"));
     auto *line = ui::paddedRow(box, {12, 8, 6, 8}, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *name = plainLabel(entry.workName, 13, QFont::DemiBold);
     name->setObjectName(QStringLiteral("workLogEntryName"));
     texts->addWidget(name);
@@ -155,7 +154,6 @@ QWidget *WorkLogSheet::entryBox(const WorkEntry &entry, bool manage)
                                 11.5);
     detail->setObjectName(QStringLiteral("workLogEntryDetail"));
     texts->addWidget(detail);
-    line->addLayout(texts, 1);
     QLabel *amount = plainLabel(money::shown(entry.amount, entry.currencyOrDefault()), 13, QFont::Bold);
     amount->setObjectName(QStringLiteral("workLogEntryAmount"));
     line->addWidget(amount);

@@ -555,8 +555,7 @@ QWidget *ProductsScreen::tile(const Product &p)
     avatar.description = p.productName;
     row->addWidget(new NetworkImage(QUrl(ProductArea::mediaUrl(p.primaryImage)), QSize(40, 40), avatar));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     auto *titleRow = new QHBoxLayout;
     auto *title = new ElidedLabel(p.productName);
     title->setObjectName(QStringLiteral("productTileTitle"));
@@ -575,7 +574,6 @@ QWidget *ProductsScreen::tile(const Product &p)
     subtitle->setObjectName(QStringLiteral("productTileSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     QLabel *price = plainLabel(listMoney(p), 13.5, QFont::Bold);
     row->addWidget(price);
     connect(HoverFeedback::attach(tile, 8), &HoverFeedback::clicked, this,

@@ -64,14 +64,12 @@ QWidget *warnBox(const QString &name, const QStringList &lines, bool danger, con
         column->addWidget(heading);
     }
     for (const QString &line : lines) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        auto *row = ui::rowIn(column, 8);
         row->addWidget(iconLabel(QStringLiteral("error_outline"), color, 16), 0, Qt::AlignTop);
         QLabel *text = wrappedLabel(line, 12.5);
         text->setObjectName(name + QStringLiteral("Line"));
         text->setStyleSheet(coloured);
         row->addWidget(text, 1);
-        column->addLayout(row);
     }
     return box;
 }
@@ -84,8 +82,7 @@ QWidget *ignoredBox(const QStringList &columns)
     box->setStyleSheet(QStringLiteral("#supIgnoredColumns { background: %1; border-radius: 10px; }")
                            .arg(css(theme::withOpacity(T::accent, 0.08))));
     auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(QStringLiteral("info_outline"), T::accent, 18));
     QLabel *count = wrappedLabel(i18n::trv(QStringLiteral("sup.imp_ignored_columns_x"),
                                            {{QStringLiteral("count"), int(columns.size())}}),
@@ -93,7 +90,6 @@ QWidget *ignoredBox(const QStringList &columns)
     count->setObjectName(QStringLiteral("supIgnoredCount"));
     count->setStyleSheet(QStringLiteral("color: %1;").arg(css(T::accent)));
     head->addWidget(count, 1);
-    column->addLayout(head);
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 6, 6);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -358,13 +354,11 @@ public:
         mark_ = new QLabel;
         mark_->setFixedSize(20, 20);
         row->addWidget(mark_, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         texts->addWidget(wrappedLabel(title, 13.5, QFont::DemiBold));
         QLabel *hintLabel = mutedLabel(hint, 12);
         hintLabel->setWordWrap(true);
         texts->addWidget(hintLabel);
-        row->addLayout(texts, 1);
         setAccessibleName(title);
         setAccessibleDescription(hint);
         feedback_ = HoverFeedback::attach(this, 10, HoverFeedback::Role::radioButton);
@@ -404,8 +398,7 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
 {
     QFrame *box = ui::roundedBox(QStringLiteral("supMapField"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {10, 8, 10, 10}, 6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     ElidedLabel *caption = elidedLine(label, 13, T::text, QFont::DemiBold);
     caption->setMaxLines(2);
     head->addWidget(caption, 1);
@@ -413,7 +406,6 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
         head->addWidget(supplier_common::supBadge(i18n::tr("sup.c_required"), palette::red));
     else if (identity)
         head->addWidget(supplier_common::supBadge(i18n::tr("sup.imp_one_required"), palette::amber));
-    column->addLayout(head);
     SupplierImportArea *area = area_;
     auto *selector = new SupDropdown(QString(), QString(), {}, [area, key](const std::optional<QString> &v) {
         area->mapColumn(key, v.value_or(QString()));

@@ -177,10 +177,8 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
                               .arg(tint.name(QColor::HexArgb), theme::css(T::accent)));
     h->addWidget(avatar);
 
-    auto *nameBlock = new QVBoxLayout;
-    nameBlock->setSpacing(2);
-    auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(4);
+    auto *nameBlock = ui::columnIn(h, 2, 3);
+    auto *nameLine = ui::rowIn(nameBlock, 4);
     // Names and addresses of any length end in "…" rather than widen the row.
     ElidedLabel *name = elidedLine(row.name, 14, T::text, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // as wide as it reads, the star beside it
@@ -194,12 +192,9 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
         nameLine->addWidget(star);
     }
     nameLine->addStretch(1);
-    nameBlock->addLayout(nameLine);
     nameBlock->addWidget(mutedLabel(row.secondLine, 12));
-    h->addLayout(nameBlock, 3);
 
-    auto *contactBlock = new QVBoxLayout;
-    contactBlock->setSpacing(2);
+    auto *contactBlock = ui::columnIn(h, 2, 3);
     if (row.email.isEmpty()) {
         contactBlock->addWidget(mutedLabel(supplier_common::kNone, 12.5));
     } else {
@@ -209,7 +204,6 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     }
     if (!row.phone.isEmpty())
         contactBlock->addWidget(mutedLabel(row.phone, 12));
-    h->addLayout(contactBlock, 3);
 
     h->addWidget(plainLabel(row.currency, 13, QFont::DemiBold), 1);
     QStringList statuses;

@@ -238,8 +238,7 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("roleCategory"));
     auto *column = ui::bareColumn(box, 10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    auto *head = ui::rowIn(column, 12);
     auto *icon = new QFrame;
     icon->setObjectName(QStringLiteral("roleCategoryIcon"));
     icon->setFixedSize(32, 32);
@@ -251,7 +250,6 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     count->setObjectName(QStringLiteral("roleCategoryCount"));
     head->addWidget(count);
     head->addStretch(1);
-    column->addLayout(head);
     auto *tiles = new TileGrid;
     for (const CataloguePermission &p : visible) {
         auto *tile = new QCheckBox(p.label());

@@ -328,12 +328,10 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
         texts->addLayout(head);
         if (!t.description.isEmpty())
             texts->addWidget(wrappedLabel(t.description, 12.5));
-        auto *count = new QHBoxLayout;
-        count->setSpacing(4);
+        auto *count = ui::rowIn(texts, 4);
         count->addWidget(iconLabel(QStringLiteral("shield"), T::muted, 14));
         count->addWidget(mutedLabel(QString::number(t.permissionsCount) + u' ' + i18n::tr("role.permissions").toLower(), 12));
         count->addStretch(1);
-        texts->addLayout(count);
         const qint64 id = t.id;
         connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
                 [this, id] { responsive::closeRoute(this, QVariant::fromValue(id)); });

@@ -80,8 +80,7 @@ UserViewSheet::UserViewSheet(const TeamUser &user, bool mayEdit, QWidget *parent
 {
     setObjectName(QStringLiteral("userView"));
     auto *column = ui::paddedColumn(this, {20, 20, 20, 20}, 10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(14);
+    auto *head = ui::rowIn(column, 14);
     head->addWidget(team_screen::userAvatar(user, 68));
     auto *names = new QVBoxLayout;
     QLabel *name = plainLabel(user.fullName(), 20, QFont::Bold);
@@ -90,7 +89,6 @@ UserViewSheet::UserViewSheet(const TeamUser &user, bool mayEdit, QWidget *parent
     names->addWidget(name);
     names->addWidget(mutedLabel(user.email, 13));
     head->addLayout(names, 1);
-    column->addLayout(head);
     auto *divider = new QFrame;
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(T::border)));
@@ -124,8 +122,7 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     auto *body = new QWidget;
     auto *column = ui::bareColumn(body, 12);
 
-    auto *avatarRow = new QHBoxLayout;
-    avatarRow->setSpacing(14);
+    auto *avatarRow = ui::rowIn(column, 14);
     previewSlot_ = new QVBoxLayout;
     avatarRow->addLayout(previewSlot_);
     auto *avatarActions = new QVBoxLayout;
@@ -145,7 +142,6 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     avatarActions->addLayout(buttons);
     avatarActions->addWidget(fieldHint(i18n::tr("team.avatarHint")));
     avatarRow->addLayout(avatarActions, 1);
-    column->addLayout(avatarRow);
 
     firstName_ = lineEdit("userFirstName", user ? user->firstName : QString());
     lastName_ = lineEdit("userLastName", user ? user->lastName : QString());

@@ -54,8 +54,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     auto *column = ui::paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, 8);
     const QString name = conversation_.shownName();
     setRouteTitle(this, name);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    auto *head = ui::rowIn(column, 10);
     head->addWidget(new InitialsAvatar(name, 44));
     auto *titles = new QVBoxLayout;
     QLabel *title = plainLabel(name, 16, QFont::Bold);
@@ -66,7 +65,6 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     titles->addWidget(count_);
     head->addLayout(titles, 1);
     ModalRoute::clearCloseCorner(head, kPadding);
-    column->addLayout(head);
     column->addSpacing(10);
 
     QCheckBox *mute = switchRow(column, QStringLiteral("conversationInfoMute"), i18n::tr("chat.mute"),
@@ -142,12 +140,10 @@ void ConversationInfoSheet::presentMembers()
         row->setObjectName(QStringLiteral("conversationInfoMember_") + QString::number(userId));
         auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 10);
         line->addWidget(new InitialsAvatar(name, 32));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto *texts = ui::columnIn(line, 1, 1);
         texts->addWidget(plainLabel(name, 13.5));
         if (!m.role.isEmpty())
             texts->addWidget(mutedLabel(m.role, 11.5));
-        line->addLayout(texts, 1);
         if (isManager() && userId != myId) {
             auto *remove = new QToolButton;
             remove->setObjectName(QStringLiteral("conversationInfoRemove"));

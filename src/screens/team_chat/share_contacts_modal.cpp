@@ -183,10 +183,8 @@ void ShareContactsModal::present()
         letter->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 17px;")
                                   .arg(theme::css(kBlue), theme::css(theme::withOpacity(kBlue, 0.15))));
         line->addWidget(letter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(6);
+        auto *texts = ui::columnIn(line, 2, 1);
+        auto *top = ui::rowIn(texts, 6);
         QLabel *title = plainLabel(name, 13.5, QFont::Bold);
         title->setObjectName(QStringLiteral("shareContactsName"));
         top->addWidget(title);
@@ -194,7 +192,6 @@ void ShareContactsModal::present()
         if (!type.isEmpty())
             top->addWidget(comms_screens::contactTypePill(type));
         top->addStretch(1);
-        texts->addLayout(top);
         QStringList details;
         for (const QString &part : {contact.reach(), contact.companyName}) {
             if (!part.isEmpty())
@@ -202,7 +199,6 @@ void ShareContactsModal::present()
         }
         if (!details.isEmpty())
             texts->addWidget(mutedLabel(details.join(QStringLiteral(" · ")), 12));
-        line->addLayout(texts, 1);
         auto *check = new QCheckBox;
         check->setObjectName(QStringLiteral("shareContactsCheck"));
         check->setAccessibleName(name);

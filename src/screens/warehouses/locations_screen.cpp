@@ -307,12 +307,10 @@ void LocationForm::showPhones()
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 4, 0, 4);
         row->addWidget(iconLabel(QStringLiteral("phone"), T::muted, 18));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        auto *texts = ui::columnIn(row, 0, 1);
         texts->addWidget(plainLabel(phone.phoneNumber, 13));
         const QString extension = phone.extension.value_or(QString());
         texts->addWidget(mutedLabel(i18n::codeLabel(QStringLiteral("loc.phone."), phone.phoneType) + (extension.isEmpty() ? QString() : QStringLiteral(" · ext ") + extension), 11));
-        row->addLayout(texts, 1);
         QToolButton *remove = ui::iconButton(QStringLiteral("phoneRemove"), QStringLiteral("close"),
                                              i18n::tr("common.delete"), &T::muted);
         remove->setAccessibleName(i18n::tr("common.delete") + QStringLiteral(": ") + phone.phoneNumber);

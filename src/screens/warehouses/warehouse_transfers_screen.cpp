@@ -97,8 +97,7 @@ QWidget *WarehouseTransfersScreen::buildFilters()
     warehouse_ = new WarehouseFilter("transferWarehouse");
     connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });
     column->addWidget(warehouse_);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto *chips = ui::rowIn(column, 8);
     statuses_ = new QButtonGroup(this);
     statuses_->setExclusive(true);
     const auto addChip = [this, chips](const QString &label, int id) {
@@ -115,7 +114,6 @@ QWidget *WarehouseTransfersScreen::buildFilters()
     connect(statuses_, &QButtonGroup::idClicked, this, [this](int id) {
         area_->setStatus(id == 0 ? std::nullopt : std::optional<QString>(kStatuses.at(id - 1)));
     });
-    column->addLayout(chips);
     return filters;
 }
 

@@ -467,8 +467,7 @@ QWidget *SeedDialog::row(const SeedableProduct &product)
     });
     layout->addWidget(check);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(layout, 2, 1);
     auto *top = new QHBoxLayout;
     QLabel *title = active && !existing ? plainLabel(name, 14) : mutedLabel(name, 14);
     title->setObjectName(QStringLiteral("seedName"));
@@ -486,7 +485,6 @@ QWidget *SeedDialog::row(const SeedableProduct &product)
                                 12);
     second->setObjectName(QStringLiteral("seedDetails"));
     texts->addWidget(second);
-    layout->addLayout(texts, 1);
 
     auto *quantity = new QLineEdit(quantityText(product));
     quantity->setObjectName(QStringLiteral("seedQuantity"));

@@ -139,13 +139,11 @@ QWidget *PageEditorScreen::buildHeader()
     ui::centreOn(tile, iconLabel(QStringLiteral("code"), kAccentBlue, 22));
     row->addWidget(tile);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(row, 3, 1);
     titleLabel_ = elidedLine(QString(), 16, T::text, QFont::Bold);
     titleLabel_->setObjectName(QStringLiteral("pageEditorTitle"));
     texts->addWidget(titleLabel_);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    auto *line = ui::rowIn(texts, 8);
     slugLabel_ = mutedLabel(QString(), 12);
     slugLabel_->setObjectName(QStringLiteral("pageEditorSlug"));
     line->addWidget(slugLabel_);
@@ -156,8 +154,6 @@ QWidget *PageEditorScreen::buildHeader()
     draftBadge_->setObjectName(QStringLiteral("pageEditorDraft"));
     line->addWidget(draftBadge_);
     line->addStretch(1);
-    texts->addLayout(line);
-    row->addLayout(texts, 1);
 
     restoreButton_ = ui::iconButton(QStringLiteral("pageEditorRestore"), QStringLiteral("restore"),
                                     i18n::tr("wp.restore"), kRestoreAmber);

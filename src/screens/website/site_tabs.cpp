@@ -234,8 +234,7 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
     const QString name = siteTheme.displayName(L10n::currentLang());
     box->setAccessibleName(name);
     auto *column = ui::paddedColumn(box, {10, 10, 10, 10}, 7);
-    auto *swatches = new QHBoxLayout;
-    swatches->setSpacing(4);
+    auto *swatches = ui::rowIn(column, 4);
     for (const QString &colour : {siteTheme.primary, siteTheme.accent, siteTheme.background, siteTheme.text}) {
         auto *swatch = new QFrame;
         swatch->setFixedSize(22, 14);
@@ -243,7 +242,6 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
         swatches->addWidget(swatch);
     }
     swatches->addStretch(1);
-    column->addLayout(swatches);
     QLabel *label = plainLabel(name, 12.5, QFont::Bold);
     label->setObjectName(QStringLiteral("dwThemeName"));
     column->addWidget(label);
