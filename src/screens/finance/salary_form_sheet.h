@@ -18,11 +18,6 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class SalariesArea;
 
 class SalaryFormSheet final : public SheetShell
