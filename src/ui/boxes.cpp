@@ -35,7 +35,8 @@ template <typename Box>
 Box *innerBox(QBoxLayout *owner, int spacing, int stretch)
 {
     auto *made = new Box;
-    made->setSpacing(spacing);
+    if (spacing != kOwnersSpacing)
+        made->setSpacing(spacing);
     owner->addLayout(made, stretch);
     return made;
 }
@@ -64,11 +65,10 @@ QWidget *centred(QWidget *child, Qt::Alignment align)
 
 void addLeading(QBoxLayout *column, QWidget *child, int inset)
 {
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     line->setContentsMargins(inset, 0, inset, 0);
     line->addWidget(child);
     line->addStretch(1);
-    column->addLayout(line);
 }
 
 void centreOn(QWidget *owner, QWidget *child) { bareColumn(owner)->addWidget(child, 0, Qt::AlignCenter); }

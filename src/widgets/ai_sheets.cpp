@@ -57,7 +57,7 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
     setObjectName(QStringLiteral("aiCreateSheet"));
     auto *column = ui::paddedColumn(this, {20, 16, 20, 18}, 10);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     QLabel *heading = plainLabel(title, 16, QFont::Bold);
     heading->setObjectName(QStringLiteral("aiCreateTitle"));
     head->addWidget(heading, 1);
@@ -67,7 +67,6 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
             responsive::maybePop(this);
     });
     head->addWidget(close_);
-    column->addLayout(head);
 
     QLabel *hint = mutedLabel(i18n::tr("a2.tplPick"), 12);
     hint->setWordWrap(true);

@@ -89,7 +89,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->setContentsMargins(20, 14, 14, 14);
     auto *titleLabel = plainLabel(title, 17, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
@@ -101,7 +101,6 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
                              .arg(theme::css(T::border)));
     QObject::connect(close, &QToolButton::clicked, route, &QDialog::reject);
     head->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(head);
     column->addWidget(makeDivider());
 
     auto *padded = new QWidget;
@@ -111,13 +110,12 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     column->addWidget(new ScrollBody(padded), 1);
 
     column->addWidget(makeDivider());
-    auto *foot = new QHBoxLayout;
+    auto *foot = ui::rowIn(column);
     foot->setContentsMargins(20, 12, 20, 12);
     foot->setSpacing(10);
     foot->addStretch(1);
     for (QPushButton *button : buttons)
         foot->addWidget(button);
-    column->addLayout(foot);
     return frame;
 }
 

@@ -55,10 +55,9 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
 
     if (footer) {
         column->addWidget(makeDivider());
-        auto *bar = new QVBoxLayout;
+        auto *bar = ui::columnIn(column);
         bar->setContentsMargins(16, 10, 16, 10);
         bar->addWidget(footer);
-        column->addLayout(bar);
     }
 }
 

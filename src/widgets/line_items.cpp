@@ -147,7 +147,7 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
 {
     auto *column = ui::bareColumn(this, 8);
 
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     header->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.items")), 12.5, QFont::Bold, T::muted));
     header->addStretch(1);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add"), &T::accent),
@@ -158,7 +158,6 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(addLine(), "add line"); });
     header->addWidget(add);
-    column->addLayout(header);
 
     empty_ = colouredLabel(i18n::tr(QStringLiteral("rec.noItems")), 13, QFont::Normal, T::muted);
     empty_->setObjectName(QStringLiteral("noLines"));
@@ -256,14 +255,13 @@ OrderItemsEditor::OrderItemsEditor(QList<OrderItem> &items, std::function<void()
     footer_ = new QWidget;
     auto *column = ui::paddedColumn(footer_, {0, 4, 0, 0}, 8);
     column->addWidget(makeDivider());
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column);
     row->addStretch(1);
     row->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.subtotal")) + QStringLiteral(": "), 14,
                               QFont::Normal, T::muted));
     subtotal_ = colouredLabel(QString(), 14, QFont::Bold, T::text);
     subtotal_->setObjectName(QStringLiteral("subtotal"));
     row->addWidget(subtotal_);
-    column->addLayout(row);
     addFooter(footer_);
     rebuild();
 }

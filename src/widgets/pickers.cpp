@@ -165,10 +165,9 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch(1);
     actions->addWidget(cancel);
-    column->addLayout(actions);
 
     lookup_ = new LookupArea(options_.path, options_.query, options_.row, this);
     connect(lookup_, &LookupArea::changed, this, &SearchPicker::showRows);

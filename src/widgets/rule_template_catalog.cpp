@@ -35,14 +35,13 @@ public:
         column->addWidget(title);
         for (int i = 0; i < group.variations.size(); ++i)
             column->addWidget(card(group, i));
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = ui::rowIn(column);
         buttons->addStretch();
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("ruleTplCancel"));
         cancel->setProperty("variant", QStringLiteral("text"));
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         buttons->addWidget(cancel);
-        column->addLayout(buttons);
     }
 
 private:

@@ -200,10 +200,9 @@ void AutEditor::addSaveButton(const QString &objectName, const QString &label)
     save_->setAccessibleName(label);
     save_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &AutEditor::save);
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column_);
     row->addStretch(1);
     row->addWidget(save_);
-    column_->addLayout(row);
 }
 
 void AutEditor::setSaveStep(FormSave::AreaSave send, QString savedText, FormSave::Check check, FormSave::Proceed before)

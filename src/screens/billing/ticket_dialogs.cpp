@@ -85,7 +85,7 @@ void TicketThreadDialog::present()
         return;
     const billing::TicketThread &thread = area_->thread();
     ui::clearLayout(content_);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(content_);
     // Room at the end for the dialog's close button.
     head->setContentsMargins(0, 0, 28, 0);
     QLabel *subject = wrappedLabel(thread.ticket.subject.value_or(i18n::kDash), 17, QFont::Bold);
@@ -94,7 +94,6 @@ void TicketThreadDialog::present()
     Pill *status = entity_list::makePill(billing_ui::ticketPill(thread.ticket.status));
     status->setObjectName(QStringLiteral("threadStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
-    content_->addLayout(head);
     content_->addWidget(makeDivider());
     if (thread.messages.isEmpty()) {
         content_->addWidget(StatusView::emptyNote(QStringLiteral("threadNone"), i18n::tr("support.noMessages")));

@@ -57,7 +57,7 @@ CardPreviewPane::CardPreviewPane(CardEditorArea *area, QWidget *parent)
 {
     setObjectName(QStringLiteral("cardPreviewPane"));
     auto *column = ui::paddedColumn(this, {12, 10, 12, 12}, 8);
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     QLabel *title = mutedLabel(i18n::tr("pages.employee_cards.preview").toUpper(), 11, QFont::Bold);
     title->setObjectName(QStringLiteral("cardPreviewTitle"));
     header->addWidget(title);
@@ -73,7 +73,6 @@ CardPreviewPane::CardPreviewPane(CardEditorArea *area, QWidget *parent)
                                       i18n::tr("common.refresh"), ui::IconTone::muted, 18);
     connect(refresh, &QToolButton::clicked, area_, &CardEditorArea::refreshPreview);
     header->addWidget(refresh);
-    column->addLayout(header);
     openButton_ = open;
     auto *waiting = new QWidget;
     auto *centre = new QVBoxLayout(waiting);

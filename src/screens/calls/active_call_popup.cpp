@@ -392,7 +392,7 @@ void ActiveCallOverlay::present()
     auto *body = new QVBoxLayout;
     body->setContentsMargins(14, 4, 14, 0);
     body->setSpacing(8);
-    auto *nameRow = new QHBoxLayout;
+    auto *nameRow = ui::rowIn(body);
     const qint64 contact = data.contactId;
     const QString &name = data.contactName;
     QLabel *nameLabel = plainLabel(name.isEmpty() ? i18n::tr("call.unknown") : name, 15, QFont::DemiBold);
@@ -404,7 +404,6 @@ void ActiveCallOverlay::present()
         badge->setStyleSheet(QStringLiteral("QLabel { color: #92400E; background: #FEF3C7; border-radius: 6px; padding: 2px 8px; }"));
         nameRow->addWidget(badge);
     }
-    body->addLayout(nameRow);
     QLabel *number = plainLabel(data.number, 13);
     number->setObjectName(QStringLiteral("activeCallNumber"));
     number->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -292,7 +292,7 @@ QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
     box->setObjectName(QStringLiteral("pbxNumberRow"));
     box->setStyleSheet(QStringLiteral("#pbxNumberRow { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
     auto *column = ui::paddedColumn(box, {10, 8, 10, 8}, 4);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(number.phoneNumber, 13, QFont::Bold));
     QString details;
     if (!number.extension.isEmpty())
@@ -305,7 +305,6 @@ QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
     QToolButton *remove = ui::iconButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red, 16);
     connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteNumber(id), "PBX number delete"); });
     head->addWidget(remove);
-    column->addLayout(head);
 
     const QString name = number.assignedName(users_);
     auto *operatorLine = ui::rowIn(column, 6);

@@ -100,12 +100,11 @@ void AiKeysSection::present()
         add_->setVisible(!(area_->isLoading() && area_->keys().isEmpty()) && !area_->error()
                          && ai_keys::freeProvider(area_->keys()).has_value());
     if (!canManage_) {
-        auto *line = new QHBoxLayout;
+        auto *line = ui::rowIn(column);
         line->addWidget(new Glyph(QStringLiteral("lock_outline"), 16, &T::muted));
         QLabel *locked = mutedLabel(i18n::tr("aik.noPermission"), 13);
         locked->setObjectName(QStringLiteral("aikNoPermission"));
         line->addWidget(locked, 1);
-        column->addLayout(line);
     } else if (area_->isLoading() && area_->keys().isEmpty()) {
         // A reload keeps the rows on screen until its reply is in.
         auto *spinner = new ProgressSpinner(22);

@@ -60,7 +60,7 @@ CustomFieldSettingsScreen::CustomFieldSettingsScreen(QString entityType, QString
 {
     setObjectName(QStringLiteral("customFieldSettings_") + entityType_);
     auto *page = ui::paddedColumn(this, {20, 16, 20, 16}, 12);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(page);
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("cfSettingsTitle"));
     head->addWidget(title, 1);
@@ -68,7 +68,6 @@ CustomFieldSettingsScreen::CustomFieldSettingsScreen(QString entityType, QString
                                              QStringLiteral("add"));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "custom field"); });
     head->addWidget(add_);
-    page->addLayout(head);
 
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("cfSettingsTable"));

@@ -378,7 +378,7 @@ QWidget *CommunicationsTab::scheduleBlock(const CommunicationEntry &entry)
     const QColor amber(0xF59E0B);
     auto *block = new QWidget;
     auto *column = ui::bareColumn(block, 4);
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     auto *clock = new QLabel(block);
     clock->setPixmap(icons::icon(QStringLiteral("schedule"), amber).pixmap(14, 14));
     line->addWidget(clock);
@@ -388,7 +388,6 @@ QWidget *CommunicationsTab::scheduleBlock(const CommunicationEntry &entry)
     at->setObjectName(QStringLiteral("entrySchedule"));
     at->setStyleSheet(QStringLiteral("color: %1").arg(amber.name()));
     line->addWidget(at, 1);
-    column->addLayout(line);
 
     QString notified;
     QString icon;

@@ -132,10 +132,9 @@ QWidget *WorkLogSheet::buildAddForm()
     add_ = ui::labelButton<BusyButton>(QStringLiteral("workLogAdd"), i18n::tr("fin.emp.addWork"),
                                        QStringLiteral("add"), ui::ButtonFill::filled);
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(add(), "work entry add"); });
-    auto *buttonRow = new QHBoxLayout;
+    auto *buttonRow = ui::rowIn(column);
     buttonRow->addWidget(add_);
     buttonRow->addStretch(1);
-    column->addLayout(buttonRow);
     return box;
 }
 

@@ -60,10 +60,9 @@ public:
             if (i == highlightRow && highlightColor) {
                 value->setWordWrap(false);
                 value->setStyleSheet(chipSheet(*highlightColor, "3px 10px"));
-                auto *holder = new QHBoxLayout;
+                auto *holder = ui::rowIn(line, ui::kOwnersSpacing, 6);
                 holder->addStretch();
                 holder->addWidget(value);
-                line->addLayout(holder, 6);
             } else {
                 line->addWidget(value, 6);
             }

@@ -271,7 +271,7 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     tile->setAccessibleName(name.isEmpty() ? i18n::kDash : name);
     auto *column = ui::paddedColumn(tile, {14, 12, 12, 10}, 6);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     auto *names = ui::columnIn(head, 4, 1);
     names->addWidget(clampedText("tplCardName", name.isEmpty() ? i18n::kDash : name, 14.5, 2, QFont::Bold));
     const QString &category = row.category;
@@ -284,7 +284,6 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     auto *status = new Pill(i18n::tr(active ? "prod.active" : "mkt2.inactive"), active ? palette::green : palette::grey);
     status->setObjectName(QStringLiteral("tplCardStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
-    column->addLayout(head);
 
     const QString subject = email ? row.subject : QString();
     if (!subject.isEmpty()) {

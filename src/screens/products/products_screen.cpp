@@ -556,14 +556,13 @@ QWidget *ProductsScreen::tile(const Product &p)
     row->addWidget(new NetworkImage(QUrl(ProductArea::mediaUrl(p.primaryImage)), QSize(40, 40), avatar));
 
     auto *texts = ui::columnIn(row, 2, 1);
-    auto *titleRow = new QHBoxLayout;
+    auto *titleRow = ui::rowIn(texts);
     auto *title = new ElidedLabel(p.productName);
     title->setObjectName(QStringLiteral("productTileTitle"));
     title->setFont(theme::font(14, QFont::DemiBold));
     titleRow->addWidget(title, 1);
     if (p.isFeatured)
         titleRow->addWidget(iconLabel(QStringLiteral("star"), palette::amber, 16));
-    texts->addLayout(titleRow);
     QStringList parts;
     if (p.categoryName && !p.categoryName->isEmpty())
         parts.append(*p.categoryName);

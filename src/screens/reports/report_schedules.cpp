@@ -58,10 +58,9 @@ ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent)
 {
     setObjectName(QStringLiteral("reportSchedules"));
     auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 0);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(i18n::tr("a2.schedules"), 16, QFont::Bold), 1);
     head->addWidget(responsive::routeCloseButton(QStringLiteral("schedClose"), 19, this));
-    column->addLayout(head);
     column->addSpacing(8);
     auto *listBox = new QWidget;
     listArea_ = new QVBoxLayout(listBox);

@@ -207,7 +207,7 @@ QWidget *JobDetailSheet::buildContent()
     column_->addWidget(makeDivider());
     column_->addSpacing(10);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column_);
     recipientsTitle_ = plainLabel(QString(), 14, QFont::Bold);
     recipientsTitle_->setObjectName(QStringLiteral("jobRecipientsTitle"));
     head->addWidget(recipientsTitle_, 1);
@@ -222,7 +222,6 @@ QWidget *JobDetailSheet::buildContent()
         job_->chooseStatus(status.isEmpty() ? std::nullopt : std::optional<QString>(status));
     });
     head->addWidget(filter_);
-    column_->addLayout(head);
     column_->addSpacing(6);
     recipientsPart_ = new QWidget;
     column_->addWidget(recipientsPart_);
@@ -268,14 +267,13 @@ QWidget *JobDetailSheet::jobPart()
         column->addWidget(factRow(label, value));
 
     column->addSpacing(12);
-    auto *counts = new QHBoxLayout;
+    auto *counts = ui::rowIn(column);
     QLabel *sent = plainLabel(QString::number(job.sentCount) + QStringLiteral(" / ") + QString::number(job.total()), 14, QFont::Bold);
     sent->setObjectName(QStringLiteral("jobSheetCounts"));
     counts->addWidget(sent, 1);
     QLabel *percent = mutedLabel(QString::number(job.percent()) + u'%', 12);
     percent->setObjectName(QStringLiteral("jobSheetPercent"));
     counts->addWidget(percent);
-    column->addLayout(counts);
     column->addSpacing(6);
     column->addWidget(send_jobs::progressBar(job, 8));
     column->addSpacing(12);

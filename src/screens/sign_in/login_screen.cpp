@@ -191,7 +191,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     error_ = signed_out::errorLine(QStringLiteral("signUpError"), 12.5, this);
     column->addWidget(error_);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     cancel_ = textButton(QStringLiteral("signUpCancel"), 13.5, false, this);
     cancel_->setText(i18n::tr("common.cancel"));
@@ -202,7 +202,6 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     connect(submit_, &QPushButton::clicked, this, &SignUpForm::runMain);
     actions->addWidget(cancel_);
     actions->addWidget(submit_);
-    column->addLayout(actions);
 
     firstName_->setCaption(i18n::tr("login.firstName"));
     lastName_->setCaption(i18n::tr("login.lastName"));
@@ -342,7 +341,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     using signed_out::FormField;
     auto *column = ui::paddedColumn(this, {24, 20, 16, 20}, 12);
 
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     auto *titles = ui::columnIn(header, 4, 1);
     QLabel *title = namedLabel(QStringLiteral("resetTitle"), 20, QFont::ExtraBold, this);
     title->setText(i18n::tr("login.forgotTitle"));
@@ -353,7 +352,6 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    column->addLayout(header);
 
     // Fields first, so that the first of them takes the focus when the dialog opens.
     auto *names = ui::rowIn(column, 10);
@@ -547,7 +545,7 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
     card->addWidget(signIn_);
 
-    auto *links = new QHBoxLayout;
+    auto *links = ui::rowIn(card);
     if (!partner) {
         register_ = textButton(QStringLiteral("loginRegister"), 12.5, false, this);
         connect(register_, &QPushButton::clicked, this, [this] { registerAccount(); });
@@ -557,7 +555,6 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     forgot_ = textButton(QStringLiteral("loginForgot"), 12.5, false, this);
     connect(forgot_, &QPushButton::clicked, this, [this] { forgotPassword(); });
     links->addWidget(forgot_);
-    card->addLayout(links);
 
     card->addWidget(languagePills(this));
 

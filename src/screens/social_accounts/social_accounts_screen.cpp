@@ -314,11 +314,10 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
         column->addWidget(line);
     }
     column->addWidget(makeDivider());
-    auto *counters = new QHBoxLayout;
+    auto *counters = ui::rowIn(column);
     counters->addWidget(statCol(QString::number(account.followers), i18n::tr("mkt2.sa.followers")), 1);
     counters->addWidget(statCol(QString::number(account.following), i18n::tr("mkt2.sa.following")), 1);
     counters->addWidget(statCol(QString::number(account.posts), i18n::tr("mkt2.sa.posts")), 1);
-    column->addLayout(counters);
 
     if (const std::optional<QDateTime> &synced = account.lastSyncAt) {
         QLabel *line = mutedLabel(i18n::tr("mkt2.sa.lastSync") + QStringLiteral(": ")

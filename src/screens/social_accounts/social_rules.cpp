@@ -379,7 +379,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
     active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch(1);
     cancelButton_ = new QPushButton(i18n::tr("common.cancel"));
     cancelButton_->setObjectName(QStringLiteral("ruleCancel"));
@@ -393,7 +393,6 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
     connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit(); });
     actions->addWidget(cancelButton_);
     actions->addWidget(saveButton_);
-    column->addLayout(actions);
 
     form::lockWhileBusy(save_, {cancelButton_, saveButton_});
     connect(save_, &FormSave::busyChanged, this, [this](bool busy) {

@@ -144,7 +144,7 @@ QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
     const QString effective = supplier_prices::effectiveStatus(link, QDateTime::currentDateTime());
     auto *inner = new QWidget;
     auto *column = ui::bareColumn(inner, 6);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     auto *texts = ui::columnIn(head, 2, 1);
     QLabel *title = plainLabel(link.label.value_or(i18n::tr("sup.share_default_label")), 14, QFont::Bold);
     title->setObjectName(QStringLiteral("supShareTitle"));
@@ -154,7 +154,6 @@ QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
     Pill *badge = supplier_common::supBadge(supplier_prices::shareStatusLabel(effective), supplier_common::supToneColor(look.tone));
     badge->setObjectName(QStringLiteral("supShareStatus"));
     head->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(head);
     QLabel *meta = mutedLabel(shareMeta(link), 11.5);
     meta->setObjectName(QStringLiteral("supShareMeta"));
     meta->setWordWrap(true);

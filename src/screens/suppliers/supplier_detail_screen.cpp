@@ -170,7 +170,7 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     auto *column = ui::paddedColumn(page, {16, 16, 16, 16}, 14);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     auto *texts = ui::columnIn(head, 2, 1);
     texts->addWidget(plainLabel(title, 15, QFont::Bold));
     QLabel *hintLabel = mutedLabel(hint, 12);
@@ -182,7 +182,6 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
         connect(button, &QPushButton::clicked, this, std::move(add));
         head->addWidget(button, 0, Qt::AlignTop);
     }
-    column->addLayout(head);
     if (banner)
         column->addWidget(banner);
     auto *box = new QWidget;
@@ -321,7 +320,7 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
                                   c.primary ? theme::withOpacity(T::accent, 0.6) : T::border, 12);
     card->setFixedWidth(300);
     auto *column = ui::paddedColumn(card, {14, 14, 14, 14}, 4);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     const QString name = suppliers::contactName(c);
     QLabel *nameLabel = plainLabel(name, 14, QFont::Bold);
     nameLabel->setObjectName(QStringLiteral("supContactName"));
@@ -338,7 +337,6 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
         connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteContact(id), "contact delete"); });
         head->addWidget(remove);
     }
-    column->addLayout(head);
     column->addWidget(mutedLabel(orDash(c.role), 12));
     column->addSpacing(4);
     const std::pair<const char *, QString> lines[] = {

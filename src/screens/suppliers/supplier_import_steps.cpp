@@ -286,13 +286,12 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
     ui::bareColumn(sheetCell, 0)->addWidget(sheet_);
     column->addWidget(new SupFormGrid({headerRow, currencyCell, sheetCell}, 3));
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     QPushButton *previewButton = ui::labelButton(QStringLiteral("supImportPreview"), i18n::tr("sup.imp_preview"),
                                                  QStringLiteral("visibility"), {.size = ui::ButtonSize::regular});
     connect(previewButton, &QPushButton::clicked, this, [preview] { preview(); });
     actions->addWidget(previewButton);
-    column->addLayout(actions);
     return new SupCard(body);
 }
 
@@ -426,12 +425,11 @@ QWidget *StepTwo::mappingCard()
 {
     auto *body = new QWidget;
     QVBoxLayout *column = ui::bareColumn(body, 12);
-    auto *heading = new QHBoxLayout;
+    auto *heading = ui::rowIn(column);
     heading->addWidget(new SupSectionTitle(QStringLiteral("view_column"), i18n::tr("sup.imp_mapping_title")), 1);
     QLabel *batch = mutedLabel(i18n::trv(QStringLiteral("sup.imp_batch_x"), {{QStringLiteral("id"), area_->batchId().value_or(QString())}}), 11.5);
     batch->setObjectName(QStringLiteral("supImportBatch"));
     heading->addWidget(batch);
-    column->addLayout(heading);
     column->addWidget(hintLine(i18n::tr("sup.imp_mapping_hint")));
 
     auto *fields = new QWidget;
@@ -529,7 +527,7 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
         publish_->box()->setObjectName(QStringLiteral("supImportPublish"));
         column->addWidget(publish_);
     }
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = ui::rowIn(column);
     QPushButton *back = ui::labelButton(QStringLiteral("supImportBack"), i18n::tr("sup.c_back"), QString(),
                                         {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     connect(back, &QPushButton::clicked, this, [area] { area->back(); });
@@ -540,7 +538,6 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
                                                  {.size = ui::ButtonSize::regular});
     connect(commitButton, &QPushButton::clicked, this, [commit] { commit(); });
     buttons->addWidget(commitButton);
-    column->addLayout(buttons);
     return new SupCard(body);
 }
 
@@ -640,7 +637,7 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);
     }
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = ui::rowIn(column);
     buttons->addStretch();
     QPushButton *again = ui::labelButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"),
                                          QString(),
@@ -653,7 +650,6 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
     QObject::connect(done, &QPushButton::clicked, done, [close] { close(); });
     buttons->addWidget(done);
     buttons->addStretch();
-    column->addLayout(buttons);
     return new SupCard(body);
 }
 

@@ -133,7 +133,7 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     fields->addWidget(divider);
     fields->addWidget(plainLabel(i18n::tr("role.permissions"), 15, QFont::DemiBold));
     fields->addWidget(note(i18n::tr("role.selectPermissionsHint")));
-    auto *tools = new QHBoxLayout;
+    auto *tools = ui::rowIn(fields);
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("roleSearch"));
     search->setPlaceholderText(i18n::tr("role.searchPermissions"));
@@ -154,7 +154,6 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     connect(none, &QPushButton::clicked, this, [this] { area_->select(area_->allVisibleIds(query_), false); });
     tools->addWidget(all);
     tools->addWidget(none);
-    fields->addLayout(tools);
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("rolePermissions"));
     panel->setStyleSheet(QStringLiteral("#rolePermissions { border: 1px solid %1; border-radius: 10px; }").arg(theme::css(T::border)));

@@ -289,7 +289,7 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
         flow->addWidget(chip);
     }
     column->addWidget(chips);
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch(1);
     footer->setSpacing(12);
     footer->addWidget(closeButton(QStringLiteral("roleDetails"), this));
@@ -299,7 +299,6 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
         connect(edit, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, true); });
         footer->addWidget(edit);
     }
-    column->addLayout(footer);
 }
 
 // ---- The gallery ----------------------------------------------------------------
@@ -320,12 +319,11 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
         tile->setStyleSheet(QStringLiteral("#roleTemplateCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(theme::css(T::border)));
         auto *texts = ui::paddedColumn(tile, {14, 10, 14, 10}, 4);
-        auto *head = new QHBoxLayout;
+        auto *head = ui::rowIn(texts);
         auto *name = new ElidedLabel(label);
         name->setFont(theme::font(14, QFont::DemiBold));
         head->addWidget(name, 1);
         head->addWidget(new Pill(i18n::tr("role.templateBadge"), kTemplateBlue));
-        texts->addLayout(head);
         if (!t.description.isEmpty())
             texts->addWidget(wrappedLabel(t.description, 12.5));
         auto *count = ui::rowIn(texts, 4);
@@ -337,8 +335,7 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
                 [this, id] { responsive::closeRoute(this, QVariant::fromValue(id)); });
         column->addWidget(tile);
     }
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch(1);
     footer->addWidget(closeButton(QStringLiteral("roleTemplates"), this));
-    column->addLayout(footer);
 }

@@ -245,7 +245,7 @@ TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(th
         area_->reloadUsers();
         return;
     }
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->setContentsMargins(20, 16, 20, 4);
     QLabel *title = plainLabel(i18n::tr("nav.team"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("teamTitle"));
@@ -260,7 +260,6 @@ TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(th
     refresh_ = ui::iconButton(QStringLiteral("teamRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"), &T::muted);
     connect(refresh_, &QToolButton::clicked, area_, &TeamArea::startTeams);
     head->addWidget(refresh_);
-    column->addLayout(head);
 
     tabs_ = new QTabBar;
     tabs_->setObjectName(QStringLiteral("teamTabs"));

@@ -193,7 +193,7 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
     frame->setAccessibleName(team.name);
     frame->setFixedHeight(kCardHeight);
     auto *column = ui::paddedColumn(frame, {14, 12, 14, 12}, 8);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     auto *titles = ui::columnIn(head, 2, 1);
     auto *nameRow = ui::rowIn(titles, 6);
     auto *name = new ElidedLabel(team.name);
@@ -219,7 +219,6 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
         head->addWidget(edit, 0, Qt::AlignTop);
         head->addWidget(del, 0, Qt::AlignTop);
     }
-    column->addLayout(head);
     if (team.description && !team.description->isEmpty()) {
         QLabel *description = mutedLabel(*team.description, 13);
         description->setWordWrap(true);

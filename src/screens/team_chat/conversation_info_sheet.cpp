@@ -31,7 +31,7 @@ constexpr int kPadding = 16;
 
 QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QString &label, bool on)
 {
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column);
     QLabel *caption = plainLabel(label, 13.5);
     row->addWidget(caption, 1);
     auto *toggle = new QCheckBox;
@@ -40,7 +40,6 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QStri
     toggle->setChecked(on);
     caption->setBuddy(toggle);
     row->addWidget(toggle);
-    column->addLayout(row);
     return toggle;
 }
 
@@ -56,14 +55,13 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     setRouteTitle(this, name);
     auto *head = ui::rowIn(column, 10);
     head->addWidget(new InitialsAvatar(name, 44));
-    auto *titles = new QVBoxLayout;
+    auto *titles = ui::columnIn(head, ui::kOwnersSpacing, 1);
     QLabel *title = plainLabel(name, 16, QFont::Bold);
     title->setObjectName(QStringLiteral("conversationInfoName"));
     titles->addWidget(title);
     count_ = mutedLabel(QString(), 12.5);
     count_->setObjectName(QStringLiteral("conversationInfoCount"));
     titles->addWidget(count_);
-    head->addLayout(titles, 1);
     ModalRoute::clearCloseCorner(head, kPadding);
     column->addSpacing(10);
 
@@ -80,7 +78,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
 
     if (isGroup()) {
         column->addWidget(makeDivider());
-        auto *membersHead = new QHBoxLayout;
+        auto *membersHead = ui::rowIn(column);
         membersHead->addWidget(plainLabel(i18n::tr("chat.members"), 13, QFont::DemiBold), 1);
         if (isManager()) {
             auto *add = new QPushButton(i18n::tr("chat.addMember"));
@@ -91,7 +89,6 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
             connect(add, &QPushButton::clicked, this, [this] { utils::detached(addMember(), "add member"); });
             membersHead->addWidget(add);
         }
-        column->addLayout(membersHead);
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("conversationInfoMembers"));
         scroll->setWidgetResizable(true);

@@ -38,14 +38,13 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     setObjectName(QStringLiteral("shareContactsModal"));
 
     auto *column = ui::paddedColumn(this, {18, 16, 18, 14}, 10);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(iconLabel(QStringLiteral("person_add"), kBlue, 22));
     head->addSpacing(8);
     QLabel *title = plainLabel(i18n::tr("chat.shareContacts"), 16, QFont::Bold);
     head->addWidget(title, 1);
     setRouteTitle(this, title->text());
     head->addWidget(responsive::routeCloseButton(QStringLiteral("shareContactsClose"), 18, this));
-    column->addLayout(head);
 
     auto *chips = new ChipGroup({{QStringLiteral("0"), i18n::tr("common.all")},
                                  {QStringLiteral("1"), i18n::tr("contacts.customers")},
@@ -88,7 +87,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     column->addWidget(body_, 1);
     column->addWidget(makeDivider());
 
-    auto *foot = new QHBoxLayout;
+    auto *foot = ui::rowIn(column);
     count_ = mutedLabel(QString(), 12.5);
     count_->setObjectName(QStringLiteral("shareContactsCount"));
     foot->addWidget(count_, 1);
@@ -105,7 +104,6 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     connect(add, &QPushButton::clicked, this,
             [this] { responsive::closeRoute(this, QVariant::fromValue(chosen())); });
     foot->addWidget(add);
-    column->addLayout(foot);
 
     present();
     startLoad();

@@ -442,7 +442,7 @@ QWidget *PageEditorScreen::buildGlobalPane()
 {
     auto *pane = new QWidget;
     auto *column = ui::paddedColumn(pane, {12, 12, 12, 12}, 10);
-    auto *top = new QHBoxLayout;
+    auto *top = ui::rowIn(column);
     QLabel *info = mutedLabel(i18n::tr("wp.globalCssInfo"), 12.5);
     info->setWordWrap(true);
     top->addWidget(info, 1);
@@ -450,7 +450,6 @@ QWidget *PageEditorScreen::buildGlobalPane()
                                      QStringLiteral("save"), T::accent);
     connect(saveGlobalButton_, &QPushButton::clicked, this, [this] { utils::detached(saveGlobal(), "global style"); });
     top->addWidget(saveGlobalButton_);
-    column->addLayout(top);
     fonts_ = website_ui::codeField(QStringLiteral("pageFonts"), QString());
     fonts_->setFixedHeight(80);
     column->addWidget(ui::labeled(QStringLiteral("Fonts (@import)"), fonts_, nullptr, ui::Density::compact));

@@ -125,7 +125,7 @@ QWidget *siteCard(SiteBindings *bind)
     auto *text = new QWidget;
     auto *column = ui::bareColumn(text, 6);
     column->addWidget(cardTitle(tr("dw.enable_title"), tr("dw.enable_text")));
-    auto *status = new QHBoxLayout;
+    auto *status = ui::rowIn(column);
     QLabel *pill = namedLabel(QStringLiteral("dwStatus"), 12, QFont::DemiBold, nullptr);
     status->addWidget(pill);
     auto *link = new QPushButton;
@@ -138,7 +138,6 @@ QWidget *siteCard(SiteBindings *bind)
     QObject::connect(link, &QPushButton::clicked, area, [area] { web_preview::openExternalUrl(area->siteUrl()); });
     status->addWidget(link);
     status->addStretch(1);
-    column->addLayout(status);
     QWidget *noDomain = site_kit::warning(QStringLiteral("dwNoDomainWarn"), tr("dw.no_domain_warn"));
     QWidget *takeover = site_kit::warning(QStringLiteral("dwTakeoverWarn"), tr("dw.takeover_warn"));
     column->addWidget(noDomain);
