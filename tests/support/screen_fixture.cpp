@@ -4,6 +4,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/network_image.h"
 #include "ui/snack_bar.h"
 #include "widgets/form/field_problems.h"
 
@@ -83,6 +84,9 @@ void ScreenFixture::startClient()
 
 void ScreenFixture::endClient()
 {
+    // No picture download outlives its test: one still under way at exit leaves
+    // Qt's network thread holding its side of the request.
+    ImageCache::instance().abortAll();
     window.reset();
     state.reset();
     taken.reset();
