@@ -180,12 +180,7 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
 
     void init() { startClient(); }
 
@@ -467,12 +462,7 @@ private Q_SLOTS:
         }
     }
 
-    void deleteAfterConfirming_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
-    }
+    void deleteAfterConfirming_data() { test::confirmAnswerRows(); }
 
     void deleteAfterConfirming()
     {
