@@ -175,6 +175,22 @@ class TestResponsiveTable : public QObject
         return table.get();
     }
 
+    // A shown table of 1000 rows as cards builds a few of them at first, and
+    // more each time `bar` is taken to its end, yet never all.
+    static void buildsCardsAsItScrolls(ResponsiveTable *t, QScrollBar *bar)
+    {
+        QTRY_VERIFY(t->builtCards() > 0);
+        const int first = t->builtCards();
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+        for (int i = 0; i < 5; ++i) {
+            const int end = bar->maximum();
+            bar->setValue(end);
+            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
+        }
+        QVERIFY(t->builtCards() > first);
+        QVERIFY(t->builtCards() < 1000);
+    }
+
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
     void cleanup() { table.reset(); }
@@ -972,19 +988,9 @@ private Q_SLOTS:
     void narrowLayoutBuildsCardsInView()
     {
         ResponsiveTable *t = shown(setupOf(1000, 3), QSize(500, 400));
-        QTRY_VERIFY(t->builtCards() > 0);
-        const int first = t->builtCards();
-        QVERIFY2(first < 100, qPrintable(QString::number(first)));
-        auto *scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"));
-        QVERIFY(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
-        for (int i = 0; i < 5; ++i) {
-            const int end = bar->maximum();
-            bar->setValue(end);
-            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
-        }
-        QVERIFY(t->builtCards() > first);
-        QVERIFY(t->builtCards() < 1000);
+        QScrollArea *scroll = nullptr;
+        QTRY_VERIFY((scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"))));
+        buildsCardsAsItScrolls(t, scroll->verticalScrollBar());
     }
 
     // A table that takes the height of its cards inside a scrolling page (a
@@ -1006,17 +1012,7 @@ private Q_SLOTS:
         column->addStretch(1);
         page.setWidget(content);
         QVERIFY(test::showAt(&page, QSize(500, 400)));
-        QTRY_VERIFY(t->builtCards() > 0);
-        const int first = t->builtCards();
-        QVERIFY2(first < 100, qPrintable(QString::number(first)));
-        QScrollBar *bar = page.verticalScrollBar();
-        for (int i = 0; i < 5; ++i) {
-            const int end = bar->maximum();
-            bar->setValue(end);
-            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
-        }
-        QVERIFY(t->builtCards() > first);
-        QVERIFY(t->builtCards() < 1000);
+        buildsCardsAsItScrolls(t, page.verticalScrollBar());
     }
 
     // A picture before a cell's text comes from the image cache once it has

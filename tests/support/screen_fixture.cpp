@@ -14,12 +14,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace test {
+
+void confirmAnswerRows()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
 
 Json pageReply(const Json &rows, int page, int pages, qint64 total)
 {
@@ -157,6 +165,14 @@ ModalRoute *ScreenFixture::route() const
     return window ? window->findChild<ModalRoute *>() : nullptr;
 }
 
+void ScreenFixture::closeRoutes() const
+{
+    for (int i = 0; i < 8 && route(); ++i) {
+        route()->reject();
+        drainEvents();
+    }
+}
+
 QString ScreenFixture::faultShown(const QWidget *input)
 {
     if (!input)
@@ -236,6 +252,27 @@ void ScreenFixture::chooseData(QComboBox *box, const QVariant &value)
     const int index = box->findData(value);
     QVERIFY2(index >= 0, qPrintable(value.toString()));
     choose(box, index);
+}
+
+void ScreenFixture::chooseText(QComboBox *box, const QString &text)
+{
+    QVERIFY(box);
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    choose(box, index);
+}
+
+void ScreenFixture::typeInto(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void ScreenFixture::clickOn(QAbstractButton *button)
+{
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList ScreenFixture::textsOf(const QList<QLabel *> &labels)
