@@ -22,14 +22,6 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::billing;
-using test::ScriptedReply;
-using test::quoted;
-
-namespace {
-
-QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-} // namespace
 
 Q_DECLARE_METATYPE(billing::UsageTone)
 

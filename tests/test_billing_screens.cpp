@@ -39,12 +39,7 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::billing;
-using test::ScriptedReply;
-using test::quoted;
-
 namespace {
-
-QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QList<QUrl> opened;
 

@@ -24,14 +24,11 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QString kCurrencyKey = u"currency"_s;
 
 } // namespace
 
-class TestCompanySettingsArea : public QObject, test::ScreenFixture
+class TestCompanySettingsArea : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -58,11 +55,7 @@ class TestCompanySettingsArea : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
 
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"company.settings.manage"_s}));
-    }
+    void init() { QVERIFY(startAsSettingsManager()); }
 
     void cleanup()
     {

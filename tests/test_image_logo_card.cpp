@@ -31,10 +31,6 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
-
 const char *const kStampOn = "{'product_image_logo_enabled': true}";
 
 // A logo three times as wide as it is high.

@@ -40,9 +40,6 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QString kForms = u"/api/v1/custom-forms"_s;
 const QString kAssignees = u"/api/v1/calls/assignees"_s;
 const QString kTasksMeta = u"/api/v1/tasks/meta"_s;

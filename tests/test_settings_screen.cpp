@@ -2,6 +2,7 @@
 #include "fake_server.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "settings_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -26,26 +27,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
-
-Q_DECLARE_METATYPE(test::ScriptedReply)
-Q_DECLARE_METATYPE(std::optional<QString>)
+using namespace test::settings;
 
 namespace {
 
-const QString kPing = u"/api/v1/app/ping"_s;
-const QString kProfile = u"/api/v1/company/profile"_s;
 const QString kBootstrap = test::kBootstrapPath;
 const QString kLogout = u"/api/v1/auth/logout"_s;
-
-Json profileData()
-{
-    Json profile = Json::object();
-    profile["id"] = 4;
-    profile["company_name"] = "Shop";
-    profile["website"] = "https://shop.am";
-    profile["industry"] = "Retail";
-    return profile;
-}
 
 } // namespace
 

@@ -30,9 +30,6 @@ using namespace test::team;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 TeamUser userOf(const char *json) { return TeamUser::fromJson(quoted(json)); }
 
 QList<UserTeam> teamRows()

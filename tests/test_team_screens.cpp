@@ -50,9 +50,6 @@ using namespace test::team;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QStringList kUserRights{u"users.view"_s, u"users.create"_s, u"users.edit"_s, u"users.delete"_s};
 
 QString action(const char *key, const QString &row)
@@ -88,12 +85,7 @@ private Q_SLOTS:
     void init() { startClient(); }
     void cleanup()
     {
-        while (window && route()) {
-            route()->reject();
-            test::drainEvents();
-        }
-        while (window && dialog())
-            QVERIFY(answerDialogAndWait(false));
+        closeWhatIsOpen();
         page_ = nullptr;
         roles_ = nullptr;
         endClient();

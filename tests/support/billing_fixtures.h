@@ -4,11 +4,20 @@
 // plans, a wallet with packages, a page of credit history, billing records
 // and a ticket with its thread.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
+
+#include "i18n/i18n.h"
 
 #include <QString>
 
 namespace test::billing {
+
+using test::ScriptedReply;
+using test::quoted;
+
+// The interface text of a catalogue key.
+inline QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 inline const QString kMe = QStringLiteral("/api/v1/billing/me");
 inline const QString kPlans = QStringLiteral("/api/v1/billing/plans");

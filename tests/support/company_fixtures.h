@@ -1,16 +1,24 @@
 #pragma once
 // The routes and stored data of company administration the tests share: a
 // settings map with keys of every kind, a profile with its story texts, and
-// a key list of the AI providers.
+// a key list of the AI providers, and the screen fixture of the company's
+// pages.
 
+#include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace test::company {
+
+// The JSON helpers every company test reads and writes bodies with.
+using test::dumped;
+using test::quoted;
 
 inline const QString kSettings = QStringLiteral("/api/v1/company/settings");
 inline const QString kProfile = QStringLiteral("/api/v1/company/profile");
@@ -91,5 +99,27 @@ inline QStringList bodyTexts(const QList<RecordedRequest> &requests)
         bodies.append(dumped(request.json.value_or(Json())));
     return bodies;
 }
+
+// The screen fixture with what the company's pages and areas add to it.
+class PageFixture : public ScreenFixture
+{
+protected:
+    // A fresh client, signed in as a manager of the company's settings.
+    [[nodiscard]] bool startAsSettingsManager()
+    {
+        startClient();
+        return signIn(QStringLiteral("manager"), {QStringLiteral("company.settings.manage")});
+    }
+
+    // Waits until the client has taken every reply and `page`'s area has
+    // loaded, and what the load queued has run.
+    template <typename Page>
+    void waitLoaded(Page *page)
+    {
+        QVERIFY(taken->waitForIdle());
+        QTRY_VERIFY(!page->area()->isLoading());
+        drainEvents();
+    }
+};
 
 } // namespace test::company

@@ -10,6 +10,10 @@
 
 namespace test::team {
 
+// The JSON helpers every team test reads and writes rows with.
+using test::dumped;
+using test::quoted;
+
 inline const QString kUsers = QStringLiteral("/api/v1/users");
 inline const QString kUserTeams = QStringLiteral("/api/v1/user-teams");
 inline const QString kRoles = QStringLiteral("/api/v1/roles");
