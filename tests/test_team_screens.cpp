@@ -70,8 +70,7 @@ class TestTeamScreens : public QObject, test::ScreenFixture
     {
         if (!signIn(role, rights))
             return false;
-        server->onJson(GET, kUsers, test::envelope(users()));
-        server->onJson(GET, kUserTeams, test::envelope(teamList));
+        serveTeam(*server, test::envelope(teamList));
         if (!showWindow(QSize(width, 800), test::Shown::active))
             return false;
         page_ = place(new TeamScreen);
@@ -318,8 +317,7 @@ private Q_SLOTS:
             QFAIL("not signed in");
         Json reply = test::envelope(Json::array());
         reply["migration_pending"] = pending;
-        server->onJson(GET, kUsers, test::envelope(users()));
-        server->onJson(GET, kUserTeams, reply);
+        serveTeam(*server, reply);
         QVERIFY(showWindow(QSize(1200, 800)));
         page_ = place(new TeamScreen);
         QVERIFY(taken->waitForIdle());

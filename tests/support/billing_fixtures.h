@@ -106,4 +106,12 @@ inline Json threadReply(const char *status = "pending_admin")
 
 inline Json ok() { return quoted(R"({"success": true})"); }
 
+// The server's replies to the subscription page's first two requests: the
+// account `me` and the plans.
+inline void serveAccount(FakeServer &server, const Json &me = meReply())
+{
+    server.onJson(QStringLiteral("GET"), kMe, me);
+    server.onJson(QStringLiteral("GET"), kPlans, plansReply());
+}
+
 } // namespace test::billing
