@@ -37,9 +37,7 @@ class TestCompanySettingsArea : public QObject, test::company::PageFixture
     void loadMap(const Json &map)
     {
         server->onJson(GET, kSettings, test::envelope(map));
-        area_ = std::make_unique<CompanySettingsArea>();
-        const test::Outcome<void> loaded = test::await(area_->load());
-        QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
+        loadSettings(area_);
         forgetRequests();
     }
 

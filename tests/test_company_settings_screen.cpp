@@ -47,8 +47,7 @@ class TestCompanySettingsScreen : public QObject, test::company::PageFixture
 
     void routes(const Json &map = settingsMap())
     {
-        server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, test::envelope(Json::object()));
+        serveSettings(*server, map);
         server->onJson(GET, kAttachable, test::envelope(quoted("[{'id': 7, 'name': 'Visits'}]")));
         server->onJson(GET, kAiKeys, test::envelope(Json::array()));
     }

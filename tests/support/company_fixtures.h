@@ -10,9 +10,12 @@
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 
+#include "areas/company/company_settings_area.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 
 namespace test::company {
 
@@ -88,6 +91,15 @@ inline Json oneSetting(const char *key, Json value)
 // The server refusing a save of the settings.
 inline Json settingsRefusal() { return quoted("{'success': false, 'error': 'Settings are locked'}"); }
 
+// The server's settings over `map`, taking every save (200) or refusing it
+// with that status.
+inline void serveSettings(FakeServer &server, const Json &map, int putStatus = 200)
+{
+    server.onJson(QStringLiteral("GET"), kSettings, envelope(map));
+    server.onJson(QStringLiteral("PUT"), kSettings, putStatus == 200 ? envelope(Json::object()) : settingsRefusal(),
+                  putStatus);
+}
+
 // A body written with single quotes, as the JSON text it is sent as.
 inline QString bodyText(const char *text) { return dumped(quoted(text)); }
 
@@ -109,6 +121,14 @@ protected:
     {
         startClient();
         return signIn(QStringLiteral("manager"), {QStringLiteral("company.settings.manage")});
+    }
+
+    // `area`, a new settings area loaded from what the server holds.
+    void loadSettings(std::unique_ptr<CompanySettingsArea> &area)
+    {
+        area = std::make_unique<CompanySettingsArea>();
+        const Outcome<void> loaded = await(area->load());
+        QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
     }
 
     // Waits until the client has taken every reply and `page`'s area has
