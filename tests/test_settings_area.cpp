@@ -117,12 +117,7 @@ private Q_SLOTS:
             test::await(area_->saveProfile({u"  Ararat Coffee  "_s, u"https://shop.am"_s, u" Coffee shop "_s}));
         QVERIFY2(saved.ok(), qPrintable(saved.failure()));
         QCOMPARE(*saved.value, failure);
-        const auto puts = server->requestsTo(PUT, kProfile);
-        QCOMPARE(puts.size(), 1);
-        QVERIFY(puts.first().json);
-        // Trimmed, in the order the server documents.
-        QCOMPARE(QString::fromStdString(puts.first().json->dump()),
-                 u"{\"company_name\":\"Ararat Coffee\",\"website\":\"https://shop.am\",\"industry\":\"Coffee shop\"}"_s);
+        QCOMPARE(onlyBody(*server, PUT, kProfile), kSavedProfile);
     }
 };
 

@@ -203,11 +203,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet()->findChild<QPushButton *>(u"companySave"_s), Qt::LeftButton);
 
         QTRY_VERIFY(!sheet());
-        const auto puts = server->requestsTo(PUT, kProfile);
-        QCOMPARE(puts.size(), 1);
-        QVERIFY(puts.first().json);
-        QCOMPARE(QString::fromStdString(puts.first().json->dump()),
-                 u"{\"company_name\":\"Ararat Coffee\",\"website\":\"https://shop.am\",\"industry\":\"Coffee shop\"}"_s);
+        QCOMPARE(onlyBody(*server, PUT, kProfile), kSavedProfile);
         QTRY_COMPARE(snack(), u"Profile updated"_s);
         // The bootstrap is read again, so the company name follows.
         QTRY_COMPARE(labelText(u"settingsCompanyRowTitle"_s), u"Ararat Coffee"_s);
