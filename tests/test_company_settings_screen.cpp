@@ -58,21 +58,24 @@ class TestCompanySettingsScreen : public QObject, test::company::PageFixture
         waitLoaded(screen_);
     }
 
-    // The page over `map`, opened by the owner.
-    void openAsOwner(const Json &map = settingsMap())
+    // The page over `map`, opened by the owner; false when it did not load.
+    [[nodiscard]] bool openAsOwner(const Json &map = settingsMap())
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
+        if (!signIn(u"owner"_s, kAllRights))
+            return false;
         routes(map);
         open();
+        return !QTest::currentTestFailed();
     }
 
-    // The owner's dialog of a new free key, open on the "other" tab.
-    void openFreeKeyForm()
+    // The owner's dialog of a new free key, open on the "other" tab; false
+    // when it did not open.
+    [[nodiscard]] bool openFreeKeyForm()
     {
-        openAsOwner();
+        if (!openAsOwner())
+            return false;
         showTab(u"other"_s);
-        QVERIFY(press(u"csetFreeAdd"_s));
-        QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeKeyField"_s));
+        return press(u"csetFreeAdd"_s) && QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"csetFreeKeyField"_s); });
     }
 
     void showTab(const QString &id)
@@ -142,7 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, partner);
         QFETCH(QString, key);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         FlavorConfig::flavor = partner ? AppFlavor::partner : AppFlavor::global;
         QCOMPARE(CompanySettingsScreen::tabStoreKey(), key);
         showTab(u"marketing"_s);
@@ -167,7 +170,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tab);
         QFETCH(QStringList, cards);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(tab);
         const QStringList every{u"csetGeneralCard"_s, u"csetNavIconsCard"_s, u"aikCard"_s, u"csetTabsCard"_s,
                                 u"csetCtpCard"_s,     u"csetDelReasonCard"_s, u"csetMkCard"_s, u"csetFreeCard"_s};
@@ -178,7 +181,7 @@ private Q_SLOTS:
     // A card made again reads the value a card saved since the load.
     void aCardMadeAgainShowsWhatWasSaved()
     {
-        openAsOwner();
+        QVERIFY(openAsOwner());
         forgetRequests();
         showTab(u"customers"_s);
         QVERIFY(!toggle(u"csetDelReasonSwitch"_s)->isChecked());
@@ -193,7 +196,7 @@ private Q_SLOTS:
 
     void headerSaveSendsTheEditedValues()
     {
-        openAsOwner();
+        QVERIFY(openAsOwner());
         choose(shown<QComboBox>(u"csetItemsPerPage"_s), 0);
         shown<SwitchToggle>(u"csetCompactMode"_s)->click();
         QVERIFY(press(u"csetNavReset_finance"_s));
@@ -229,7 +232,7 @@ private Q_SLOTS:
     {
         QFETCH(int, chosen);
         QFETCH(QString, sent);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         QVERIFY(test::await(screen_->area()->saveSetting(u"currency"_s, "EUR")).ok());
         if (chosen >= 0)
             choose(shown<QComboBox>(u"csetCurrency"_s), chosen);
@@ -243,7 +246,7 @@ private Q_SLOTS:
     // general form at once, and the form's choice is the one the card stars.
     void theGeneralFormAndTheCurrenciesCardShowOneCurrency()
     {
-        openAsOwner(quoted("{'currency': 'AMD', 'allowed_currencies': ['AMD', 'USD', 'EUR']}"));
+        QVERIFY(openAsOwner(quoted("{'currency': 'AMD', 'allowed_currencies': ['AMD', 'USD', 'EUR']}")));
         auto *currency = shown<QComboBox>(u"csetCurrency"_s);
         QCOMPARE(currency->currentText(), u"AMD"_s);
         shown<QToolButton>(u"csetCur_USDStar"_s)->click();
@@ -299,7 +302,7 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QFETCH(QString, icon);
         QFETCH(bool, reset);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         QCOMPARE(shown<QLabel>(u"csetNavIcon_"_s + section)->property("icon").toString(), icon);
         QCOMPARE(bool(shown(u"csetNavReset_"_s + section)), reset);
         if (!reset)
@@ -312,14 +315,14 @@ private Q_SLOTS:
 
     void aNameOutsideTheTableShowsTheDefaultWithAWayBack()
     {
-        openAsOwner(quoted("{'nav_icons': {'main': 'fa-unicorn'}}"));
+        QVERIFY(openAsOwner(quoted("{'nav_icons': {'main': 'fa-unicorn'}}")));
         QCOMPARE(shown<QLabel>(u"csetNavIcon_main"_s)->property("icon").toString(), u"fa-house"_s);
         QVERIFY(shown(u"csetNavReset_main"_s));
     }
 
     void pickingTheDefaultLeavesNoWayBack()
     {
-        openAsOwner();
+        QVERIFY(openAsOwner());
         QVERIFY(press(u"csetNavChoose_finance"_s));
         QTRY_VERIFY(inRoute<QToolButton>(u"csetIconTile_fa-coins"_s));
         // The group's icon is the one marked.
@@ -335,7 +338,7 @@ private Q_SLOTS:
     // Every flip sends the whole list, in the order the tabs were hidden.
     void customerTabsSendTheWholeList()
     {
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(u"customers"_s);
         QTRY_VERIFY(toggle(u"csetTab_form_7Switch"_s));
         QVERIFY(!toggle(u"csetTab_ordersSwitch"_s)->isChecked());
@@ -380,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, key);
         QFETCH(bool, sent);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(u"customers"_s);
         QCOMPARE(toggle(control)->isChecked(), !sent);
         forgetRequests();
@@ -457,7 +460,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         QFETCH(bool, refused);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(u"marketing"_s);
         auto *days = shown<QLineEdit>(u"csetFrequencyDays"_s);
         QCOMPARE(days->text(), u"7"_s);
@@ -495,7 +498,7 @@ private Q_SLOTS:
 
     void freeKeysListed()
     {
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(u"other"_s);
         QStringList keys;
         for (QWidget *row : shownAll(QString()))
@@ -547,7 +550,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, sent);
-        openAsOwner();
+        QVERIFY(openAsOwner());
         showTab(u"other"_s);
         HoverFeedback::of(shown(u"csetFree_"_s + key))->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeValueField"_s));
@@ -562,7 +565,7 @@ private Q_SLOTS:
 
     void cancellingSendsNothing()
     {
-        openFreeKeyForm();
+        QVERIFY(openFreeKeyForm());
         forgetRequests();
         inRoute<QPushButton>(u"csetFreeCancel"_s)->click();
         QTRY_VERIFY(!route());
@@ -588,7 +591,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, confirm);
         QFETCH(QString, sentKey);
-        openFreeKeyForm();
+        QVERIFY(openFreeKeyForm());
         inRoute<QLineEdit>(u"csetFreeKeyField"_s)->setText(typedKey);
         inRoute<QLineEdit>(u"csetFreeValueField"_s)->setText(u"EUR"_s);
         forgetRequests();
@@ -610,7 +613,7 @@ private Q_SLOTS:
 
     void aBlankKeyIsRefusedAtItsField()
     {
-        openFreeKeyForm();
+        QVERIFY(openFreeKeyForm());
         inRoute<QLineEdit>(u"csetFreeKeyField"_s)->setText(u"   "_s);
         forgetRequests();
         inRoute<QPushButton>(u"csetFreeSave"_s)->click();

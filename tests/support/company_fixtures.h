@@ -1,8 +1,7 @@
 #pragma once
-// The routes and stored data of company administration the tests share: a
-// settings map with keys of every kind, a profile with its story texts, and
-// a key list of the AI providers, and the screen fixture of the company's
-// pages.
+// The routes and stored data of company administration the tests share (a
+// settings map with keys of every kind, a profile with its story texts, a
+// key list of the AI providers) and the screen fixture of the company's pages.
 
 #include "await.h"
 #include "fake_server.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The interface texts the tests of the company's own wording edit: a small
 // catalogue in place of the built-in one (so the keys and their defaults are
-// known), the routes of the overrides, and a load reply.
+// known), the routes of the overrides, and the replies of a load.
 
 #include "fake_server.h"
 #include "json_fixtures.h"
