@@ -239,6 +239,16 @@ bool ScreenFixture::answerDialogAndWait(bool confirm) const
     return QTest::qWaitFor([&] { return !open; });
 }
 
+void ScreenFixture::closeWhatIsOpen()
+{
+    while (window && route()) {
+        route()->reject();
+        drainEvents();
+    }
+    while (window && dialog())
+        QVERIFY(answerDialogAndWait(false));
+}
+
 void ScreenFixture::choose(QComboBox *box, int index)
 {
     QVERIFY(box);

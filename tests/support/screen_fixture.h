@@ -193,6 +193,9 @@ protected:
     // then the code that awaited the answer has acted on it (up to its next
     // wait). False when no dialog is shown or it does not go.
     [[nodiscard]] bool answerDialogAndWait(bool confirm) const;
+    // After a case: every route left open over the window rejected and every
+    // dialog declined, each gone before the next (none when no window is shown).
+    void closeWhatIsOpen();
     // The message of that dialog; empty when none is shown.
     QString dialogMessage() const;
     // Waits for a dialog, presses its confirm (or OK) button and waits for it to go.
