@@ -14,6 +14,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "widgets/pill.h"
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         openPage();
 
         // Unread: 1, 3, 10, 11; the badge leaves out 11, due after tomorrow.
-        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications") + u" (3)"_s);
+        QCOMPARE(child<ElidedLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications") + u" (3)"_s);
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"4 "_s + text("notifp.unreadBanner"));
         QVERIFY(visible(u"notificationsMarkAllRead"_s));
 
@@ -246,7 +247,7 @@ private Q_SLOTS:
         openPage();
         QVERIFY(visible(u"notificationsEmpty"_s));
         QCOMPARE(child<QLabel>(u"notificationsEmpty"_s)->text(), text("notif.none"));
-        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
+        QCOMPARE(child<ElidedLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
         QVERIFY(!visible(u"notificationsMarkAllRead"_s));
         QVERIFY(!visible(u"notificationsErrorText"_s));
     }

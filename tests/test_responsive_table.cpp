@@ -447,6 +447,41 @@ private Q_SLOTS:
         QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("B2"));
     }
 
+    // A narrow column of pills widens to its widest row, be it one long pill among short
+    // ones or two pills side by side: no status of any row is cut.
+    void aPillColumnHoldsItsWidestRow_data()
+    {
+        QTest::addColumn<QStringList>("firsts");   // a row's pill
+        QTest::addColumn<QStringList>("seconds");  // the pill beside it, none when blank
+        QTest::newRow("lone pills, the long one last") << QStringList{u"New"_s, u"Sent"_s, u"Waiting for the approval"_s}
+                                                       << QStringList{QString(), QString(), QString()};
+        QTest::newRow("two pills in one row") << QStringList{u"New"_s, u"Sent"_s, u"Paid"_s}
+                                              << QStringList{QString(), u"Waiting for the approval"_s, QString()};
+    }
+
+    void aPillColumnHoldsItsWidestRow()
+    {
+        QFETCH(QStringList, firsts);
+        QFETCH(QStringList, seconds);
+        TableSetup<Item> s = setupOf(int(firsts.size()), 2);
+        s.columns[0].cell = [firsts, seconds](const Item &item) {
+            const int at = int(item.id) - 1;
+            TableCell cell = TableCell::ofPill({firsts.at(at), Qt::darkGreen, true});
+            if (!seconds.at(at).isEmpty())
+                cell.nextPill = PillInfo{seconds.at(at), Qt::darkYellow, false};
+            return cell;
+        };
+        s.columns[0].width = 60;
+        s.columns[1].width = 900;
+        ResponsiveTable *t = shown(std::move(s), QSize(1100, 400));
+        QTableView *view = t->middlePart();
+        for (int row = 0; row < firsts.size(); ++row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 0));
+            QVERIFY2(toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y())).isEmpty(),
+                     qPrintable(firsts.at(row)));
+        }
+    }
+
     void cellsElideAtTheColumnEdge_data()
     {
         QTest::addColumn<int>("width");   // 0: the column's natural width
