@@ -635,7 +635,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        closeRoutes();
+        closeWhatIsOpen();
         shell_ = nullptr;
         endClient();
     }
@@ -1207,7 +1207,7 @@ private Q_SLOTS:
         const QStringList deaf = buttonsIgnoringEnter(route());
         const QStringList fillers = fillerTabStops(route());
         const QStringList stray = choicesWithStrayStops(route());
-        closeRoutes();
+        closeWhatIsOpen();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
@@ -1463,7 +1463,7 @@ private Q_SLOTS:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
         const auto labels = iface->relations(QAccessible::Label);
         const QString caption = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
-        closeRoutes();
+        closeWhatIsOpen();
         test::await(std::move(shown));
         QCOMPARE(caption, i18n::tr(u"common.status"_s));
     }

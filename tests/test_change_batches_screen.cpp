@@ -72,7 +72,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        closeRoutes();
+        closeWhatIsOpen();
         screen_ = nullptr;
         endClient();
     }

@@ -49,7 +49,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        closeRoutes();
+        closeWhatIsOpen();
         screen_ = nullptr;
         endClient();
     }

@@ -165,14 +165,6 @@ ModalRoute *ScreenFixture::route() const
     return window ? window->findChild<ModalRoute *>() : nullptr;
 }
 
-void ScreenFixture::closeRoutes() const
-{
-    for (int i = 0; i < 8 && route(); ++i) {
-        route()->reject();
-        drainEvents();
-    }
-}
-
 QString ScreenFixture::faultShown(const QWidget *input)
 {
     if (!input)
@@ -239,9 +231,9 @@ bool ScreenFixture::answerDialogAndWait(bool confirm) const
     return QTest::qWaitFor([&] { return !open; });
 }
 
-void ScreenFixture::closeWhatIsOpen()
+void ScreenFixture::closeWhatIsOpen() const
 {
-    while (window && route()) {
+    for (int i = 0; i < 8 && window && route(); ++i) {
         route()->reject();
         drainEvents();
     }

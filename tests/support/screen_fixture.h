@@ -150,9 +150,6 @@ protected:
 
     // The modal route open over the window (the first one), and a child of it.
     ModalRoute *route() const;
-    // Closes the routes open over the window, each gone with its deferred
-    // delete; one that will not close does not hold the case up.
-    void closeRoutes() const;
     template <typename W = QWidget>
     W *inRoute(const QString &name) const
     {
@@ -193,9 +190,10 @@ protected:
     // then the code that awaited the answer has acted on it (up to its next
     // wait). False when no dialog is shown or it does not go.
     [[nodiscard]] bool answerDialogAndWait(bool confirm) const;
-    // After a case: every route left open over the window rejected and every
-    // dialog declined, each gone before the next (none when no window is shown).
-    void closeWhatIsOpen();
+    // Every route left open over the window rejected and every dialog
+    // declined, each gone before the next (none when no window is shown); a
+    // route that will not close does not hold the case up.
+    void closeWhatIsOpen() const;
     // The message of that dialog; empty when none is shown.
     QString dialogMessage() const;
     // Waits for a dialog, presses its confirm (or OK) button and waits for it to go.
