@@ -42,9 +42,6 @@ using test::shownChildren;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-QString iconOf(ConfirmType type) { return app_dialog::styleFor(type).icon; }
-
 QString openPath;
 QString proposedName;
 
@@ -66,14 +63,12 @@ const QByteArray kOverviewData = R"({
 
 } // namespace
 
-class TestFinance : public QObject, test::ScreenFixture
+class TestFinance : public QObject, FinanceFixture
 {
     Q_OBJECT
 
     FinanceOverviewScreen *overview_ = nullptr;
     FinanceTransactionsScreen *transactions_ = nullptr;
-
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
 
     void openOverview(const Json &reply)
     {
@@ -145,10 +140,7 @@ private Q_SLOTS:
     {
         useEnglishLight(this);
         file_dialogs::setOpenDialog([](QWidget *, const QString &, const QString &) { return openPath; });
-        file_dialogs::setSaveDialog([](QWidget *, const QString &, const QString &name, const QString &) {
-            proposedName = name;
-            return QString();
-        });
+        keepProposedNames(&proposedName);
     }
     void cleanupTestCase()
     {

@@ -34,8 +34,6 @@ using namespace test::finance;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-
 QStringList keysOf(const Json &object)
 {
     QStringList keys;
@@ -50,17 +48,11 @@ std::optional<qint64> none() { return std::nullopt; }
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-class TestFinanceArea : public QObject, test::ScreenFixture
+class TestFinanceArea : public FinanceAreaCase
 {
     Q_OBJECT
 
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
-
 private Q_SLOTS:
-    void initTestCase() { useEnglishLight(this); }
-    void init() { startClient(); }
-    void cleanup() { endClient(); }
-
     // ---- The kit's readers ------------------------------------------------------------------
 
     void finErrorMessage_data()

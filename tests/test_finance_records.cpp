@@ -60,23 +60,18 @@ using test::shownChildren;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-QString iconOf(ConfirmType type) { return app_dialog::styleFor(type).icon; }
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 QString thisMonth() { return today().left(7); }
-Json listReply(const QByteArray &rows) { return test::envelope(test::j(rows)); }
 
 QString proposedName;
 
 } // namespace
 
-class TestFinanceRecords : public QObject, test::ScreenFixture
+class TestFinanceRecords : public QObject, FinanceFixture
 {
     Q_OBJECT
 
     std::shared_ptr<const bool> sheet_;
-
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
 
     template <typename Page>
     Page *openPage()
@@ -199,10 +194,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         useEnglishLight(this);
-        file_dialogs::setSaveDialog([](QWidget *, const QString &, const QString &name, const QString &) {
-            proposedName = name;
-            return QString();
-        });
+        keepProposedNames(&proposedName);
     }
     void cleanupTestCase() { file_dialogs::setSaveDialog({}); }
     void init()

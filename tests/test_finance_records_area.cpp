@@ -24,25 +24,15 @@ using namespace test::finance;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-
-Json listReply(const QByteArray &rows) { return test::envelope(test::j(rows)); }
-
 QString todayName(const char *stem) { return QString::fromLatin1(stem) + u'-' + QDate::currentDate().toString(Qt::ISODate) + u".csv"_s; }
 
 } // namespace
 
-class TestFinanceRecordsArea : public QObject, test::ScreenFixture
+class TestFinanceRecordsArea : public FinanceAreaCase
 {
     Q_OBJECT
 
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
-
 private Q_SLOTS:
-    void initTestCase() { useEnglishLight(this); }
-    void init() { startClient(); }
-    void cleanup() { endClient(); }
-
     // ---- The kit -------------------------------------------------------------------------
 
     void nextDueDate_data()
