@@ -22,10 +22,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 namespace rules = custom_form_records;
 
 using AreaStep = std::function<void(CustomFormRecordsArea &)>;
@@ -56,11 +53,9 @@ QStringList titlesOf(const std::optional<CustomFormRecordsPage> &page)
 
 } // namespace
 
-class TestCustomFormRecords : public QObject, test::ScreenFixture
+class TestCustomFormRecords : public QObject, CustomFormsAreaFixture<CustomFormRecordsArea>
 {
     Q_OBJECT
-
-    std::unique_ptr<CustomFormRecordsArea> area_;
 
     void scriptPage(const Json &records, qint64 total, bool mapOn = true)
     {
@@ -91,17 +86,8 @@ class TestCustomFormRecords : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
-    }
-
-    void cleanup()
-    {
-        area_.reset();
-        endClient();
-    }
+    void init() { QVERIFY(startAsDesigner()); }
+    void cleanup() { endAreaCase(); }
 
     // ---- The query ---------------------------------------------------------------
 

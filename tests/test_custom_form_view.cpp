@@ -40,10 +40,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 
 namespace {
 
@@ -58,7 +55,7 @@ Json siteRecord(const Json &data)
 
 } // namespace
 
-class TestCustomFormView : public QObject, test::ScreenFixture
+class TestCustomFormView : public QObject, CustomFormsFixture
 {
     Q_OBJECT
 
@@ -137,7 +134,7 @@ private Q_SLOTS:
         KeyValueStore::instance().setString(u"customForms.webMapOrigin"_s, u"https://map.test"_s);
         server->onJson(GET, recordsPath(4), relationReply({{1, u"Ararat Shin"_s}, {2, u"Dilijan Build"_s}}));
         server->on(GET, u"/staticmap.php"_s, test::ScriptedReply::raw(QByteArray(), 404));
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
+        QVERIFY(signInAsDesigner());
         QVERIFY(showWindow(QSize(1400, 900)));
     }
 
