@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +96,15 @@ class TestFinance : public QObject, FinanceFixture
         QTRY_VERIFY(!area->list().isLoading() && area->list().page() >= 1);
         QTRY_COMPARE(area->templates().size(), 1);
         QVERIFY(taken->waitForIdle());
+    }
+
+    // The file the open dialog picks: bank.csv in `dir`, holding `bytes`.
+    static void pickImportFile(const QTemporaryDir &dir, const QByteArray &bytes)
+    {
+        openPath = dir.filePath(u"bank.csv"_s);
+        QFile file(openPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
 
     QTableView *table() const { return shown<ResponsiveTable>(u"txTable"_s)->middlePart(); }
@@ -284,9 +294,7 @@ private Q_SLOTS:
         inRoute<QPushButton>(u"accountFormSave"_s)->click();
         if (!warning.isEmpty()) {
             const QString fault = name.trimmed().isEmpty() ? u"accountName"_s : u"accountOpening"_s;
-            QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-            QVERIFY(!dialog());
-            QCOMPARE(count(POST, kAccounts), 0);
+            expectRefusedAt(fault, warning, kAccounts);
             QCOMPARE(inRoute<QLineEdit>(u"accountOpening"_s)->text(), opening);
             return;
         }
@@ -547,11 +555,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         QVERIFY(signIn(u"staff"_s, kEveryRight));
         QTemporaryDir dir;
-        openPath = dir.filePath(u"bank.csv"_s);
-        QFile file(openPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("date,amount\n2026-03-01,100\n");
-        file.close();
+        pickImportFile(dir, "date,amount\n2026-03-01,100\n");
         Json data = test::j(R"({"inserted": 40, "total": 52})");
         data["skipped"] = skipped;
         data["errors"] = Json::array();
@@ -584,11 +588,7 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(u"staff"_s, kEveryRight));
         QTemporaryDir dir;
-        openPath = dir.filePath(u"bank.csv"_s);
-        QFile file(openPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("x\n");
-        file.close();
+        pickImportFile(dir, "x\n");
         server->onJson(POST, kImport, test::j(R"({"success": false, "error": "MISSING_COLUMNS"})"), 400);
         serveTransactions(transactionRows(2));
         openTransactions();
@@ -604,17 +604,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("the server's") << R"(attachment; filename="march.csv")"_ba << u"march.csv"_s;
         QTest::newRow("today's") << QByteArray()
-                                 << u"finance-transactions-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".csv"_s;
+                                 << todaysCsv("finance-transactions");
     }
     void exportProposesTheServersNameElseTodays()
     {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, name);
         QVERIFY(signIn(u"staff"_s, kEveryRight));
-        test::ScriptedReply csv = test::ScriptedReply::raw("date,amount\n", 200, "text/csv");
-        if (!disposition.isEmpty())
-            csv = csv.withHeader("Content-Disposition", disposition);
-        server->on(GET, kExport, csv);
+        server->on(GET, kExport, csvExport(disposition));
         serveTransactions(transactionRows(2));
         openTransactions();
         shown<QPushButton>(u"txExport"_s)->click();
@@ -661,9 +658,7 @@ private Q_SLOTS:
             chooseData(inRoute<QComboBox>(u"txTransferTo"_s), to);
         saveTransaction();
         // Said at the input at fault, as every other form does, with no alert.
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QCOMPARE(count(POST, kTransactions), 0);
+        expectRefusedAt(fault, warning, kTransactions);
         QCOMPARE(inRoute<QLineEdit>(u"txAmount"_s)->text(), amount);
     }
 

@@ -544,17 +544,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("disposition");
         QTest::addColumn<QString>("name");
         QTest::newRow("named by the server") << "attachment; filename=\"march.csv\""_ba << u"march.csv"_s;
-        QTest::newRow("unnamed") << QByteArray() << u"finance-transactions-"_s + QDate::currentDate().toString(Qt::ISODate) + u".csv"_s;
+        QTest::newRow("unnamed") << QByteArray() << todaysCsv("finance-transactions");
     }
     void exportsTheFilteredList()
     {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, name);
         QVERIFY(signIn(u"staff"_s, kManage));
-        test::ScriptedReply file = test::ScriptedReply::raw("date,amount\n", 200, "text/csv");
-        if (!disposition.isEmpty())
-            file = file.withHeader("Content-Disposition", disposition);
-        server->on(GET, kExport, file);
+        server->on(GET, kExport, csvExport(disposition));
         server->respond(GET, kTransactions, [](const test::RecordedRequest &r) { return test::ScriptedReply::json(transactionPage({}, r)); });
         TransactionsArea area;
         area.setSearch(u"rent"_s);

@@ -596,10 +596,7 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"taxAmount"_s)->setText(amount);
         inRoute<QLineEdit>(u"taxYear"_s)->setText(year);
         save("taxForm");
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QVERIFY(idle());
-        QCOMPARE(count(POST, kTaxes), 0);
+        expectRefusedAt(fault, warning, kTaxes);
     }
 
     // A stored period that is no period is kept while its controls are left
@@ -825,10 +822,7 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"salPeriod"_s)->setText(period);
         inRoute<QLineEdit>(u"salTaxRate"_s)->setText(rate);
         save("salaryForm");
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QVERIFY(idle());
-        QCOMPARE(count(POST, kSalaries), 0);
+        expectRefusedAt(fault, warning, kSalaries);
     }
 
     // Keys in order, a negative gross accepted, an emptied rate sent as 0; an

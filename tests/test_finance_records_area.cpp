@@ -22,12 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::finance;
 
-namespace {
-
-QString todayName(const char *stem) { return QString::fromLatin1(stem) + u'-' + QDate::currentDate().toString(Qt::ISODate) + u".csv"_s; }
-
-} // namespace
-
 class TestFinanceRecordsArea : public FinanceAreaCase
 {
     Q_OBJECT
@@ -349,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, pay)), u"{}"_s);
         QTRY_COMPARE(count(GET, kTaxes), 3);
         const auto exported = test::await(area.exportCsv());
-        QCOMPARE(exported.value->value.filename, std::optional<QString>(todayName("finance-taxes")));
+        QCOMPARE(exported.value->value.filename, std::optional<QString>(todaysCsv("finance-taxes")));
         const QStringList query = test::queryItemsOf(*lastRequest(GET, kTaxesExport));
         QCOMPARE(query.size(), 1);
         QVERIFY(query.first().startsWith(u"token="_s));

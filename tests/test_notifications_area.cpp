@@ -306,12 +306,7 @@ private Q_SLOTS:
         QCOMPARE(area_->find(Key{false, 9})->status, std::optional<QString>(after));
     }
 
-    void dismiss_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("deleted") << true;
-        QTest::newRow("refused") << false;
-    }
+    void dismiss_data() { addChangeOutcomes("deleted"); }
     void dismiss()
     {
         QFETCH(bool, succeeds);
@@ -332,12 +327,7 @@ private Q_SLOTS:
         QCOMPARE(shownRows(*area_), succeeds ? QStringList{u"sched-9*"_s} : QStringList({u"sched-9*"_s, u"system-5*"_s}));
     }
 
-    void markAllRead_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void markAllRead_data() { addChangeOutcomes("saved"); }
     void markAllRead()
     {
         QFETCH(bool, succeeds);

@@ -389,12 +389,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
     }
 
-    void statusChange_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void statusChange_data() { addChangeOutcomes("saved"); }
 
     void statusChange()
     {
@@ -474,12 +469,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(DELETE, kNotifications + u"/9"_s).size(), 0);
     }
 
-    void markAllRead_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void markAllRead_data() { addChangeOutcomes("saved"); }
 
     void markAllRead()
     {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace test::finance {
 
@@ -36,11 +37,34 @@ inline void keepProposedNames(QString *proposed)
     });
 }
 
+// The name an export of that stem takes when the server names none: "<stem>-<today>.csv".
+inline QString todaysCsv(const char *stem)
+{
+    return QString::fromLatin1(stem) + u'-' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+}
+
+// An exported CSV, named by a Content-Disposition unless `disposition` is empty.
+inline ScriptedReply csvExport(const QByteArray &disposition)
+{
+    ScriptedReply csv = ScriptedReply::raw("date,amount\n", 200, "text/csv");
+    return disposition.isEmpty() ? csv : csv.withHeader("Content-Disposition", disposition);
+}
+
 // What every finance test reads: how many requests went to a route.
 class FinanceFixture : protected ScreenFixture
 {
 protected:
     int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
+
+    // A save the form refused: `warning` at the input named `fault` (as every
+    // form says it), no alert, and nothing sent to `path`.
+    void expectRefusedAt(const QString &fault, const QString &warning, const QString &path)
+    {
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+        QVERIFY(!dialog());
+        QVERIFY(idle());
+        QCOMPARE(count(verbs::POST, path), 0);
+    }
 };
 
 // A finance test without a window: the texts in English, a fresh client for each case.

@@ -79,6 +79,14 @@ inline void scriptFirstLoadFailing(FakeServer &server, bool actionsOk, bool noti
     server.onJson(GET, kNotifications, notifications);
 }
 
+// The two ends of a change: taken by the server (a case named `taken`) or refused.
+inline void addChangeOutcomes(const char *taken)
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow(taken) << true;
+    QTest::newRow("refused") << false;
+}
+
 // The cases of scriptFirstLoadFailing: one list failing or both, and the
 // rows then shown ("sched-9", "system-5"), each with `unread` after it.
 inline void addFirstLoadFailures(const QString &unread = QString())
