@@ -599,11 +599,7 @@ private Q_SLOTS:
             field["field_type"] = type;
             fields.append(CustomFormField::fromJson(field));
         }
-        const Json values = rules::initialValues(fields, std::nullopt);
-        QStringList keys;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys, QString::fromLatin1("text textarea number decimal money email phone url select radio color").split(u' '));
+        QCOMPARE(test::keysOf(rules::initialValues(fields, std::nullopt)), QString::fromLatin1("text textarea number decimal money email phone url select radio color").split(u' '));
 
         CustomFormRecord record;
         record.data = quoted("{'hidden': 1, 'title': 'Kept'}");

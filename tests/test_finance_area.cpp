@@ -31,16 +31,9 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::finance;
+using test::keysOf;
 
 namespace {
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys;
-}
 
 std::optional<qint64> none() { return std::nullopt; }
 
