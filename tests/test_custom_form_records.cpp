@@ -5,6 +5,7 @@
 // each load; and the rules the cells, the map and the record dialog show by.
 #include "await.h"
 #include "custom_form_fixtures.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -16,7 +17,6 @@
 #include "utils/json_metatype.h"
 #include "utils/key_value_store.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -388,11 +388,8 @@ private Q_SLOTS:
     void anUploadSendsTheFile()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"plan.png"_s);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("png");
-        out.close();
+        const QString file = test::writtenFile(dir, u"plan.png"_s, "png");
+        QVERIFY(!file.isEmpty());
         server->onJson(POST, kUpload, test::envelope(quoted("{'url': '/uploads/plan.png', 'name': 'plan.png'}")));
         const auto stored = test::await(CustomFormRecordsArea::upload(file));
         QVERIFY(stored.ok() && stored.value->ok());

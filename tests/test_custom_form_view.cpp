@@ -5,6 +5,7 @@
 // after another with Save off meanwhile, the GPS, colour and relation inputs.
 #include "await.h"
 #include "custom_form_fixtures.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -106,14 +107,7 @@ class TestCustomFormView : public QObject, CustomFormsFixture
         return QTest::qWaitFor([this] { return inRoute(u"cfRecordModal"_s) != nullptr; });
     }
 
-    QString file(const QString &name)
-    {
-        const QString path = files_.filePath(name);
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write("img");
-        return path;
-    }
+    QString file(const QString &name) { return test::writtenFile(files_, name, "img"); }
 
     bool saveRecord()
     {

@@ -4,6 +4,7 @@
 // and bodies; the categories sheet. (What the loads ask and when, and the
 // readers, are tested on the areas, in test_finance_area.)
 #include "await.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "finance_fixtures.h"
 #include "json_fixtures.h"
@@ -26,7 +27,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,10 +101,8 @@ class TestFinance : public QObject, FinanceFixture
     // The file the open dialog picks: bank.csv in `dir`, holding `bytes`.
     static void pickImportFile(const QTemporaryDir &dir, const QByteArray &bytes)
     {
-        openPath = dir.filePath(u"bank.csv"_s);
-        QFile file(openPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        openPath = test::writtenFile(dir, u"bank.csv"_s, bytes);
+        QVERIFY(!openPath.isEmpty());
     }
 
     QTableView *table() const { return shown<ResponsiveTable>(u"txTable"_s)->middlePart(); }

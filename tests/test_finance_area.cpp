@@ -5,6 +5,7 @@
 // categories: what each asks, what it keeps, the latest reply winning, and
 // the reloads a change the server took makes.
 #include "await.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "finance_fixtures.h"
 #include "json_fixtures.h"
@@ -22,7 +23,6 @@
 #include "utils/money.h"
 
 #include <QDate>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <limits>
@@ -576,11 +576,8 @@ private Q_SLOTS:
             "errors": [{"row": 4.0, "error": "INVALID_DATE"}, 5, {"row": "x", "error": null}]})")));
         server->respond(GET, kTransactions, [](const test::RecordedRequest &r) { return test::ScriptedReply::json(transactionPage({}, r)); });
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"bank export.csv"_s);
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("date,type,amount\n2026-03-05,expense,10\n");
-        out.close();
+        const QString path = test::writtenFile(dir, u"bank export.csv"_s, "date,type,amount\n2026-03-05,expense,10\n");
+        QVERIFY(!path.isEmpty());
         TransactionsArea area;
         const auto imported = test::await(area.importFile(path));
         QVERIFY(!imported.value->failure);

@@ -4,6 +4,7 @@
 // picture, the name an autonumber fills, numbers that do not read, an edit
 // that cannot save before its details are in, and a refused save.
 #include "await.h"
+#include "file_fixtures.h"
 #include "product_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -209,10 +210,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QStringList paths;
         for (const char *name : {"a.png", "bad.png", "c.jpg"}) {
-            QFile file(dir.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("picture");
-            paths.append(file.fileName());
+            paths.append(test::writtenFile(dir, QLatin1String(name), "picture"));
+            QVERIFY(!paths.constLast().isEmpty());
         }
         file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
         server->respond(POST, kUpload, [](const test::RecordedRequest &r) {

@@ -4,6 +4,7 @@
 // replies of a chosen shape, and the pages' fixture.
 
 #include "fake_server.h"
+#include "file_fixtures.h"
 #include "json_fixtures.h"
 #include "replies_taken.h"
 #include "screen_fixture.h"
@@ -11,7 +12,6 @@
 
 #include "screens/suppliers/supplier_detail_screen.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -110,26 +110,14 @@ struct PickedCsv {
     QTemporaryDir dir;
     QString path;
 
-    PickedCsv() : path(dir.filePath(QStringLiteral("prices.csv")))
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("SKU,Product_Name,Price\nA-1,Cement,3900\n");
-    }
+    PickedCsv() : path(writtenFile(dir, QStringLiteral("prices.csv"), "SKU,Product_Name,Price\nA-1,Cement,3900\n")) {}
 };
 
 // Picked image files in a folder of their own, gone with it.
 struct PickedPictures {
     QTemporaryDir dir;
 
-    QString add(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("\x89PNG\r\n\x1a\n");
-        return path;
-    }
+    QString add(const QString &name) { return writtenFile(dir, name, "\x89PNG\r\n\x1a\n"); }
 };
 
 // A test of the supplier pages.
