@@ -22,17 +22,7 @@ using namespace test::verbs;
 using namespace test::dynamic_site;
 using test::quoted;
 
-namespace {
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys;
-}
-
-} // namespace
+using test::keysOf;
 
 class TestDynamicWebsiteArea : public QObject, test::ScreenFixture
 {
