@@ -6,9 +6,8 @@
 // Space, and what a dialog or a pushed page covers is out of reach.
 #include "await.h"
 #include "custom_form_fixtures.h"
-#include "listening_demo.h"
-#include "screen_fixture.h"
 #include "test_main.h"
+#include "walk_fixture.h"
 
 #include "demo_areas.h"
 #include "demo_collection.h"
@@ -573,13 +572,10 @@ const char kTeamUser[] = R"({"id": 2, "email": "aram@kelo.am", "first_name": "Ar
 
 Q_DECLARE_METATYPE(Opener)
 
-class TestAccessibility : public QObject, test::ScreenFixture
+class TestAccessibility : public QObject, test::WalkFixture
 {
     Q_OBJECT
 
-    // One demo server for every case: the walks only read, and seeding it is
-    // most of what a case would cost.
-    std::unique_ptr<test::ListeningDemo> demo_;
     AppShell *shell_ = nullptr;
 
     qint64 demoFormId(const QString &formKey) const
@@ -589,15 +585,6 @@ class TestAccessibility : public QObject, test::ScreenFixture
                 return models::asInt(models::member(form, "id"));
         }
         return 0;
-    }
-
-    void closeRoutes()
-    {
-        for (int i = 0; i < 6 && route(); ++i) {
-            route()->reject();
-            // A closed route goes with its deferred delete.
-            test::drainEvents();
-        }
     }
 
     // The walk of a page's tab once it is shown: named controls, no filler stops, no stray stops in a choice.
@@ -630,31 +617,25 @@ private Q_SLOTS:
     void initTestCase()
     {
         previousHandler() = qInstallMessageHandler(noteWarning);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        app::registerScreens();
-        demo_ = std::make_unique<test::ListeningDemo>();
-        QVERIFY(demo_->listening());
+        QVERIFY(startWalks(this));
     }
 
     void cleanupTestCase()
     {
         qInstallMessageHandler(previousHandler());
-        demo_.reset();
+        endWalks();
     }
 
     void init()
     {
-        startClient();
-        QVERIFY(demo_->signIn(&services, state));
+        QVERIFY(startSignedIn());
         QVERIFY(showWindow(QSize(1440, 900)));
         shell_ = place(new AppShell);
     }
 
     void cleanup()
     {
-        closeRoutes();
+        closeWhatIsOpen();
         shell_ = nullptr;
         endClient();
     }
@@ -1226,7 +1207,7 @@ private Q_SLOTS:
         const QStringList deaf = buttonsIgnoringEnter(route());
         const QStringList fillers = fillerTabStops(route());
         const QStringList stray = choicesWithStrayStops(route());
-        closeRoutes();
+        closeWhatIsOpen();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.closers.size() <= 1, qPrintable(u"more than one Close: "_s + walk.closers.join(u", "_s)));
@@ -1314,15 +1295,7 @@ private Q_SLOTS:
         auto *tabs = test::shownChild<QTabBar>(shell_->page(), u"dwTabs"_s);
         QVERIFY(tabs);
         tabs->setCurrentIndex(tab);
-        QVERIFY(taken->waitForIdle());
-        test::drainEvents();
-        const Walk walk = walkScreen(shell_->page());
-        QVERIFY(walk.areaControls > 0);
-        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
-        const QStringList fillers = fillerTabStops(shell_->page());
-        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
-        const QStringList stray = choicesWithStrayStops(shell_->page());
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+        walkShownTab(shell_->page());
     }
 
     void pushedPages_data()
@@ -1490,7 +1463,7 @@ private Q_SLOTS:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
         const auto labels = iface->relations(QAccessible::Label);
         const QString caption = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
-        closeRoutes();
+        closeWhatIsOpen();
         test::await(std::move(shown));
         QCOMPARE(caption, i18n::tr(u"common.status"_s));
     }

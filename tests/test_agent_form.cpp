@@ -66,13 +66,7 @@ const Json kUsersReply = test::j(R"({"success": true, "data": [
   {"id": 3, "first_name": "Gone", "email": "gone@shop.am", "is_active": false},
   {"id": 4, "first_name": "Mute", "email": "", "phone": "", "is_active": true}]})");
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
+using test::keysOf;
 
 const QStringList kBodyKeys = {u"name"_s, u"role_title"_s, u"avatar_color"_s, u"description"_s, u"template_key"_s,
                                u"instructions"_s, u"explanation"_s, u"data_sources"_s, u"period_hours"_s,

@@ -50,14 +50,7 @@ const QString kExecute = u"/api/chat/execute-batch"_s;
 const QString kReject = u"/api/chat/reject-batch"_s;
 const QString kReport = u"/api/chat/report"_s;
 
-// The keys of an object, in the order sent.
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
+using test::keysOf;
 
 QString rolesOf(const Json &history)
 {

@@ -31,15 +31,12 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QString kClaude = u"/api/v1/company/ai-keys/claude"_s;
 const QString kAKey = u"sk-ant-0123456789abcd"_s;
 
 } // namespace
 
-class TestAiKeys : public QObject, test::ScreenFixture
+class TestAiKeys : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -49,9 +46,7 @@ class TestAiKeys : public QObject, test::ScreenFixture
     {
         section_ = place(new AiKeysSection(canManage, window.get()));
         addStretch();
-        QVERIFY(taken->waitForIdle());
-        QTRY_VERIFY(!section_->area()->isLoading());
-        test::drainEvents();
+        waitLoaded(section_);
     }
 
     void openForm(const char *button)
@@ -79,12 +74,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        while (route()) {
-            route()->reject();
-            test::drainEvents();
-        }
-        while (dialog())
-            QVERIFY(answerDialogAndWait(false));
+        closeWhatIsOpen();
         section_ = nullptr;
         endClient();
     }

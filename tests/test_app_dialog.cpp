@@ -68,6 +68,9 @@ class TestAppDialog : public QObject, test::ScreenFixture
 
     QString text(const QString &name) const { return inRoute<QLabel>(name)->text(); }
     void waitClosed() { QTRY_VERIFY(!route()); }
+    // How often what a dialog guards runs after the button `answer`: once
+    // confirmed, never cancelled.
+    static int runsAfter(const QString &answer) { return answer == u"appDialogCancel" ? 0 : 1; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -117,9 +120,7 @@ private Q_SLOTS:
             QTest::keyClick(route(), Qt::Key_Escape);
         else
             QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(5, 5));
-        const auto outcome = test::await(std::move(task));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, expected);
+        test::expectValue(test::await(std::move(task)), expected);
         waitClosed();
     }
 
@@ -313,11 +314,9 @@ private Q_SLOTS:
         QTRY_VERIFY(inRoute<QPlainTextEdit>(u"reasonField"_s));
         QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), u"moved away"_s);
         QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
-        const auto outcome = test::await(std::move(task));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, deleted);
+        test::expectValue(test::await(std::move(task)), deleted);
         const auto sent = server->requestsTo(u"DELETE"_s, path);
-        QCOMPARE(sent.size(), answer == u"appDialogCancel" ? 0 : 1);
+        QCOMPARE(sent.size(), runsAfter(answer));
         if (!sent.isEmpty())
             QCOMPARE(QString::fromUtf8(sent.first().body), u"{\"reason\":\"moved away\"}"_s);
         QTRY_COMPARE(this->snack(), snack);
@@ -355,11 +354,9 @@ private Q_SLOTS:
         QCOMPARE(inRoute<QPushButton>(u"appDialogConfirm"_s)->text(), i18n::tr(u"common.delete"_s));
         QVERIFY(!inRoute<QPlainTextEdit>(u"reasonField"_s));
         QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
-        const auto outcome = test::await(std::move(task));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, deleted);
+        test::expectValue(test::await(std::move(task)), deleted);
         const auto sent = server->requestsTo(u"DELETE"_s, path);
-        QCOMPARE(sent.size(), answer == u"appDialogCancel" ? 0 : 1);
+        QCOMPARE(sent.size(), runsAfter(answer));
         if (!sent.isEmpty())
             QVERIFY(sent.first().body.isEmpty());
         QTRY_COMPARE(this->snack(), snack);
@@ -390,10 +387,8 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         QCOMPARE(runs, 0);
         QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
-        const auto outcome = test::await(std::move(task));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, deleted);
-        QCOMPARE(runs, answer == u"appDialogCancel" ? 0 : 1);
+        test::expectValue(test::await(std::move(task)), deleted);
+        QCOMPARE(runs, runsAfter(answer));
         QTRY_COMPARE(this->snack(), refusal);
     }
 
@@ -445,10 +440,8 @@ private Q_SLOTS:
             QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.error"_s));
             QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         }
-        const auto outcome = test::await(std::move(task));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, done);
-        QCOMPARE(runs, answer == u"appDialogCancel" ? 0 : 1);
+        test::expectValue(test::await(std::move(task)), done);
+        QCOMPARE(runs, runsAfter(answer));
         QCOMPARE(spun, runs == 1);
         QVERIFY(!button->isBusy());
         QTRY_COMPARE(this->snack(), snack);

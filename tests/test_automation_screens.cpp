@@ -1,6 +1,7 @@
 // The automations pages: the list and its row actions, the detail sheet with
 // its cards and buttons, the run history's chips and the log of all runs with
 // its filters and statistics.
+#include "automation_fixtures.h"
 #include "await.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -22,21 +23,17 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::automations;
 
 namespace {
 
 const QString kList = u"/api/v1/automations"_s;
-const QString kOne = u"/api/v1/automations/3"_s;
-const QString kRun = u"/api/v1/automations/3/run"_s;
-const QString kRuns = u"/api/v1/automations/3/runs"_s;
-const QString kFields = u"/api/v1/automations/fields/available"_s;
-const QString kAllRuns = u"/api/v1/automations/runs"_s;
-const QString kStats = u"/api/v1/automations/runs/stats"_s;
 const QStringList kAll = {u"automations.view"_s, u"automations.create"_s, u"automations.edit"_s, u"automations.delete"_s};
 
 Json rows()
@@ -46,15 +43,6 @@ Json rows()
                        {"id": 4, "name": "Draft one", "status": "draft", "trigger_type": "schedule"}])");
 }
 
-Json automation(const char *status, const char *condition = "")
-{
-    Json a = test::j(R"({"id": 3, "name": "Welcome", "trigger_type": "schedule", "schedule_frequency": "daily",
-                         "actions": ["x", {"type": "send_sms", "message": "Hi"}]})");
-    a["status"] = status;
-    a["condition_sql"] = condition;
-    return test::envelope(a);
-}
-
 QString tv(const char *key, const i18n::TrArgs &args) { return i18n::trv(QString::fromLatin1(key), args); }
 
 } // namespace
@@ -62,7 +50,7 @@ QString tv(const char *key, const i18n::TrArgs &args) { return i18n::trv(QString
 class TestAutomationScreens : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    AutomationsScreen *page = nullptr;
+    QPointer<AutomationsScreen> page;   // gone with the window
 
     [[nodiscard]] bool openList(const QStringList &permissions = kAll)
     {
@@ -99,11 +87,7 @@ class TestAutomationScreens : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
     void init() { startClient(); }
-    void cleanup()
-    {
-        page = nullptr;
-        endClient();
-    }
+    void cleanup() { endClient(); }
 
     void actionChips_data()
     {
@@ -177,10 +161,10 @@ private Q_SLOTS:
         server->respond(GET, kAllRuns, [](const test::RecordedRequest &r) {
             return test::ScriptedReply::json(test::pageOf({test::j(R"({"automation_name": "Welcome", "contacts_matched": 3})")}, r));
         });
-        server->onJson(GET, kStats, test::envelope(test::j(R"({"total_runs": 60, "actions_failed": 4})")));
+        server->onJson(GET, kRunStats, test::envelope(test::j(R"({"total_runs": 60, "actions_failed": 4})")));
         QVERIFY(showWindow(QSize(1100, 800)));
         auto *screen = place(new AutomationRunsScreen);
-        QTRY_COMPARE(requests(GET, kStats).size(), 1);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 1);
         QCOMPARE(test::queryItemsOf(*lastRequest(GET, kList)), QStringList{u"limit=100"_s});
         // The automation options: a null name is offered as a dash.
         QStringList options;
@@ -195,16 +179,16 @@ private Q_SLOTS:
         QTRY_VERIFY((calendar = window->findChild<QCalendarWidget *>(u"datePickerCalendar"_s)));
         calendar->setSelectedDate(QDate(2024, 3, 5));
         window->findChild<QPushButton *>(u"pickerOk"_s)->click();
-        QTRY_COMPARE(requests(GET, kStats).size(), 2);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 2);
         QVERIFY(test::queryItemsOf(*lastRequest(GET, kAllRuns)).contains(u"date=2024-03-05"_s));
-        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kStats)), QStringList{u"date=2024-03-05"_s});
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kRunStats)), QStringList{u"date=2024-03-05"_s});
         QCOMPARE(screen->findChild<QPushButton *>(u"autRunsDate"_s)->text(), u"2024-03-05"_s);
         auto *clear = screen->findChild<QToolButton *>(u"autRunsClearDate"_s);
         QVERIFY(clear->isVisible());
         clear->click();
-        QTRY_COMPARE(requests(GET, kStats).size(), 3);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 3);
         QVERIFY(!test::queryItemsOf(*lastRequest(GET, kAllRuns)).contains(u"date=2024-03-05"_s));
-        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kStats)), QStringList());
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kRunStats)), QStringList());
         QVERIFY(!clear->isVisible());
     }
 

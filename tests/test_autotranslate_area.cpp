@@ -4,6 +4,7 @@
 // made, and the body of its save.
 #include "autotranslate_fixtures.h"
 #include "await.h"
+#include "company_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -20,14 +21,9 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::terms;
 
-namespace {
-
-using test::quoted;
 using autotranslate::Cell;
 
-} // namespace
-
-class TestAutotranslateArea : public QObject, test::ScreenFixture
+class TestAutotranslateArea : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -53,11 +49,7 @@ class TestAutotranslateArea : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
 
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"company.settings.manage"_s}));
-    }
+    void init() { QVERIFY(startAsSettingsManager()); }
 
     void cleanup()
     {

@@ -22,14 +22,6 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::billing;
-using test::ScriptedReply;
-using test::quoted;
-
-namespace {
-
-QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-} // namespace
 
 Q_DECLARE_METATYPE(billing::UsageTone)
 
@@ -39,8 +31,7 @@ class TestBillingArea : public QObject, test::ScreenFixture
 
     std::unique_ptr<BillingArea> loadedArea()
     {
-        server->onJson(GET, kMe, meReply());
-        server->onJson(GET, kPlans, plansReply());
+        serveAccount(*server);
         auto area = std::make_unique<BillingArea>();
         const auto loaded = test::await(area->load());
         if (!loaded.ok())
@@ -467,8 +458,7 @@ private Q_SLOTS:
         QFETCH(bool, useSaved);
         Json me = meReply();
         me["payment_methods"] = test::j(cards);
-        server->onJson(GET, kMe, me);
-        server->onJson(GET, kPlans, plansReply());
+        serveAccount(*server, me);
         server->onJson(POST, kPurchase, quoted("{'success': true, 'paid': true}"));
         BillingArea area;
         QVERIFY(test::await(area.load()).ok());

@@ -39,12 +39,7 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::billing;
-using test::ScriptedReply;
-using test::quoted;
-
 namespace {
-
-QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QList<QUrl> opened;
 
@@ -58,8 +53,7 @@ class TestBillingScreens : public QObject, test::ScreenFixture
 
     void serveBilling(const Json &me = meReply())
     {
-        server->onJson(GET, kMe, me);
-        server->onJson(GET, kPlans, plansReply());
+        serveAccount(*server, me);
         server->onJson(GET, kCredits, creditsReply());
         server->onJson(GET, kTransactions, historyReply(10, 11));
         server->onJson(GET, kAiUsage, historyReply(0, 0));
@@ -112,8 +106,7 @@ private Q_SLOTS:
         QVERIFY(shown(u"billingSpinner"_s));
         server->releaseAll();
         QTRY_COMPARE(shownLabelText(u"billingErrorText"_s), u"Plans are down"_s);
-        server->onJson(GET, kMe, meReply());
-        server->onJson(GET, kPlans, plansReply());
+        serveAccount(*server);
         QVERIFY(press(u"billingRetry"_s));
         QTRY_COMPARE(shownLabelText(u"billingPlanName"_s), u"Business"_s);
     }

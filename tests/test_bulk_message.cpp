@@ -33,28 +33,9 @@
 Q_DECLARE_METATYPE(Json)
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
+using namespace test::bulk_message;
 
 namespace {
-
-using test::bulk_message::kApi;
-using test::bulk_message::kJobPath;
-using test::bulk_message::quoted;
-// The job poll as the tests speed it up.
-constexpr int kFastPollMs = 5;
-constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
-
-QString c2(const char *key) { return i18n::contactsText(key); }
-
-Contact contact(qint64 id, const char *email, const char *mobile)
-{
-    Contact c;
-    c.id = id;
-    c.firstName = u"C"_s + QString::number(id);
-    c.email = QString::fromUtf8(email);
-    c.mobile = QString::fromUtf8(mobile);
-    return c;
-}
 
 BulkMessageArgs contactsArgs(const QString &channel, const Json &filters)
 {

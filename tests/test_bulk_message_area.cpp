@@ -20,31 +20,11 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
-using test::bulk_message::kApi;
-using test::bulk_message::kJobPath;
-using test::bulk_message::kJobRecipientsPath;
-using test::bulk_message::quoted;
+using namespace test::bulk_message;
 
 Q_DECLARE_METATYPE(QList<Contact>)
 
 namespace {
-
-// The job poll as the tests speed it up.
-constexpr int kFastPollMs = 5;
-constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
-
-QString c2(const char *key) { return i18n::contactsText(key); }
-
-Contact contact(qint64 id, const char *email, const char *mobile)
-{
-    Contact c;
-    c.id = id;
-    c.firstName = u"C"_s + QString::number(id);
-    c.email = QString::fromUtf8(email);
-    c.mobile = QString::fromUtf8(mobile);
-    return c;
-}
 
 QList<qint64> countsOf(const BulkMessageArea &area)
 {

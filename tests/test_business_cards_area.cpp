@@ -11,6 +11,7 @@
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
+#include "upload_fixtures.h"
 
 #include "api/api_client.h"
 #include "areas/business_cards/business_cards_area.h"
@@ -18,7 +19,6 @@
 #include "i18n/i18n.h"
 #include "models/business_card.h"
 
-#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -293,34 +293,21 @@ private Q_SLOTS:
 
     void upload_data()
     {
-        QTest::addColumn<Json>("reply");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("failure");
+        test::uploads::uploadCases();
         QTest::newRow("the address as given") << urlReply(u"/uploads/cards/a.png"_s) << 200 << u"/uploads/cards/a.png"_s
                                               << QString();
         QTest::newRow("no address") << quoted("{'success': true}") << 200 << QString() << i18n::tr("common.error");
-        QTest::newRow("refused") << test::failure("File too large") << 413 << QString() << u"File too large"_s;
     }
 
     void upload()
     {
         QFETCH(Json, reply);
         QFETCH(int, status);
-        QFETCH(QString, url);
-        QFETCH(QString, failure);
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"photo.png"_s);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("\x89PNG");
-        out.close();
+        const QString file = test::uploads::pictureFile(dir, u"photo.png"_s);
+        QVERIFY(!file.isEmpty());
         server->onJson(POST, kUpload, reply, status);
-        const auto got = test::await(CardEditorArea::uploadImage(file));
-        QVERIFY(got.ok());
-        QCOMPARE(got.value->failure.value_or(QString()), failure);
-        if (!got.value->failure)
-            QCOMPARE(got.value->value, url);
+        test::uploads::expectUploaded(test::await(CardEditorArea::uploadImage(file)));
         const std::optional<test::RecordedRequest> sent = lastRequest(POST, kUpload);
         QVERIFY(sent && sent->part(u"file"_s));
     }

@@ -11,6 +11,8 @@
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
+#include "upload_fixtures.h"
+#include "web_preview_fixture.h"
 
 #include "areas/business_cards/business_cards_area.h"
 #include "i18n/i18n.h"
@@ -24,9 +26,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +63,7 @@ class TestBusinessCardsScreens : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    QStringList opened_;
+    std::optional<test::OfflinePreviews> previews_;
     QString picture_;
     std::unique_ptr<QTemporaryDir> files_;
 
@@ -111,29 +111,17 @@ class TestBusinessCardsScreens : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        useEnglishLight(this);
-        // No engine: the previews show their fallback, as on a machine without one.
-        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_web_engine.so"_s);
-    }
+    void initTestCase() { useEnglishLight(this); }
 
     // Each route's first script is the one used first: a test that wants
     // other replies clears these before it scripts its own.
     void init()
     {
         startClient();
-        opened_.clear();
-        web_preview::setUrlOpener([this](const QUrl &url) {
-            opened_.append(url.toString());
-            return true;
-        });
+        previews_.emplace();
         files_ = std::make_unique<QTemporaryDir>();
-        picture_ = files_->filePath(u"photo.png"_s);
-        QFile file(picture_);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n");
-        file.close();
+        picture_ = test::uploads::pictureFile(*files_, u"photo.png"_s);
+        QVERIFY(!picture_.isEmpty());
         file_dialogs::setOpenDialog([this](QWidget *, const QString &, const QString &) { return picture_; });
         server->onJson(GET, kCards, cardsReply());
         server->onJson(GET, kCard5, test::envelope(annaCard()));
@@ -146,7 +134,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        web_preview::setUrlOpener({});
+        previews_.reset();
         file_dialogs::setOpenDialog({});
         endClient();
     }
@@ -235,7 +223,7 @@ private Q_SLOTS:
         // The thumbnail's layer opens the public page.
         QWidget *layer = shownAll<QWidget>(u"cardThumbOpen"_s).first();
         QTest::mouseClick(layer, Qt::LeftButton, {}, layer->rect().center());
-        QCOMPARE(opened_, QStringList{server->origin() + u"/c/anna"_s});
+        QCOMPARE(previews_->opened(), QList<QUrl>{QUrl(server->origin() + u"/c/anna"_s)});
     }
 
     void statesOfTheList_data()

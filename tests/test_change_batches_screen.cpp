@@ -72,10 +72,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        while (route()) {
-            route()->reject();
-            test::drainEvents();
-        }
+        closeWhatIsOpen();
         screen_ = nullptr;
         endClient();
     }

@@ -34,9 +34,6 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 QString armenian(int letters) { return QString(letters, QChar(0x0531)); }
 
 // What the fake server answers, by route.
@@ -53,7 +50,7 @@ struct Replies {
 
 } // namespace
 
-class TestCompanyProfile : public QObject, test::ScreenFixture
+class TestCompanyProfile : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -81,9 +78,7 @@ class TestCompanyProfile : public QObject, test::ScreenFixture
     void open()
     {
         screen_ = place(new CompanyProfileScreen(window.get()));
-        QVERIFY(taken->waitForIdle());
-        QTRY_VERIFY(!screen_->area()->isLoading());
-        test::drainEvents();
+        waitLoaded(screen_);
     }
 
     template <typename W = QWidget>

@@ -24,14 +24,11 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QString kCurrencyKey = u"currency"_s;
 
 } // namespace
 
-class TestCompanySettingsArea : public QObject, test::ScreenFixture
+class TestCompanySettingsArea : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -40,9 +37,7 @@ class TestCompanySettingsArea : public QObject, test::ScreenFixture
     void loadMap(const Json &map)
     {
         server->onJson(GET, kSettings, test::envelope(map));
-        area_ = std::make_unique<CompanySettingsArea>();
-        const test::Outcome<void> loaded = test::await(area_->load());
-        QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
+        loadSettings(area_);
         forgetRequests();
     }
 
@@ -58,11 +53,7 @@ class TestCompanySettingsArea : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
 
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"company.settings.manage"_s}));
-    }
+    void init() { QVERIFY(startAsSettingsManager()); }
 
     void cleanup()
     {

@@ -35,14 +35,11 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QStringList kAllRights{u"company.edit"_s, u"company.settings.manage"_s};
 
 } // namespace
 
-class TestCompanySettingsScreen : public QObject, test::ScreenFixture
+class TestCompanySettingsScreen : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -50,8 +47,7 @@ class TestCompanySettingsScreen : public QObject, test::ScreenFixture
 
     void routes(const Json &map = settingsMap())
     {
-        server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, test::envelope(Json::object()));
+        serveSettings(*server, map);
         server->onJson(GET, kAttachable, test::envelope(quoted("[{'id': 7, 'name': 'Visits'}]")));
         server->onJson(GET, kAiKeys, test::envelope(Json::array()));
     }
@@ -59,14 +55,27 @@ class TestCompanySettingsScreen : public QObject, test::ScreenFixture
     void open()
     {
         screen_ = place(new CompanySettingsScreen(window.get()));
-        loaded();
+        waitLoaded(screen_);
     }
 
-    void loaded()
+    // The page over `map`, opened by the owner; false when it did not load.
+    [[nodiscard]] bool openAsOwner(const Json &map = settingsMap())
     {
-        QVERIFY(taken->waitForIdle());
-        QTRY_VERIFY(!screen_->area()->isLoading());
-        test::drainEvents();
+        if (!signIn(u"owner"_s, kAllRights))
+            return false;
+        routes(map);
+        open();
+        return !QTest::currentTestFailed();
+    }
+
+    // The owner's dialog of a new free key, open on the "other" tab; false
+    // when it did not open.
+    [[nodiscard]] bool openFreeKeyForm()
+    {
+        if (!openAsOwner())
+            return false;
+        showTab(u"other"_s);
+        return press(u"csetFreeAdd"_s) && QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"csetFreeKeyField"_s); });
     }
 
     void showTab(const QString &id)
@@ -106,12 +115,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        while (route()) {
-            route()->reject();
-            test::drainEvents();
-        }
-        while (dialog())
-            QVERIFY(answerDialogAndWait(false));
+        closeWhatIsOpen();
         screen_ = nullptr;
         FlavorConfig::flavor = AppFlavor::global;
         endClient();
@@ -141,9 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, partner);
         QFETCH(QString, key);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         FlavorConfig::flavor = partner ? AppFlavor::partner : AppFlavor::global;
         QCOMPARE(CompanySettingsScreen::tabStoreKey(), key);
         showTab(u"marketing"_s);
@@ -168,9 +170,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tab);
         QFETCH(QStringList, cards);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(tab);
         const QStringList every{u"csetGeneralCard"_s, u"csetNavIconsCard"_s, u"aikCard"_s, u"csetTabsCard"_s,
                                 u"csetCtpCard"_s,     u"csetDelReasonCard"_s, u"csetMkCard"_s, u"csetFreeCard"_s};
@@ -181,9 +181,7 @@ private Q_SLOTS:
     // A card made again reads the value a card saved since the load.
     void aCardMadeAgainShowsWhatWasSaved()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         forgetRequests();
         showTab(u"customers"_s);
         QVERIFY(!toggle(u"csetDelReasonSwitch"_s)->isChecked());
@@ -198,9 +196,7 @@ private Q_SLOTS:
 
     void headerSaveSendsTheEditedValues()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         choose(shown<QComboBox>(u"csetItemsPerPage"_s), 0);
         shown<SwitchToggle>(u"csetCompactMode"_s)->click();
         QVERIFY(press(u"csetNavReset_finance"_s));
@@ -219,7 +215,7 @@ private Q_SLOTS:
                                "'nav_icons': {'products': 'fa-car', 'tasks': 'fa-truck'}}")));
         QTRY_COMPARE(snack(), i18n::tr("cmp.settingsSaved"));
         QTRY_COMPARE(requests(GET, kSettings).size(), 1);
-        loaded();
+        waitLoaded(screen_);
         showTab(u"general"_s);
         // The reload sets the form back to what the server holds.
         QCOMPARE(shown<QComboBox>(u"csetItemsPerPage"_s)->currentText(), u"50"_s);
@@ -236,9 +232,7 @@ private Q_SLOTS:
     {
         QFETCH(int, chosen);
         QFETCH(QString, sent);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         QVERIFY(test::await(screen_->area()->saveSetting(u"currency"_s, "EUR")).ok());
         if (chosen >= 0)
             choose(shown<QComboBox>(u"csetCurrency"_s), chosen);
@@ -252,9 +246,7 @@ private Q_SLOTS:
     // general form at once, and the form's choice is the one the card stars.
     void theGeneralFormAndTheCurrenciesCardShowOneCurrency()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes(quoted("{'currency': 'AMD', 'allowed_currencies': ['AMD', 'USD', 'EUR']}"));
-        open();
+        QVERIFY(openAsOwner(quoted("{'currency': 'AMD', 'allowed_currencies': ['AMD', 'USD', 'EUR']}")));
         auto *currency = shown<QComboBox>(u"csetCurrency"_s);
         QCOMPARE(currency->currentText(), u"AMD"_s);
         shown<QToolButton>(u"csetCur_USDStar"_s)->click();
@@ -310,9 +302,7 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QFETCH(QString, icon);
         QFETCH(bool, reset);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         QCOMPARE(shown<QLabel>(u"csetNavIcon_"_s + section)->property("icon").toString(), icon);
         QCOMPARE(bool(shown(u"csetNavReset_"_s + section)), reset);
         if (!reset)
@@ -325,18 +315,14 @@ private Q_SLOTS:
 
     void aNameOutsideTheTableShowsTheDefaultWithAWayBack()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes(quoted("{'nav_icons': {'main': 'fa-unicorn'}}"));
-        open();
+        QVERIFY(openAsOwner(quoted("{'nav_icons': {'main': 'fa-unicorn'}}")));
         QCOMPARE(shown<QLabel>(u"csetNavIcon_main"_s)->property("icon").toString(), u"fa-house"_s);
         QVERIFY(shown(u"csetNavReset_main"_s));
     }
 
     void pickingTheDefaultLeavesNoWayBack()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         QVERIFY(press(u"csetNavChoose_finance"_s));
         QTRY_VERIFY(inRoute<QToolButton>(u"csetIconTile_fa-coins"_s));
         // The group's icon is the one marked.
@@ -352,9 +338,7 @@ private Q_SLOTS:
     // Every flip sends the whole list, in the order the tabs were hidden.
     void customerTabsSendTheWholeList()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(u"customers"_s);
         QTRY_VERIFY(toggle(u"csetTab_form_7Switch"_s));
         QVERIFY(!toggle(u"csetTab_ordersSwitch"_s)->isChecked());
@@ -399,9 +383,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, key);
         QFETCH(bool, sent);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(u"customers"_s);
         QCOMPARE(toggle(control)->isChecked(), !sent);
         forgetRequests();
@@ -478,9 +460,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         QFETCH(bool, refused);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(u"marketing"_s);
         auto *days = shown<QLineEdit>(u"csetFrequencyDays"_s);
         QCOMPARE(days->text(), u"7"_s);
@@ -518,9 +498,7 @@ private Q_SLOTS:
 
     void freeKeysListed()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(u"other"_s);
         QStringList keys;
         for (QWidget *row : shownAll(QString()))
@@ -535,7 +513,7 @@ private Q_SLOTS:
         server->clearRoutes();
         routes(quoted("{'currency': 'AMD'}"));
         QVERIFY(press(u"csetRefresh"_s));
-        loaded();
+        waitLoaded(screen_);
         showTab(u"other"_s);
         QVERIFY(shown(u"csetFreeNone"_s));
     }
@@ -572,9 +550,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, sent);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
+        QVERIFY(openAsOwner());
         showTab(u"other"_s);
         HoverFeedback::of(shown(u"csetFree_"_s + key))->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeValueField"_s));
@@ -589,12 +565,7 @@ private Q_SLOTS:
 
     void cancellingSendsNothing()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
-        showTab(u"other"_s);
-        QVERIFY(press(u"csetFreeAdd"_s));
-        QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeKeyField"_s));
+        QVERIFY(openFreeKeyForm());
         forgetRequests();
         inRoute<QPushButton>(u"csetFreeCancel"_s)->click();
         QTRY_VERIFY(!route());
@@ -620,12 +591,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, confirm);
         QFETCH(QString, sentKey);
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
-        showTab(u"other"_s);
-        QVERIFY(press(u"csetFreeAdd"_s));
-        QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeKeyField"_s));
+        QVERIFY(openFreeKeyForm());
         inRoute<QLineEdit>(u"csetFreeKeyField"_s)->setText(typedKey);
         inRoute<QLineEdit>(u"csetFreeValueField"_s)->setText(u"EUR"_s);
         forgetRequests();
@@ -647,12 +613,7 @@ private Q_SLOTS:
 
     void aBlankKeyIsRefusedAtItsField()
     {
-        QVERIFY(signIn(u"owner"_s, kAllRights));
-        routes();
-        open();
-        showTab(u"other"_s);
-        QVERIFY(press(u"csetFreeAdd"_s));
-        QTRY_VERIFY(inRoute<QLineEdit>(u"csetFreeKeyField"_s));
+        QVERIFY(openFreeKeyForm());
         inRoute<QLineEdit>(u"csetFreeKeyField"_s)->setText(u"   "_s);
         forgetRequests();
         inRoute<QPushButton>(u"csetFreeSave"_s)->click();

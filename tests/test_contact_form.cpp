@@ -101,11 +101,7 @@ class TestContactForm : public QObject, test::ScreenFixture
 
     QWidget *form() const { return window->findChild<QWidget *>(u"contactForm"_s); }
     template <typename W = QWidget>
-    W *find(const QString &name) const
-    {
-        QWidget *f = form();
-        return f ? f->findChild<W *>(name) : nullptr;
-    }
+    W *find(const QString &name) const { return test::childOf<W>(form(), name); }
     // The confirm or alert dialog standing over the form.
     QWidget *question() const
     {
@@ -141,30 +137,9 @@ class TestContactForm : public QObject, test::ScreenFixture
         return task;
     }
 
-    void type(const QString &name, const QString &text)
-    {
-        auto *edit = find<QLineEdit>(name);
-        QVERIFY2(edit, qPrintable(name));
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-
-    void choose(const QString &name, const QString &itemText)
-    {
-        auto *box = find<QComboBox>(name);
-        QVERIFY2(box, qPrintable(name));
-        const int index = box->findText(itemText);
-        QVERIFY2(index >= 0, qPrintable(itemText));
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
-    void click(const QString &name)
-    {
-        auto *button = find<QPushButton>(name);
-        QVERIFY2(button, qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void type(const QString &name, const QString &text) { typeInto(find<QLineEdit>(name), text); }
+    void choose(const QString &name, const QString &itemText) { chooseText(find<QComboBox>(name), itemText); }
+    void click(const QString &name) { clickOn(find<QPushButton>(name)); }
 
     // The last body sent to a route.
     void scriptSave(const QByteArray &defs = "[]", const Json &duplicates = duplicateReply(0, 0))
@@ -175,11 +150,6 @@ class TestContactForm : public QObject, test::ScreenFixture
         server->onJson(PUT, kContact42, test::envelope(test::j(R"({"id": 42})")));
     }
 
-    static void expectSaved(test::Outcome<bool> outcome, bool saved)
-    {
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, saved);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -251,7 +221,7 @@ private Q_SLOTS:
             type(u"contactFirstName"_s, u"Ann"_s);
         }
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
 
         QCOMPARE(dumped(lastBody(POST, kContacts)), expected);
         const auto checks = server->requestsTo(GET, kDuplicate);
@@ -311,7 +281,7 @@ private Q_SLOTS:
             QCOMPARE(status->currentIndex(), -1);
         }
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
 
         QCOMPARE(dumped(lastBody(PUT, kContact42)), expected);
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
@@ -363,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(errorLine->isHidden());   // checked only when saving
         click(u"contactSave"_s);
         if (error.isEmpty()) {
-            expectSaved(test::await(std::move(task)), true);
+            test::expectValue(test::await(std::move(task)), true);
             QCOMPARE(lastBody(POST, kContacts).at(bodyKey.toStdString()), Json(shown.trimmed()));
             return;
         }
@@ -379,7 +349,7 @@ private Q_SLOTS:
         type(field, field == u"contactEmail" ? u"ann@shop.am"_s : field == u"contactMobile" ? u"+37499123456"_s
                                                                                            : u"012345678"_s);
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
     }
 
     void requiredCustomFieldStopsTheSave()
@@ -394,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
         type(u"cfInput_size"_s, u"M"_s);
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         QCOMPARE(dumped(lastBody(POST, kContacts).at("custom_fields")), u"{\"size\":\"M\"}"_s);
     }
 
@@ -453,7 +423,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!question());
         }
         if (saved) {
-            expectSaved(test::await(std::move(task)), true);
+            test::expectValue(test::await(std::move(task)), true);
             QCOMPARE(server->requestsTo(POST, kContacts).size(), 1);
             return;
         }
@@ -463,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(u"contactFirstName"_s)->text(), u"Bob"_s);
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
         click(u"contactCancel"_s);
-        expectSaved(test::await(std::move(task)), false);
+        test::expectValue(test::await(std::move(task)), false);
     }
 
     void failureKeepsTheInput_data()
@@ -497,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(u"contactEmail"_s)->text(), u"ann@shop.am"_s);
         QVERIFY(find<QPushButton>(u"contactSave"_s)->isEnabled());
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         const auto posts = server->requestsTo(POST, kContacts);
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts.at(0).body, posts.at(1).body);
@@ -517,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(!find<QPushButton>(u"contactCancel"_s)->isEnabled());
         click(u"contactSave"_s);
         QTest::keyClick(find<QLineEdit>(u"contactEmail"_s), Qt::Key_Return);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         QCOMPARE(asked(GET, kDuplicate), 1);
         QCOMPARE(asked(POST, kContacts), 1);
         QCOMPARE(server->requestsTo(GET, kDuplicate).size(), 1);
@@ -555,7 +525,7 @@ private Q_SLOTS:
                 type(u"cfInput_size"_s, u"M"_s);
         }
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         QCOMPARE(dumped(lastBody(PUT, kContact42).at("custom_fields")), expected);
         if (definitions == u"slow") {   // the definitions land on a closed form
             QVERIFY(server->release(GET, kDefs));
@@ -586,7 +556,7 @@ private Q_SLOTS:
             click(u"contactCancel"_s);
         else
             QTest::mouseClick(find<QToolButton>(u"dialogShellClose"_s), Qt::LeftButton);
-        expectSaved(test::await(std::move(task)), false);
+        test::expectValue(test::await(std::move(task)), false);
         QTRY_VERIFY(!form());
         QVERIFY(server->requestsTo(PUT, kContact42).isEmpty());
         QVERIFY(server->requestsTo(GET, kDuplicate).isEmpty());
@@ -637,7 +607,7 @@ private Q_SLOTS:
         click(u"assigneeRow_9"_s);
         QCOMPARE(label->text(), u"#99, Ann Bee +1"_s);
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         const Json body = lastBody(PUT, kContact42);
         QCOMPARE(dumped(body.at("assigned_to_ids")), u"[99,7,9]"_s);
         QCOMPARE(body.at("assigned_to"), Json(99));
@@ -655,7 +625,7 @@ private Q_SLOTS:
         QCOMPARE(label->text(), i18n::tr(u"common.unassigned"_s));
         type(u"contactLastName"_s, u"Bee"_s);
         click(u"contactSave"_s);
-        expectSaved(test::await(std::move(task)), true);
+        test::expectValue(test::await(std::move(task)), true);
         const Json body = lastBody(POST, kContacts);
         QCOMPARE(dumped(body.at("assigned_to_ids")), u"[]"_s);
         QVERIFY(body.at("assigned_to").is_null());
@@ -677,7 +647,7 @@ private Q_SLOTS:
         QVERIFY(test::await(state->refreshBootstrap()).ok());
         QCOMPARE(status->count(), 2);
         click(u"contactCancel"_s);
-        expectSaved(test::await(std::move(task)), false);
+        test::expectValue(test::await(std::move(task)), false);
     }
 
     void rowsStackWhenNarrow_data()
@@ -703,7 +673,7 @@ private Q_SLOTS:
         for (const QString &name : {u"contactLastName"_s, u"contactPhoneConsent"_s})
             QVERIFY2(pos(name).x() + find(name)->width() <= form()->width(), qPrintable(name));
         click(u"contactCancel"_s);
-        expectSaved(test::await(std::move(task)), false);
+        test::expectValue(test::await(std::move(task)), false);
     }
 };
 

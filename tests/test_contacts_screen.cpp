@@ -371,8 +371,9 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(shown, values);
-        QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
-        const QString title = shownLabelText(u"contactsTitle"_s);
+        const auto *head = this->shown<ElidedLabel>(u"contactsTitle"_s);
+        QVERIFY(head);
+        const QString title = head->text();
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
         QCOMPARE(this->shown<QWidget>(u"page"_s) != nullptr, total > 0);
     }

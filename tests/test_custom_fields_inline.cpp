@@ -407,12 +407,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);
     }
 
-    void deleteAsksFirst_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
-    }
+    void deleteAsksFirst_data() { test::confirmAnswerRows(); }
 
     void deleteAsksFirst()
     {

@@ -5,6 +5,7 @@
 // each load; and the rules the cells, the map and the record dialog show by.
 #include "await.h"
 #include "custom_form_fixtures.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -16,16 +17,12 @@
 #include "utils/json_metatype.h"
 #include "utils/key_value_store.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 namespace rules = custom_form_records;
 
 using AreaStep = std::function<void(CustomFormRecordsArea &)>;
@@ -56,11 +53,9 @@ QStringList titlesOf(const std::optional<CustomFormRecordsPage> &page)
 
 } // namespace
 
-class TestCustomFormRecords : public QObject, test::ScreenFixture
+class TestCustomFormRecords : public QObject, CustomFormsAreaFixture<CustomFormRecordsArea>
 {
     Q_OBJECT
-
-    std::unique_ptr<CustomFormRecordsArea> area_;
 
     void scriptPage(const Json &records, qint64 total, bool mapOn = true)
     {
@@ -91,17 +86,8 @@ class TestCustomFormRecords : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
-    }
-
-    void cleanup()
-    {
-        area_.reset();
-        endClient();
-    }
+    void init() { QVERIFY(startAsDesigner()); }
+    void cleanup() { endAreaCase(); }
 
     // ---- The query ---------------------------------------------------------------
 
@@ -402,11 +388,8 @@ private Q_SLOTS:
     void anUploadSendsTheFile()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"plan.png"_s);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("png");
-        out.close();
+        const QString file = test::writtenFile(dir, u"plan.png"_s, "png");
+        QVERIFY(!file.isEmpty());
         server->onJson(POST, kUpload, test::envelope(quoted("{'url': '/uploads/plan.png', 'name': 'plan.png'}")));
         const auto stored = test::await(CustomFormRecordsArea::upload(file));
         QVERIFY(stored.ok() && stored.value->ok());
@@ -613,11 +596,7 @@ private Q_SLOTS:
             field["field_type"] = type;
             fields.append(CustomFormField::fromJson(field));
         }
-        const Json values = rules::initialValues(fields, std::nullopt);
-        QStringList keys;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys, QString::fromLatin1("text textarea number decimal money email phone url select radio color").split(u' '));
+        QCOMPARE(test::keysOf(rules::initialValues(fields, std::nullopt)), QString::fromLatin1("text textarea number decimal money email phone url select radio color").split(u' '));
 
         CustomFormRecord record;
         record.data = quoted("{'hidden': 1, 'title': 'Kept'}");

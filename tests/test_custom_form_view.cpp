@@ -5,6 +5,7 @@
 // after another with Save off meanwhile, the GPS, colour and relation inputs.
 #include "await.h"
 #include "custom_form_fixtures.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -40,10 +41,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 
 namespace {
 
@@ -58,7 +56,7 @@ Json siteRecord(const Json &data)
 
 } // namespace
 
-class TestCustomFormView : public QObject, test::ScreenFixture
+class TestCustomFormView : public QObject, CustomFormsFixture
 {
     Q_OBJECT
 
@@ -109,14 +107,7 @@ class TestCustomFormView : public QObject, test::ScreenFixture
         return QTest::qWaitFor([this] { return inRoute(u"cfRecordModal"_s) != nullptr; });
     }
 
-    QString file(const QString &name)
-    {
-        const QString path = files_.filePath(name);
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write("img");
-        return path;
-    }
+    QString file(const QString &name) { return test::writtenFile(files_, name, "img"); }
 
     bool saveRecord()
     {
@@ -137,7 +128,7 @@ private Q_SLOTS:
         KeyValueStore::instance().setString(u"customForms.webMapOrigin"_s, u"https://map.test"_s);
         server->onJson(GET, recordsPath(4), relationReply({{1, u"Ararat Shin"_s}, {2, u"Dilijan Build"_s}}));
         server->on(GET, u"/staticmap.php"_s, test::ScriptedReply::raw(QByteArray(), 404));
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
+        QVERIFY(signInAsDesigner());
         QVERIFY(showWindow(QSize(1400, 900)));
     }
 

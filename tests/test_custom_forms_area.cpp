@@ -17,10 +17,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 
 namespace {
 
@@ -48,11 +45,9 @@ QStringList keysOf(const CustomForm &form)
 
 } // namespace
 
-class TestCustomFormsArea : public QObject, test::ScreenFixture
+class TestCustomFormsArea : public QObject, CustomFormsAreaFixture<CustomFormsArea>
 {
     Q_OBJECT
-
-    std::unique_ptr<CustomFormsArea> area_;
 
     // The area with the designer on Properties.
     void openProperties()
@@ -65,17 +60,8 @@ class TestCustomFormsArea : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        startClient();
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
-    }
-
-    void cleanup()
-    {
-        area_.reset();
-        endClient();
-    }
+    void init() { QVERIFY(startAsDesigner()); }
+    void cleanup() { endAreaCase(); }
 
     // ---- The form dialog's input ---------------------------------------------------
 

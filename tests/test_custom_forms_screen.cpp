@@ -39,10 +39,7 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-using namespace test::verbs;
 using namespace test::custom_forms;
-using test::dumped;
-using test::quoted;
 
 namespace {
 
@@ -50,7 +47,7 @@ const QString kReorder = formPath(7) + u"/fields/reorder"_s;
 
 } // namespace
 
-class TestCustomFormsScreen : public QObject, test::ScreenFixture
+class TestCustomFormsScreen : public QObject, CustomFormsFixture
 {
     Q_OBJECT
 
@@ -112,7 +109,7 @@ private Q_SLOTS:
         startClient();
         scriptForms();
         CustomFormsScreen::pendingDesignerFormId.reset();
-        QVERIFY(signIn(u"manager"_s, {u"custom_forms.manage"_s}));
+        QVERIFY(signInAsDesigner());
         QVERIFY(showWindow(QSize(1400, 900)));
     }
 

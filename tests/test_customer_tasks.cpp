@@ -159,14 +159,21 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
     }
 
 
-    [[nodiscard]] bool openDetail(const QString &title)
+    // Clicks the control of that name on the row titled `title`; false when there is none.
+    [[nodiscard]] bool clickOnRow(const QString &title, const QString &control) const
     {
         QWidget *row = rowOf(title);
-        auto *view = row ? row->findChild<ActionIconBtn *>(u"ctRowView"_s) : nullptr;
-        if (!view)
+        auto *button = row ? row->findChild<ActionIconBtn *>(control) : nullptr;
+        if (!button)
             return false;
-        view->click();
-        return QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"ctDetail"_s); });
+        button->click();
+        return true;
+    }
+
+    [[nodiscard]] bool openDetail(const QString &title)
+    {
+        return clickOnRow(title, u"ctRowView"_s)
+               && QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"ctDetail"_s); });
     }
 
     void chooseChannel(const QString &value)
@@ -180,12 +187,7 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
 
     void init() { startClient(); }
 
@@ -467,12 +469,7 @@ private Q_SLOTS:
         }
     }
 
-    void deleteAfterConfirming_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
-    }
+    void deleteAfterConfirming_data() { test::confirmAnswerRows(); }
 
     void deleteAfterConfirming()
     {
@@ -480,9 +477,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         server->onJson(DEL, kActions + u"/3"_s, test::envelope(Json()));
         QVERIFY(open(mixed()));
-        QWidget *row = rowOf(u"Today visit"_s);
-        QVERIFY(row && row->findChild<ActionIconBtn *>(u"ctRowDelete"_s));
-        row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)->click();
+        QVERIFY(clickOnRow(u"Today visit"_s, u"ctRowDelete"_s));
         QPushButton *answer = nullptr;
         QTRY_VERIFY(answer = window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
         QLabel *message = nullptr;
@@ -510,9 +505,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         server->onJson(PUT, kActions + u"/4"_s, test::envelope(Json()));
         QVERIFY(open(mixed()));
-        QWidget *row = rowOf(u"Next week"_s);
-        QVERIFY(row && row->findChild<ActionIconBtn *>(u"ctRowEdit"_s));
-        row->findChild<ActionIconBtn *>(u"ctRowEdit"_s)->click();
+        QVERIFY(clickOnRow(u"Next week"_s, u"ctRowEdit"_s));
         ScheduledActionFormSheet *form = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
         QLineEdit *title = nullptr;

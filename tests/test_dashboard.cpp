@@ -213,17 +213,9 @@ class TestDashboard : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
 
-    void init()
-    {
-        startClient();
-    }
+    void init() { startClient(); }
 
     void cleanup()
     {

@@ -8,18 +8,13 @@
 
 #include <QCheckBox>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace forms_test;
 
-class TestDeliveryForm : public QObject, RecordFormBench
+class TestDeliveryForm : public RecordFormCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(startSession()); }
-    void init() { QVERIFY(startCase()); }
-    void cleanup() { endCase(); }
-
     void createSendsEveryKey()
     {
         scriptJson(GET, kOrders, listOf(R"([{"id": 5, "order_number": "ORD-5", "customer_name": "Anna"},

@@ -22,17 +22,7 @@ using namespace test::verbs;
 using namespace test::dynamic_site;
 using test::quoted;
 
-namespace {
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys;
-}
-
-} // namespace
+using test::keysOf;
 
 class TestDynamicWebsiteArea : public QObject, test::ScreenFixture
 {
@@ -564,33 +554,24 @@ private Q_SLOTS:
 
     void upload_data()
     {
-        QTest::addColumn<Json>("reply");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("failure");
+        test::uploads::uploadCases();
         QTest::newRow("a server path") << test::envelope(quoted("{'url': '/uploads/website/hero.png'}")) << 200
                                        << u"/uploads/website/hero.png"_s << QString();
         QTest::newRow("no data") << quoted("{'success': true}") << 200 << QString()
                                  << u"This file type is not supported"_s;
-        QTest::newRow("refused") << test::failure("File too large") << 413 << QString() << u"File too large"_s;
     }
 
     void upload()
     {
         QFETCH(Json, reply);
         QFETCH(int, status);
-        QFETCH(QString, url);
-        QFETCH(QString, failure);
         serveSite(*server);
         server->onJson(POST, kUpload, reply, status);
         QVERIFY(open());
         QTemporaryDir dir;
         const QString path = pictureFile(dir, u"hero.png"_s);
         QVERIFY(!path.isEmpty());
-        const test::Outcome<Fetched<QString>> outcome = test::await(area_->uploadImage(path));
-        QVERIFY(outcome.value);
-        QCOMPARE(outcome.value->value, url);
-        QCOMPARE(outcome.value->failure.value_or(QString()), failure);
+        test::uploads::expectUploaded(test::await(area_->uploadImage(path)));
         const std::optional<test::RecordedRequest> sent = lastRequest(POST, kUpload);
         QVERIFY(sent && sent->part(u"folder"_s) && sent->part(u"file"_s));
         QCOMPARE(sent->part(u"folder"_s)->body, QByteArray("website"));

@@ -4,6 +4,7 @@
 // and bodies; the categories sheet. (What the loads ask and when, and the
 // readers, are tested on the areas, in test_finance_area.)
 #include "await.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "finance_fixtures.h"
 #include "json_fixtures.h"
@@ -42,9 +43,6 @@ using test::shownChildren;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-QString iconOf(ConfirmType type) { return app_dialog::styleFor(type).icon; }
-
 QString openPath;
 QString proposedName;
 
@@ -66,14 +64,12 @@ const QByteArray kOverviewData = R"({
 
 } // namespace
 
-class TestFinance : public QObject, test::ScreenFixture
+class TestFinance : public QObject, FinanceFixture
 {
     Q_OBJECT
 
     FinanceOverviewScreen *overview_ = nullptr;
     FinanceTransactionsScreen *transactions_ = nullptr;
-
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
 
     void openOverview(const Json &reply)
     {
@@ -100,6 +96,13 @@ class TestFinance : public QObject, test::ScreenFixture
         QTRY_VERIFY(!area->list().isLoading() && area->list().page() >= 1);
         QTRY_COMPARE(area->templates().size(), 1);
         QVERIFY(taken->waitForIdle());
+    }
+
+    // The file the open dialog picks: bank.csv in `dir`, holding `bytes`.
+    static void pickImportFile(const QTemporaryDir &dir, const QByteArray &bytes)
+    {
+        openPath = test::writtenFile(dir, u"bank.csv"_s, bytes);
+        QVERIFY(!openPath.isEmpty());
     }
 
     QTableView *table() const { return shown<ResponsiveTable>(u"txTable"_s)->middlePart(); }
@@ -145,10 +148,7 @@ private Q_SLOTS:
     {
         useEnglishLight(this);
         file_dialogs::setOpenDialog([](QWidget *, const QString &, const QString &) { return openPath; });
-        file_dialogs::setSaveDialog([](QWidget *, const QString &, const QString &name, const QString &) {
-            proposedName = name;
-            return QString();
-        });
+        keepProposedNames(&proposedName);
     }
     void cleanupTestCase()
     {
@@ -292,9 +292,7 @@ private Q_SLOTS:
         inRoute<QPushButton>(u"accountFormSave"_s)->click();
         if (!warning.isEmpty()) {
             const QString fault = name.trimmed().isEmpty() ? u"accountName"_s : u"accountOpening"_s;
-            QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-            QVERIFY(!dialog());
-            QCOMPARE(count(POST, kAccounts), 0);
+            expectRefusedAt(fault, warning, kAccounts);
             QCOMPARE(inRoute<QLineEdit>(u"accountOpening"_s)->text(), opening);
             return;
         }
@@ -555,11 +553,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         QVERIFY(signIn(u"staff"_s, kEveryRight));
         QTemporaryDir dir;
-        openPath = dir.filePath(u"bank.csv"_s);
-        QFile file(openPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("date,amount\n2026-03-01,100\n");
-        file.close();
+        pickImportFile(dir, "date,amount\n2026-03-01,100\n");
         Json data = test::j(R"({"inserted": 40, "total": 52})");
         data["skipped"] = skipped;
         data["errors"] = Json::array();
@@ -592,11 +586,7 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(u"staff"_s, kEveryRight));
         QTemporaryDir dir;
-        openPath = dir.filePath(u"bank.csv"_s);
-        QFile file(openPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("x\n");
-        file.close();
+        pickImportFile(dir, "x\n");
         server->onJson(POST, kImport, test::j(R"({"success": false, "error": "MISSING_COLUMNS"})"), 400);
         serveTransactions(transactionRows(2));
         openTransactions();
@@ -612,17 +602,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("the server's") << R"(attachment; filename="march.csv")"_ba << u"march.csv"_s;
         QTest::newRow("today's") << QByteArray()
-                                 << u"finance-transactions-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".csv"_s;
+                                 << todaysCsv("finance-transactions");
     }
     void exportProposesTheServersNameElseTodays()
     {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, name);
         QVERIFY(signIn(u"staff"_s, kEveryRight));
-        test::ScriptedReply csv = test::ScriptedReply::raw("date,amount\n", 200, "text/csv");
-        if (!disposition.isEmpty())
-            csv = csv.withHeader("Content-Disposition", disposition);
-        server->on(GET, kExport, csv);
+        server->on(GET, kExport, csvExport(disposition));
         serveTransactions(transactionRows(2));
         openTransactions();
         shown<QPushButton>(u"txExport"_s)->click();
@@ -669,9 +656,7 @@ private Q_SLOTS:
             chooseData(inRoute<QComboBox>(u"txTransferTo"_s), to);
         saveTransaction();
         // Said at the input at fault, as every other form does, with no alert.
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QCOMPARE(count(POST, kTransactions), 0);
+        expectRefusedAt(fault, warning, kTransactions);
         QCOMPARE(inRoute<QLineEdit>(u"txAmount"_s)->text(), amount);
     }
 

@@ -5,6 +5,7 @@
 // categories: what each asks, what it keeps, the latest reply winning, and
 // the reloads a change the server took makes.
 #include "await.h"
+#include "file_fixtures.h"
 #include "fake_server.h"
 #include "finance_fixtures.h"
 #include "json_fixtures.h"
@@ -22,7 +23,6 @@
 #include "utils/money.h"
 
 #include <QDate>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <limits>
@@ -31,18 +31,9 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::finance;
+using test::keysOf;
 
 namespace {
-
-QString text(const char *key) { return i18n::tr(key); }
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys;
-}
 
 std::optional<qint64> none() { return std::nullopt; }
 
@@ -50,17 +41,11 @@ std::optional<qint64> none() { return std::nullopt; }
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-class TestFinanceArea : public QObject, test::ScreenFixture
+class TestFinanceArea : public FinanceAreaCase
 {
     Q_OBJECT
 
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
-
 private Q_SLOTS:
-    void initTestCase() { useEnglishLight(this); }
-    void init() { startClient(); }
-    void cleanup() { endClient(); }
-
     // ---- The kit's readers ------------------------------------------------------------------
 
     void finErrorMessage_data()
@@ -552,17 +537,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("disposition");
         QTest::addColumn<QString>("name");
         QTest::newRow("named by the server") << "attachment; filename=\"march.csv\""_ba << u"march.csv"_s;
-        QTest::newRow("unnamed") << QByteArray() << u"finance-transactions-"_s + QDate::currentDate().toString(Qt::ISODate) + u".csv"_s;
+        QTest::newRow("unnamed") << QByteArray() << todaysCsv("finance-transactions");
     }
     void exportsTheFilteredList()
     {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, name);
         QVERIFY(signIn(u"staff"_s, kManage));
-        test::ScriptedReply file = test::ScriptedReply::raw("date,amount\n", 200, "text/csv");
-        if (!disposition.isEmpty())
-            file = file.withHeader("Content-Disposition", disposition);
-        server->on(GET, kExport, file);
+        server->on(GET, kExport, csvExport(disposition));
         server->respond(GET, kTransactions, [](const test::RecordedRequest &r) { return test::ScriptedReply::json(transactionPage({}, r)); });
         TransactionsArea area;
         area.setSearch(u"rent"_s);
@@ -594,11 +576,8 @@ private Q_SLOTS:
             "errors": [{"row": 4.0, "error": "INVALID_DATE"}, 5, {"row": "x", "error": null}]})")));
         server->respond(GET, kTransactions, [](const test::RecordedRequest &r) { return test::ScriptedReply::json(transactionPage({}, r)); });
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"bank export.csv"_s);
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("date,type,amount\n2026-03-05,expense,10\n");
-        out.close();
+        const QString path = test::writtenFile(dir, u"bank export.csv"_s, "date,type,amount\n2026-03-05,expense,10\n");
+        QVERIFY(!path.isEmpty());
         TransactionsArea area;
         const auto imported = test::await(area.importFile(path));
         QVERIFY(!imported.value->failure);

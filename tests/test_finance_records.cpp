@@ -60,23 +60,18 @@ using test::shownChildren;
 
 namespace {
 
-QString text(const char *key) { return i18n::tr(key); }
-QString iconOf(ConfirmType type) { return app_dialog::styleFor(type).icon; }
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 QString thisMonth() { return today().left(7); }
-Json listReply(const QByteArray &rows) { return test::envelope(test::j(rows)); }
 
 QString proposedName;
 
 } // namespace
 
-class TestFinanceRecords : public QObject, test::ScreenFixture
+class TestFinanceRecords : public QObject, FinanceFixture
 {
     Q_OBJECT
 
     std::shared_ptr<const bool> sheet_;
-
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
 
     template <typename Page>
     Page *openPage()
@@ -199,10 +194,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         useEnglishLight(this);
-        file_dialogs::setSaveDialog([](QWidget *, const QString &, const QString &name, const QString &) {
-            proposedName = name;
-            return QString();
-        });
+        keepProposedNames(&proposedName);
     }
     void cleanupTestCase() { file_dialogs::setSaveDialog({}); }
     void init()
@@ -604,10 +596,7 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"taxAmount"_s)->setText(amount);
         inRoute<QLineEdit>(u"taxYear"_s)->setText(year);
         save("taxForm");
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QVERIFY(idle());
-        QCOMPARE(count(POST, kTaxes), 0);
+        expectRefusedAt(fault, warning, kTaxes);
     }
 
     // A stored period that is no period is kept while its controls are left
@@ -833,10 +822,7 @@ private Q_SLOTS:
         inRoute<QLineEdit>(u"salPeriod"_s)->setText(period);
         inRoute<QLineEdit>(u"salTaxRate"_s)->setText(rate);
         save("salaryForm");
-        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
-        QVERIFY(!dialog());
-        QVERIFY(idle());
-        QCOMPARE(count(POST, kSalaries), 0);
+        expectRefusedAt(fault, warning, kSalaries);
     }
 
     // Keys in order, a negative gross accepted, an emptied rate sent as 0; an

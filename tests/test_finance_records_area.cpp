@@ -22,27 +22,11 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::finance;
 
-namespace {
-
-QString text(const char *key) { return i18n::tr(key); }
-
-Json listReply(const QByteArray &rows) { return test::envelope(test::j(rows)); }
-
-QString todayName(const char *stem) { return QString::fromLatin1(stem) + u'-' + QDate::currentDate().toString(Qt::ISODate) + u".csv"_s; }
-
-} // namespace
-
-class TestFinanceRecordsArea : public QObject, test::ScreenFixture
+class TestFinanceRecordsArea : public FinanceAreaCase
 {
     Q_OBJECT
 
-    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
-
 private Q_SLOTS:
-    void initTestCase() { useEnglishLight(this); }
-    void init() { startClient(); }
-    void cleanup() { endClient(); }
-
     // ---- The kit -------------------------------------------------------------------------
 
     void nextDueDate_data()
@@ -359,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, pay)), u"{}"_s);
         QTRY_COMPARE(count(GET, kTaxes), 3);
         const auto exported = test::await(area.exportCsv());
-        QCOMPARE(exported.value->value.filename, std::optional<QString>(todayName("finance-taxes")));
+        QCOMPARE(exported.value->value.filename, std::optional<QString>(todaysCsv("finance-taxes")));
         const QStringList query = test::queryItemsOf(*lastRequest(GET, kTaxesExport));
         QCOMPARE(query.size(), 1);
         QVERIFY(query.first().startsWith(u"token="_s));

@@ -31,10 +31,6 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
-
 const char *const kStampOn = "{'product_image_logo_enabled': true}";
 
 // A logo three times as wide as it is high.
@@ -43,7 +39,7 @@ const QByteArray kLogoSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='90' 
 
 } // namespace
 
-class TestImageLogoCard : public QObject, test::ScreenFixture
+class TestImageLogoCard : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -52,11 +48,9 @@ class TestImageLogoCard : public QObject, test::ScreenFixture
 
     void open(const Json &map, bool canManage = true, int putStatus = 200, const Json &profile = quoted("{'logo_url': ''}"))
     {
-        server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : settingsRefusal(), putStatus);
+        serveSettings(*server, map, putStatus);
         server->onJson(GET, kProfile, test::envelope(profile));
-        area_ = std::make_unique<CompanySettingsArea>();
-        QVERIFY(test::await(area_->load()).ok());
+        loadSettings(area_);
         card_ = place(new ImageLogoCard(area_.get(), canManage));
         addStretch();
         QVERIFY(taken->waitForIdle());

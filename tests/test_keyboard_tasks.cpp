@@ -3,9 +3,8 @@
 // control, nothing is clicked, and the keys each task took are counted and
 // printed with what each step was.
 #include "await.h"
-#include "listening_demo.h"
-#include "screen_fixture.h"
 #include "test_main.h"
+#include "walk_fixture.h"
 
 #include "i18n/i18n.h"
 
@@ -133,22 +132,22 @@ QAction *activeMenuAction()
 
 } // namespace
 
-class TestKeyboardTasks : public QObject, test::ScreenFixture
+class TestKeyboardTasks : public QObject, test::WalkFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<test::ListeningDemo> demo_;
     AppShell *shell_ = nullptr;
 
     Keys keys() { return Keys([this] { return taken->waitForIdle(); }); }
 
     // The keys and steps of a task; a later change that makes it longer fails
     // its budget (the count it took when it was last measured).
-    static void report(const char *task, const Keys &k)
+    static void report(const char *task, const Keys &k, int budget)
     {
         qInfo().noquote() << u"TASK %1: %2 keys"_s.arg(QString::fromLatin1(task)).arg(k.total());
         for (const QString &step : k.steps())
             qInfo().noquote() << u"  - "_s + step;
+        QVERIFY2(k.total() <= budget, "the task takes more keys than it did");
     }
 
     bool inSidebar() const
@@ -172,7 +171,8 @@ class TestKeyboardTasks : public QObject, test::ScreenFixture
 
     bool inPage() const { return shell_->page() && focused() && shell_->page()->isAncestorOf(focused()); }
 
-    // The navigation by F6 and the arrows: the groups on the way opened with Right, the page by Enter.
+    // The navigation by F6 and the arrows: the groups on the way opened with
+    // Right, the page by Enter, and F6 on into the page.
     bool goTo(Keys &k, const QStringList &groups, const QString &pageId)
     {
         if (!k.until(Qt::Key_F6, [this] { return inSidebar(); }, u"to the navigation"_s, 4))
@@ -211,7 +211,7 @@ class TestKeyboardTasks : public QObject, test::ScreenFixture
         if (!moveTo(pageId))
             return false;
         k.press(Qt::Key_Return, u"opens the page"_s);
-        return true;
+        return k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3);
     }
 
     bool tabTo(Keys &k, const QString &objectName, const QString &why)
@@ -220,6 +220,15 @@ class TestKeyboardTasks : public QObject, test::ScreenFixture
     }
 
     bool routeUp() const { return route() && route()->isVisible(); }
+
+    // Tab to the button `opener`, then Enter: the route it opens is up, its loads in.
+    [[nodiscard]] bool openByTab(Keys &k, const QString &opener, const QString &why, const QString &opens)
+    {
+        if (!tabTo(k, opener, why))
+            return false;
+        k.press(Qt::Key_Return, opens);
+        return QTest::qWaitFor([this] { return routeUp(); }) && taken->waitForIdle();
+    }
 
     int openRoutes() const
     {
@@ -251,15 +260,10 @@ class TestKeyboardTasks : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        app::registerScreens();
-        demo_ = std::make_unique<test::ListeningDemo>();
-        QVERIFY(demo_->listening());
+        QVERIFY(startWalks(this));
     }
 
-    void cleanupTestCase() { demo_.reset(); }
+    void cleanupTestCase() { endWalks(); }
 
     void init()
     {
@@ -305,7 +309,6 @@ private Q_SLOTS:
         openShell();
         const Json before = contactNames();
         QVERIFY2(goTo(k, {u"nav.contacts"_s}, u"contacts-all"_s), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
         QVERIFY2(k.until(Qt::Key_Tab, [] { return qobject_cast<ResponsiveTable *>(focused()); }, u"to the table"_s),
                  qPrintable(k.failure()));
         k.press(Qt::Key_Menu, u"the row's actions"_s);
@@ -327,8 +330,7 @@ private Q_SLOTS:
                 QVERIFY2(card.startsWith(u"LC-"_s), qPrintable(card));
             }
         }
-        report("sign in and edit a contact", k);
-        QVERIFY2(k.total() <= 45, "the task takes more keys than it did");
+        report("sign in and edit a contact", k, 45);
     }
 
     // To the suppliers, Add, the name, Enter; the new supplier's card, its
@@ -337,7 +339,6 @@ private Q_SLOTS:
     {
         Keys k = keys();
         QVERIFY2(goTo(k, {u"nav.warehouse"_s, u"nav.suppliers"_s}, u"suppliers"_s), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
         QVERIFY2(tabTo(k, u"supListAdd"_s, u"to Add supplier"_s), qPrintable(k.failure()));
         k.press(Qt::Key_Return, u"opens the form"_s);
         QTRY_VERIFY(routeUp() && focused());
@@ -366,27 +367,21 @@ private Q_SLOTS:
         QTRY_COMPARE(openRoutes(), 1);
         QVERIFY(taken->waitForIdle());
         QVERIFY(test::shownChild<QWidget>(route(), u"supContactEdit"_s));
-        report("create a supplier with a contact", k);
-        QVERIFY2(k.total() <= 46, "the task takes more keys than it did");
+        report("create a supplier with a contact", k, 46);
     }
 
     void addATransaction()
     {
         Keys k = keys();
         QVERIFY2(goTo(k, {u"nav.finance"_s}, u"finance-transactions"_s), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
-        QVERIFY2(tabTo(k, u"txAdd"_s, u"to New transaction"_s), qPrintable(k.failure()));
-        k.press(Qt::Key_Return, u"opens the form"_s);
-        QTRY_VERIFY(routeUp());
-        QVERIFY(taken->waitForIdle());
+        QVERIFY2(openByTab(k, u"txAdd"_s, u"to New transaction"_s, u"opens the form"_s), qPrintable(k.failure()));
         const qsizetype before = demo_->server().findCollection(u"/finance/transactions"_s)->rows().size();
         QVERIFY2(tabTo(k, u"txAmount"_s, u"to the amount"_s), qPrintable(k.failure()));
         k.type(u"15000"_s, u"the amount"_s);
         k.press(Qt::Key_Return, u"saves"_s);
         QTRY_VERIFY(!route());
         QCOMPARE(demo_->server().findCollection(u"/finance/transactions"_s)->rows().size(), before + 1);
-        report("add a transaction", k);
-        QVERIFY2(k.total() <= 25, "the task takes more keys than it did");
+        report("add a transaction", k, 25);
     }
 
     void addACustomFormRecord()
@@ -398,25 +393,19 @@ private Q_SLOTS:
                 formId = models::asInt(models::member(form, "id"));
         }
         QVERIFY2(goTo(k, {u"nav.custom_forms"_s}, u"custom-form-"_s + QString::number(formId)), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
-        QVERIFY2(tabTo(k, u"cfAddRecord"_s, u"to Add record"_s), qPrintable(k.failure()));
-        k.press(Qt::Key_Return, u"opens the record form"_s);
-        QTRY_VERIFY(routeUp());
-        QVERIFY(taken->waitForIdle());
+        QVERIFY2(openByTab(k, u"cfAddRecord"_s, u"to Add record"_s, u"opens the record form"_s), qPrintable(k.failure()));
         QVERIFY(focusIs(u"cfRecordInput_title"_s));
         k.type(u"Garden flat"_s, u"the title"_s);
         k.press(Qt::Key_Return, u"saves"_s);
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitForIdle());
-        report("add a custom-form record", k);
-        QVERIFY2(k.total() <= 23, "the task takes more keys than it did");
+        report("add a custom-form record", k, 23);
     }
 
     void changeACompanySetting()
     {
         Keys k = keys();
         QVERIFY2(goTo(k, {u"nav.company"_s}, u"company-settings"_s), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
         const std::string before = demo_->data().companySettings.dump();
         QVERIFY2(tabTo(k, u"csetItemsPerPage"_s, u"to Items per page"_s), qPrintable(k.failure()));
         k.press(Qt::Key_Down, u"the next choice"_s);
@@ -425,19 +414,14 @@ private Q_SLOTS:
         k.press(Qt::Key_Return, u"saves"_s);
         QVERIFY(taken->waitForIdle());
         QVERIFY(demo_->data().companySettings.dump() != before);
-        report("change a company setting", k);
-        QVERIFY2(k.total() <= 17, "the task takes more keys than it did");
+        report("change a company setting", k, 17);
     }
 
     void openASupportTicketAndReply()
     {
         Keys k = keys();
         QVERIFY2(goTo(k, {u"nav.company"_s, u"nav.billing"_s}, u"billing-support"_s), qPrintable(k.failure()));
-        QVERIFY2(k.until(Qt::Key_F6, [this] { return inPage(); }, u"to the page"_s, 3), qPrintable(k.failure()));
-        QVERIFY2(tabTo(k, u"supportNewTicket"_s, u"to New ticket"_s), qPrintable(k.failure()));
-        k.press(Qt::Key_Return, u"opens the form"_s);
-        QTRY_VERIFY(routeUp());
-        QVERIFY(taken->waitForIdle());
+        QVERIFY2(openByTab(k, u"supportNewTicket"_s, u"to New ticket"_s, u"opens the form"_s), qPrintable(k.failure()));
         QVERIFY(focusIs(u"ticketSubject"_s));
         k.type(u"Invoice PDF"_s, u"the subject"_s);
         QVERIFY2(tabTo(k, u"ticketMessage"_s, u"to the message"_s), qPrintable(k.failure()));
@@ -446,10 +430,7 @@ private Q_SLOTS:
         k.press(Qt::Key_Return, u"sends"_s);
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitForIdle());
-        QVERIFY2(tabTo(k, u"supportTickets"_s, u"to the tickets"_s), qPrintable(k.failure()));
-        k.press(Qt::Key_Return, u"opens the first ticket"_s);
-        QTRY_VERIFY(routeUp());
-        QVERIFY(taken->waitForIdle());
+        QVERIFY2(openByTab(k, u"supportTickets"_s, u"to the tickets"_s, u"opens the first ticket"_s), qPrintable(k.failure()));
         QVERIFY(focusIs(u"threadReply"_s));
         QCOMPARE(test::shownChild<QLabel>(route(), u"threadSubject"_s)->text(), u"Invoice PDF"_s);
         const int messages = int(test::shownChildren<QWidget>(route(), u"threadMessage"_s).size());
@@ -459,8 +440,7 @@ private Q_SLOTS:
         k.press(Qt::Key_Escape, u"closes the thread"_s);
         QTRY_VERIFY(!route());
         QVERIFY(focusIs(u"supportTickets"_s));
-        report("open a support ticket and reply", k);
-        QVERIFY2(k.total() <= 53, "the task takes more keys than it did");
+        report("open a support ticket and reply", k, 53);
     }
 };
 

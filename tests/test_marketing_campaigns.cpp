@@ -3,7 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
-#include "screen_fixture.h"
+#include "marketing_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -23,10 +23,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::marketing;
 
 namespace {
 
-const QString kList = u"/api/v1/marketing-posts/campaigns"_s;
 const QString kCampaign = u"/api/v1/marketing-posts/campaigns/5"_s;
 const QStringList kAll = {u"campaigns.create"_s, u"campaigns.edit"_s, u"campaigns.delete"_s};
 
@@ -50,7 +50,7 @@ Json stored()
 
 } // namespace
 
-class TestMarketingCampaigns : public QObject, test::ScreenFixture
+class TestMarketingCampaigns : public QObject, MarketingFixture
 {
     Q_OBJECT
     CampaignsScreen *page = nullptr;
@@ -60,7 +60,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
     // The list answers with the rows; a count answers by its status, a failing one with 500.
     void serveList(const QString &failingStatus = QString())
     {
-        server->respond(GET, kList, [failingStatus, pages = pages](const test::RecordedRequest &request) -> test::ScriptedReply {
+        server->respond(GET, kCampaigns, [failingStatus, pages = pages](const test::RecordedRequest &request) -> test::ScriptedReply {
             if (request.queryValue(u"limit"_s) != u"1")
                 return test::ScriptedReply::json(
                     test::pageReply(rows(), request.queryValue(u"page"_s).toInt(), pages, qint64(2) * pages));
@@ -85,7 +85,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
     QList<test::RecordedRequest> listLoads() const
     {
         QList<test::RecordedRequest> out;
-        for (const test::RecordedRequest &r : requests(GET, kList))
+        for (const test::RecordedRequest &r : requests(GET, kCampaigns))
             if (r.queryValue(u"limit"_s) == u"25")
                 out.append(r);
         return out;
@@ -94,7 +94,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
     QStringList countStatuses() const
     {
         QStringList out;
-        for (const test::RecordedRequest &r : requests(GET, kList))
+        for (const test::RecordedRequest &r : requests(GET, kCampaigns))
             if (r.queryValue(u"limit"_s) == u"1")
                 out.append(r.queryValue(u"status"_s));
         return out;
@@ -295,7 +295,7 @@ private slots:
         QFETCH(QByteArray, body);
         QVERIFY(open());
         server->onJson(GET, kCampaign, test::envelope(stored()));
-        server->onJson(POST, kList, test::envelope(Json::object()));
+        server->onJson(POST, kCampaigns, test::envelope(Json::object()));
         server->onJson(PUT, kCampaign, test::envelope(Json::object()));
         QVERIFY(openForm(edit ? std::optional<CampaignRow>(spring()) : std::nullopt));
         for (const QString &entry : typed) {
@@ -304,7 +304,7 @@ private slots:
         }
         save();
         const QString method = edit ? PUT : POST;
-        const QString path = edit ? kCampaign : kList;
+        const QString path = edit ? kCampaign : kCampaigns;
         QVERIFY(QTest::qWaitFor([&] { return lastRequest(method, path).has_value() && !route(); }));
         QCOMPARE(test::dumped(lastBody(method, path)), QString::fromUtf8(body));
     }
@@ -332,14 +332,14 @@ private slots:
         save();
         QCOMPARE(faultShown(inRoute<QLineEdit>(field)), message);
         QVERIFY(taken->waitForIdle());
-        QVERIFY(requests(POST, kList).isEmpty());
+        QVERIFY(requests(POST, kCampaigns).isEmpty());
         QVERIFY(route());
     }
 
     void aRefusedSaveKeepsTheDialogAndItsInput()
     {
         QVERIFY(open());
-        server->onJson(POST, kList, test::failure("Name taken"), 422);
+        server->onJson(POST, kCampaigns, test::failure("Name taken"), 422);
         QVERIFY(openForm(std::nullopt));
         type("campName", u"Fall"_s);
         save();
@@ -381,37 +381,13 @@ private slots:
     }
 
     // The list loads again only once the server has deleted the campaign.
-    void deleteAsksThenReloads_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("deletes");
-        QTest::addColumn<int>("loads");
-        QTest::addColumn<QString>("snackText");
-        QTest::newRow("confirmed") << true << 200 << 1 << 2 << QString();
-        QTest::newRow("cancelled") << false << 200 << 0 << 1 << QString();
-        QTest::newRow("refused") << true << 409 << 1 << 1 << u"In use"_s;
-    }
+    void deleteAsksThenReloads_data() { addDeleteCases(); }
 
     void deleteAsksThenReloads()
     {
-        QFETCH(bool, confirm);
-        QFETCH(int, status);
-        QFETCH(int, deletes);
-        QFETCH(int, loads);
-        QFETCH(QString, snackText);
         QVERIFY(open());
-        server->onJson(DELETE, kCampaign, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        utils::detached(page->remove(spring()), "test delete");
-        QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
-        QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
-        QCOMPARE(dialog()->message, u"Spring"_s);
-        answerDialog(confirm);
-        QTRY_VERIFY(!route());   // the answer has been acted on
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(requests(DELETE, kCampaign).size(), deletes);
-        QVERIFY(QTest::qWaitFor([&] { return listLoads().size() == loads; }));
-        QCOMPARE(snack(), snackText);
+        runDeleteCase(kCampaign, u"Spring"_s, [this] { return page->remove(spring()); },
+                      [this] { return listLoads().size(); });
     }
 };
 

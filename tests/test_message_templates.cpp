@@ -5,7 +5,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
-#include "screen_fixture.h"
+#include "marketing_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -25,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using test::marketing::addDeleteCases;
 
 namespace {
 
@@ -56,7 +57,7 @@ Json emailRow()
 
 } // namespace
 
-class TestMessageTemplates : public QObject, test::ScreenFixture
+class TestMessageTemplates : public QObject, test::marketing::MarketingFixture
 {
     Q_OBJECT
     TemplatesScreen *page = nullptr;
@@ -303,38 +304,15 @@ private slots:
         QCOMPARE(inRoute<QLabel>(u"tplSheetBody"_s)->text(), u"Plain"_s);
     }
 
-    void deleteAsksThenReloads_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("deletes");
-        QTest::addColumn<int>("loads");
-        QTest::addColumn<QString>("snackText");
-        QTest::newRow("confirmed") << true << 200 << 1 << 2 << QString();
-        QTest::newRow("cancelled") << false << 200 << 0 << 1 << QString();
-        QTest::newRow("refused") << true << 409 << 1 << 1 << u"In use"_s;
-    }
+    // The list loads again only once the server has deleted the template.
+    void deleteAsksThenReloads_data() { addDeleteCases(); }
 
     void deleteAsksThenReloads()
     {
-        QFETCH(bool, confirm);
-        QFETCH(int, status);
-        QFETCH(int, deletes);
-        QFETCH(int, loads);
-        QFETCH(QString, snackText);
         QVERIFY(openSms());
-        const QString path = listPath(u"sms"_s) + u"/5"_s;
-        server->onJson(DELETE, path, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        const auto ended = test::launch(page->remove(MessageTemplate::fromJson(smsRows()[0])));
-        QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
-        QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
-        QCOMPARE(dialog()->message, u"Promo"_s);
-        answerDialog(confirm);
-        // Ended, the delete has had its reply, or was never sent.
-        QVERIFY(QTest::qWaitFor([&] { return *ended; }));
-        QCOMPARE(requests(DELETE, path).size(), deletes);
-        QVERIFY(QTest::qWaitFor([&] { return requests(GET, listPath(u"sms"_s)).size() == loads; }));
-        QCOMPARE(snack(), snackText);
+        runDeleteCase(listPath(u"sms"_s) + u"/5"_s, u"Promo"_s,
+                      [this] { return page->remove(MessageTemplate::fromJson(smsRows()[0])); },
+                      [this] { return requests(GET, listPath(u"sms"_s)).size(); });
     }
 
     void aiGenerationOffersTheKindsTypes_data()

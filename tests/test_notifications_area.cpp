@@ -139,25 +139,13 @@ private Q_SLOTS:
         QVERIFY(!area_->find(Key{true, 9}));
     }
 
-    void oneOrBothLoadsFail_data()
-    {
-        QTest::addColumn<bool>("actionsOk");
-        QTest::addColumn<bool>("notificationsOk");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("notifications fail") << true << false << QStringList{u"sched-9*"_s};
-        QTest::newRow("actions fail") << false << true << QStringList{u"system-5*"_s};
-        QTest::newRow("both fail") << false << false << QStringList{};
-    }
+    void oneOrBothLoadsFail_data() { addFirstLoadFailures(u"*"_s); }
     void oneOrBothLoadsFail()
     {
-        QFETCH(bool, actionsOk);
-        QFETCH(bool, notificationsOk);
-        QFETCH(QStringList, rows);
-        scriptFirstLoadFailing(*server, actionsOk, notificationsOk);
+        const FirstLoadFailure loadCase = scriptFirstLoadCase(*server);
         start();
-        const bool both = !actionsOk && !notificationsOk;
-        QCOMPARE(area_->error(), both ? std::optional<QString>(i18n::tr(u"common.loadFailed"_s)) : std::nullopt);
-        QCOMPARE(shownRows(*area_), rows);
+        QCOMPARE(area_->error(), loadCase.bothFail ? std::optional<QString>(i18n::tr(u"common.loadFailed"_s)) : std::nullopt);
+        QCOMPARE(shownRows(*area_), loadCase.rows);
 
         // A reload clears the failure and takes both lists.
         area_->reload();
@@ -318,12 +306,7 @@ private Q_SLOTS:
         QCOMPARE(area_->find(Key{false, 9})->status, std::optional<QString>(after));
     }
 
-    void dismiss_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("deleted") << true;
-        QTest::newRow("refused") << false;
-    }
+    void dismiss_data() { addChangeOutcomes("deleted"); }
     void dismiss()
     {
         QFETCH(bool, succeeds);
@@ -344,12 +327,7 @@ private Q_SLOTS:
         QCOMPARE(shownRows(*area_), succeeds ? QStringList{u"sched-9*"_s} : QStringList({u"sched-9*"_s, u"system-5*"_s}));
     }
 
-    void markAllRead_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void markAllRead_data() { addChangeOutcomes("saved"); }
     void markAllRead()
     {
         QFETCH(bool, succeeds);

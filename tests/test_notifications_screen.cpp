@@ -14,6 +14,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "widgets/pill.h"
 
@@ -179,29 +180,18 @@ private Q_SLOTS:
                  QStringList({u"sched-9"_s, u"sched-8"_s, u"system-5"_s, u"system-4"_s}));
     }
 
-    void oneOrBothLoadsFail_data()
-    {
-        QTest::addColumn<bool>("actionsOk");
-        QTest::addColumn<bool>("notificationsOk");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("notifications fail") << true << false << QStringList{u"sched-9"_s};
-        QTest::newRow("actions fail") << false << true << QStringList{u"system-5"_s};
-        QTest::newRow("both fail") << false << false << QStringList{};
-    }
+    void oneOrBothLoadsFail_data() { addFirstLoadFailures(); }
 
     void oneOrBothLoadsFail()
     {
-        QFETCH(bool, actionsOk);
-        QFETCH(bool, notificationsOk);
-        QFETCH(QStringList, rows);
-        scriptFirstLoadFailing(*server, actionsOk, notificationsOk);
+        const FirstLoadFailure loadCase = scriptFirstLoadCase(*server);
         openPage();
 
-        const bool both = !actionsOk && !notificationsOk;
+        const bool both = loadCase.bothFail;
         QCOMPARE(visible(u"notificationsErrorText"_s), both);
         QCOMPARE(visible(u"notificationsRetry"_s), both);
         QVERIFY(visible(u"notificationsRefresh"_s));
-        QCOMPARE(shownInOrder(u"notifRow-"_s), rows);
+        QCOMPARE(shownInOrder(u"notifRow-"_s), loadCase.rows);
         if (!both)
             return;
         QCOMPARE(child<QLabel>(u"notificationsErrorText"_s)->text(), text("common.loadFailed"));
@@ -221,7 +211,7 @@ private Q_SLOTS:
         openPage();
 
         // Unread: 1, 3, 10, 11; the badge leaves out 11, due after tomorrow.
-        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications") + u" (3)"_s);
+        QCOMPARE(child<ElidedLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications") + u" (3)"_s);
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"4 "_s + text("notifp.unreadBanner"));
         QVERIFY(visible(u"notificationsMarkAllRead"_s));
 
@@ -246,7 +236,7 @@ private Q_SLOTS:
         openPage();
         QVERIFY(visible(u"notificationsEmpty"_s));
         QCOMPARE(child<QLabel>(u"notificationsEmpty"_s)->text(), text("notif.none"));
-        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
+        QCOMPARE(child<ElidedLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
         QVERIFY(!visible(u"notificationsMarkAllRead"_s));
         QVERIFY(!visible(u"notificationsErrorText"_s));
     }
@@ -400,12 +390,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
     }
 
-    void statusChange_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void statusChange_data() { addChangeOutcomes("saved"); }
 
     void statusChange()
     {
@@ -485,12 +470,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(DELETE, kNotifications + u"/9"_s).size(), 0);
     }
 
-    void markAllRead_data()
-    {
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("saved") << true;
-        QTest::newRow("refused") << false;
-    }
+    void markAllRead_data() { addChangeOutcomes("saved"); }
 
     void markAllRead()
     {

@@ -5,17 +5,15 @@
 // close while loading, and the catalogue opening the form with the prefill.
 #include "fake_server.h"
 #include "json_fixtures.h"
-#include "screen_fixture.h"
+#include "product_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
-#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/products/online_import_dialog.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/products_screen.h"
-#include "services/product_field_visibility.h"
 #include "ui/responsive.h"
 
 #include <QBuffer>
@@ -30,12 +28,12 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using online_import::ListingPage;
+using test::products::kFields;
+using test::products::kProducts;
+using test::products::kUpload;
 
 namespace {
 
-const QString kUpload = u"/api/v1/products/upload-media"_s;
-const QString kFields = u"/api/v1/custom-fields"_s;
-const QString kProducts = u"/api/v1/products"_s;
 const QString kItem = u"https://www.olzar.am/item/12345678"_s;
 
 // A picture the size of a real one (noise does not compress below 1 KB).
@@ -112,7 +110,7 @@ QString listingText(const QByteArray &extra = {})
 
 } // namespace
 
-class TestOnlineImport : public QObject, test::ScreenFixture
+class TestOnlineImport : public QObject, test::products::ProductFixture
 {
     Q_OBJECT
     // The dialogs' time between two reads of the page, in these tests. A poll
@@ -193,9 +191,7 @@ private Q_SLOTS:
 
     void init()
     {
-        startClient();
-        CustomFieldsCache::clear();
-        ProductFieldVisibility::reset();
+        startProductCase();
         page = std::make_shared<PageScript>();
         clock = 1'700'000'000'000;
         online_import::setPageFactory([this]() -> std::unique_ptr<ListingPage> { return std::make_unique<ScriptedPage>(page); });

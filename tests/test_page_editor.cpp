@@ -14,6 +14,7 @@
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
+#include "web_preview_fixture.h"
 
 #include "areas/media/media_picker_area.h"
 #include "areas/website/page_editor_area.h"
@@ -36,7 +37,6 @@
 #include "widgets/web_preview.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,7 +79,7 @@ Json aiResult()
 class TestPageEditor : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    QList<QUrl> opened_;
+    std::optional<test::OfflinePreviews> previews_;
     std::optional<QCoro::Task<std::optional<QVariant>>> route_;
     std::optional<QCoro::Task<bool>> editorOpen_;
     QHash<QString, QList<test::ScriptedReply>> replies_;
@@ -195,30 +195,39 @@ class TestPageEditor : public QObject, test::ScreenFixture
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The media picker is shown with its categories in.
+    [[nodiscard]] bool pickerReady() const
     {
-        useEnglishLight(this);
-        // No engine: the preview shows its fallback, as on a machine without one.
-        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_web_engine.so"_s);
+        return QTest::qWaitFor([this] {
+            auto *picker = shown<MediaLibraryModal>();
+            return picker && !picker->area()->isLoadingCategories();
+        });
     }
+
+    // The picker's grid of the images of category 12 (Store), once its three files are built; none otherwise.
+    LazyGrid *storeImages()
+    {
+        clickControl(part(u"pickerType_image"_s));
+        clickControl(part(u"pickerCategory_image_12"_s));
+        LazyGrid *grid = shownGrid();
+        return grid && QTest::qWaitFor([grid] { return grid->built().size() == 3; }) ? grid : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { useEnglishLight(this); }
 
     void init()
     {
         startClient();
         scriptSite();
-        opened_.clear();
-        web_preview::setUrlOpener([this](const QUrl &url) {
-            opened_.append(url);
-            return true;
-        });
+        previews_.emplace();
         QVERIFY(signIn(u"author"_s, {}, quoted("{'company': {'company_name': 'Shop', 'company_slug': 'shop-am'}}")));
         QVERIFY(showWindow(QSize(1280, 860), test::Shown::active));
     }
 
     void cleanup()
     {
-        web_preview::setUrlOpener({});
+        previews_.reset();
         website_pages::setEditorOpener({});
         window.reset();
         test::drainEvents();
@@ -306,12 +315,7 @@ private Q_SLOTS:
         QCOMPARE(asked(PUT, kPage5), 0);
     }
 
-    void theRestore_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("declined") << false;
-    }
+    void theRestore_data() { test::confirmAnswerRows(); }
 
     void theRestore()
     {
@@ -577,10 +581,10 @@ private Q_SLOTS:
             QVERIFY(answerDialogAndWait(confirm));
         }
         if (opens)
-            QTRY_COMPARE(opened_.size(), 1);
+            QTRY_COMPARE(previews_->opened().size(), 1);
         QVERIFY(idle());
         QVERIFY(!dialog());
-        QCOMPARE(opened_, opens ? QList<QUrl>{QUrl(server->origin() + u"/shop/about-us"_s)} : QList<QUrl>{});
+        QCOMPARE(previews_->opened(), opens ? QList<QUrl>{QUrl(server->origin() + u"/shop/about-us"_s)} : QList<QUrl>{});
         QCOMPARE(asked(PUT, kPage5), asks && confirm ? 1 : 0);
         if (asks && confirm) {
             QCOMPARE(test::dumped(lastBody(PUT, kPage5)), u"{\"is_published\":true}"_s);
@@ -596,7 +600,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogMessage(), i18n::tr("wp.needDomainFirst"));
         QCOMPARE(dialog()->title, i18n::tr("wp.openInTab"));
         QVERIFY(answerDialogAndWait(true));
-        QVERIFY(opened_.isEmpty());
+        QVERIFY(previews_->opened().isEmpty());
     }
 
     void theGlobalStyleSavesOnItsOwn()
@@ -738,8 +742,7 @@ private Q_SLOTS:
         Json selected = Json::object();
         Json prompts = Json::object();
         const std::shared_ptr<const bool> ended = test::launch(media_library::open(window.get(), &selected, &prompts, {}));
-        QTRY_VERIFY(shown<MediaLibraryModal>());
-        QTRY_VERIFY(!shown<MediaLibraryModal>()->area()->isLoadingCategories());
+        QVERIFY(pickerReady());
         QCOMPARE(shownLabelText(u"mediaPickerHint"_s), i18n::tr("wp.mlChooseCategory"));
         QVERIFY(!part<QPlainTextEdit>(u"mediaPickerPrompt"_s)->isEnabled());
         for (const char *type : {"image", "video", "document", "other"})
@@ -762,17 +765,13 @@ private Q_SLOTS:
         int applied = 0;
         const std::shared_ptr<const bool> ended =
             test::launch(media_library::open(window.get(), &selected, &prompts, [&applied] { ++applied; }));
-        QTRY_VERIFY(shown<MediaLibraryModal>());
-        QTRY_VERIFY(!shown<MediaLibraryModal>()->area()->isLoadingCategories());
+        QVERIFY(pickerReady());
         QCOMPARE(shownLabelText(u"mediaPickerCount"_s), u"1 "_s + i18n::tr("wp.mlSelected"));
-        clickControl(part(u"pickerType_image"_s));
-        clickControl(part(u"pickerCategory_image_12"_s));
-        LazyGrid *grid = shownGrid();
+        LazyGrid *grid = storeImages();
         QVERIFY(grid);
         QCOMPARE(test::queryItemsOf(*lastRequest(GET, kMediaFiles)),
                  (QStringList{u"media_type=image"_s, u"category_id=12"_s, u"limit=100"_s}));
         QCOMPARE(shownLabelText(u"mediaPickerFileCount"_s), u"3 "_s + i18n::tr("wp.all").toLower());
-        QTRY_COMPARE(grid->built().size(), 3);
         // The file sent with the id "22" is the same key as 22.
         HoverFeedback::of(grid->built().value(1))->click();
         QVERIFY(selected.contains("22"));
@@ -812,13 +811,9 @@ private Q_SLOTS:
         int applied = 0;
         const std::shared_ptr<const bool> ended =
             test::launch(media_library::open(window.get(), &selected, &prompts, [&applied] { ++applied; }));
-        QTRY_VERIFY(shown<MediaLibraryModal>());
-        QTRY_VERIFY(!shown<MediaLibraryModal>()->area()->isLoadingCategories());
-        clickControl(part(u"pickerType_image"_s));
-        clickControl(part(u"pickerCategory_image_12"_s));
-        LazyGrid *grid = shownGrid();
+        QVERIFY(pickerReady());
+        LazyGrid *grid = storeImages();
         QVERIFY(grid);
-        QTRY_COMPARE(grid->built().size(), 3);
         HoverFeedback::of(grid->built().value(0))->click();
         QVERIFY(press(u"mediaPickerClose"_s));
         QTRY_VERIFY(*ended);
@@ -843,12 +838,8 @@ private Q_SLOTS:
         PageEditorScreen *screen = openScreen(5);
         QVERIFY(!part(u"pageEditorMediaCount"_s));
         QVERIFY(press(u"pageEditorMedia"_s));
-        QTRY_VERIFY(shown<MediaLibraryModal>());
-        QTRY_VERIFY(!shown<MediaLibraryModal>()->area()->isLoadingCategories());
-        clickControl(part(u"pickerType_image"_s));
-        clickControl(part(u"pickerCategory_image_12"_s));
-        QVERIFY(shownGrid());
-        QTRY_COMPARE(shownGrid()->built().size(), 3);
+        QVERIFY(pickerReady());
+        QVERIFY(storeImages());
         QVERIFY(press(u"mediaPickerAll"_s));
         QVERIFY(press(u"mediaPickerChoose"_s));
         QTRY_VERIFY(!shown<MediaLibraryModal>());

@@ -93,6 +93,27 @@ private Q_SLOTS:
         QTRY_VERIFY(head_->isStacked());
         buttonsInside();
     }
+
+    // Padded by its page, the head has only the room inside its margins for the texts and the buttons.
+    void itsMarginsAreNoRoom()
+    {
+        build(1200, u"Samples"_s);
+        // The least width that still holds both side by side.
+        int width = 1200;
+        while (width > 300 && !head_->isStacked()) {
+            width -= 10;
+            window->resize(width, 400);
+            test::drainEvents();
+        }
+        QVERIFY(head_->isStacked());
+        window->resize(width + 10, 400);
+        QTRY_VERIFY(!head_->isStacked());
+        head_->setContentsMargins(24, 0, 24, 0);
+        QTRY_VERIFY(head_->isStacked());
+        const QRect inside = head_->contentsRect();
+        for (QPushButton *button : std::as_const(buttons_))
+            QVERIFY2(inside.contains(QRect(button->mapTo(head_, QPoint()), button->size())), qPrintable(button->text()));
+    }
 };
 
 KELO_TEST_MAIN(TestPageHead)

@@ -5,9 +5,8 @@
 // without a sideways scroll, and a PNG of each page is written under the build
 // folder (tests/screenshots/pages/) for a reviewer.
 #include "await.h"
-#include "listening_demo.h"
-#include "screen_fixture.h"
 #include "test_main.h"
+#include "walk_fixture.h"
 
 #include "app/screen_registry.h"
 #include "i18n/i18n.h"
@@ -137,30 +136,21 @@ QStringList clippedTitlesOf(QWidget *page)
 
 } // namespace
 
-class TestPageWalk : public QObject, test::ScreenFixture
+class TestPageWalk : public QObject, test::WalkFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<test::ListeningDemo> demo_;
     AppShell *shell_ = nullptr;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        new L10n(this);
-        app::registerScreens();
-        demo_ = std::make_unique<test::ListeningDemo>();
-        QVERIFY(demo_->listening());
+        QVERIFY(startWalks(this));
     }
 
-    void cleanupTestCase() { demo_.reset(); }
+    void cleanupTestCase() { endWalks(); }
 
-    void init()
-    {
-        startClient();
-        QVERIFY(demo_->signIn(&services, state));
-    }
+    void init() { QVERIFY(startSignedIn()); }
 
     void cleanup()
     {

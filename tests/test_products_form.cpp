@@ -4,20 +4,17 @@
 // picture, the name an autonumber fills, numbers that do not read, an edit
 // that cannot save before its details are in, and a refused save.
 #include "await.h"
-#include "fake_server.h"
-#include "json_fixtures.h"
-#include "screen_fixture.h"
+#include "file_fixtures.h"
+#include "product_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
-#include "custom_fields/cache.h"
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/products/image_edit_dialog.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_gallery.h"
-#include "services/product_field_visibility.h"
 #include "ui/file_dialogs.h"
 #include "ui/responsive.h"
 
@@ -31,13 +28,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using test::products::kCategories;
+using test::products::kFields;
+using test::products::kProducts;
+using test::products::kUpload;
 
 namespace {
-
-const QString kProducts = u"/api/v1/products"_s;
-const QString kCategories = u"/api/v1/products/categories"_s;
-const QString kFields = u"/api/v1/custom-fields"_s;
-const QString kUpload = u"/api/v1/products/upload-media"_s;
 
 Product storedProduct()
 {
@@ -68,7 +64,7 @@ ProductPrefill prefill()
 
 } // namespace
 
-class TestProductsForm : public QObject, test::ScreenFixture
+class TestProductsForm : public QObject, test::products::ProductFixture
 {
     Q_OBJECT
     QPointer<ProductFormScreen> form;
@@ -125,9 +121,7 @@ private Q_SLOTS:
 
     void init()
     {
-        startClient();
-        CustomFieldsCache::clear();
-        ProductFieldVisibility::reset();
+        startProductCase();
         detail = Json::object();
         holdDetail = false;
         fields = Json::array();
@@ -216,10 +210,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QStringList paths;
         for (const char *name : {"a.png", "bad.png", "c.jpg"}) {
-            QFile file(dir.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("picture");
-            paths.append(file.fileName());
+            paths.append(test::writtenFile(dir, QLatin1String(name), "picture"));
+            QVERIFY(!paths.constLast().isEmpty());
         }
         file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
         server->respond(POST, kUpload, [](const test::RecordedRequest &r) {

@@ -11,11 +11,9 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
-#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/products_screen.h"
-#include "services/product_field_visibility.h"
 #include "ui/chips.h"
 #include "ui/file_dialogs.h"
 #include "widgets/responsive_table.h"
@@ -44,7 +42,7 @@ QList<Json> products(int count, qint64 firstId = 1) { return productRows(count, 
 
 } // namespace
 
-class TestProductsScreen : public QObject, test::ScreenFixture
+class TestProductsScreen : public QObject, ProductFixture
 {
     Q_OBJECT
     QPointer<ProductsScreen> screen;
@@ -137,9 +135,7 @@ private Q_SLOTS:
 
     void init()
     {
-        startClient();
-        CustomFieldsCache::clear();
-        ProductFieldVisibility::reset();
+        startProductCase();
         rows = products(3);
         holdPages = false;
         countsFail = false;

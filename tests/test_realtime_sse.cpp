@@ -9,7 +9,6 @@
 #include "config/flavor.h"
 #include "services/realtime.h"
 #include "services/sse_decoder.h"
-#include "utils/credential_store.h"
 
 #include <QLoggingCategory>
 #include <QNetworkReply>
@@ -384,16 +383,7 @@ private:
         }
     }
 
-    void useToken(const std::optional<QString> &token)
-    {
-        auto &store = CredentialStore::instance();
-        if (token)
-            QVERIFY(test::storeToken(*token));
-        else
-            QVERIFY(test::await(store.remove(ApiClient::tokenKey())).ok());
-        QVERIFY(test::await(ApiClient::instance().init()).ok());
-        ApiClient::instance().setBaseUrl(server_->origin());
-    }
+    void useToken(const std::optional<QString> &token) { QVERIFY(test::restartClientWith(token, server_->origin())); }
 
     // A connection to kPath whose events, states and retry waits are recorded.
     void open()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -44,7 +45,7 @@ const QStringList kAll = {u"reports.view"_s, u"reports.create"_s, u"reports.edit
 class TestReportsScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    ReportsScreen *page = nullptr;
+    QPointer<ReportsScreen> page;   // gone with the window
 
     [[nodiscard]] bool open(const QStringList &permissions = kAll, int width = 1200)
     {
@@ -147,11 +148,7 @@ private Q_SLOTS:
 
     void init() { startClient(); }
 
-    void cleanup()
-    {
-        page = nullptr;
-        endClient();
-    }
+    void cleanup() { endClient(); }
 
     void summaries_data()
     {

@@ -8,18 +8,13 @@
 #include <QApplication>
 #include <QLabel>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace forms_test;
 
-class TestRequestForm : public QObject, RecordFormBench
+class TestRequestForm : public RecordFormCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(startSession()); }
-    void init() { QVERIFY(startCase()); }
-    void cleanup() { endCase(); }
-
     void createSendsEveryKey()
     {
         auto task = open(u"request"_s, Json());

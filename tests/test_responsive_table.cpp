@@ -175,6 +175,22 @@ class TestResponsiveTable : public QObject
         return table.get();
     }
 
+    // A shown table of 1000 rows as cards builds a few of them at first, and
+    // more each time `bar` is taken to its end, yet never all.
+    static void buildsCardsAsItScrolls(ResponsiveTable *t, QScrollBar *bar)
+    {
+        QTRY_VERIFY(t->builtCards() > 0);
+        const int first = t->builtCards();
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+        for (int i = 0; i < 5; ++i) {
+            const int end = bar->maximum();
+            bar->setValue(end);
+            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
+        }
+        QVERIFY(t->builtCards() > first);
+        QVERIFY(t->builtCards() < 1000);
+    }
+
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
     void cleanup() { table.reset(); }
@@ -429,6 +445,41 @@ private Q_SLOTS:
         const QAbstractItemModel *model = t->middlePart()->model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("B2"));
+    }
+
+    // A narrow column of pills widens to its widest row, be it one long pill among short
+    // ones or two pills side by side: no status of any row is cut.
+    void aPillColumnHoldsItsWidestRow_data()
+    {
+        QTest::addColumn<QStringList>("firsts");   // a row's pill
+        QTest::addColumn<QStringList>("seconds");  // the pill beside it, none when blank
+        QTest::newRow("lone pills, the long one last") << QStringList{u"New"_s, u"Sent"_s, u"Waiting for the approval"_s}
+                                                       << QStringList{QString(), QString(), QString()};
+        QTest::newRow("two pills in one row") << QStringList{u"New"_s, u"Sent"_s, u"Paid"_s}
+                                              << QStringList{QString(), u"Waiting for the approval"_s, QString()};
+    }
+
+    void aPillColumnHoldsItsWidestRow()
+    {
+        QFETCH(QStringList, firsts);
+        QFETCH(QStringList, seconds);
+        TableSetup<Item> s = setupOf(int(firsts.size()), 2);
+        s.columns[0].cell = [firsts, seconds](const Item &item) {
+            const int at = int(item.id) - 1;
+            TableCell cell = TableCell::ofPill({firsts.at(at), Qt::darkGreen, true});
+            if (!seconds.at(at).isEmpty())
+                cell.nextPill = PillInfo{seconds.at(at), Qt::darkYellow, false};
+            return cell;
+        };
+        s.columns[0].width = 60;
+        s.columns[1].width = 900;
+        ResponsiveTable *t = shown(std::move(s), QSize(1100, 400));
+        QTableView *view = t->middlePart();
+        for (int row = 0; row < firsts.size(); ++row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 0));
+            QVERIFY2(toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y())).isEmpty(),
+                     qPrintable(firsts.at(row)));
+        }
     }
 
     void cellsElideAtTheColumnEdge_data()
@@ -972,19 +1023,9 @@ private Q_SLOTS:
     void narrowLayoutBuildsCardsInView()
     {
         ResponsiveTable *t = shown(setupOf(1000, 3), QSize(500, 400));
-        QTRY_VERIFY(t->builtCards() > 0);
-        const int first = t->builtCards();
-        QVERIFY2(first < 100, qPrintable(QString::number(first)));
-        auto *scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"));
-        QVERIFY(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
-        for (int i = 0; i < 5; ++i) {
-            const int end = bar->maximum();
-            bar->setValue(end);
-            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
-        }
-        QVERIFY(t->builtCards() > first);
-        QVERIFY(t->builtCards() < 1000);
+        QScrollArea *scroll = nullptr;
+        QTRY_VERIFY((scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"))));
+        buildsCardsAsItScrolls(t, scroll->verticalScrollBar());
     }
 
     // A table that takes the height of its cards inside a scrolling page (a
@@ -1006,17 +1047,7 @@ private Q_SLOTS:
         column->addStretch(1);
         page.setWidget(content);
         QVERIFY(test::showAt(&page, QSize(500, 400)));
-        QTRY_VERIFY(t->builtCards() > 0);
-        const int first = t->builtCards();
-        QVERIFY2(first < 100, qPrintable(QString::number(first)));
-        QScrollBar *bar = page.verticalScrollBar();
-        for (int i = 0; i < 5; ++i) {
-            const int end = bar->maximum();
-            bar->setValue(end);
-            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
-        }
-        QVERIFY(t->builtCards() > first);
-        QVERIFY(t->builtCards() < 1000);
+        buildsCardsAsItScrolls(t, page.verticalScrollBar());
     }
 
     // A picture before a cell's text comes from the image cache once it has

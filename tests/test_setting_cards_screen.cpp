@@ -40,16 +40,13 @@ using namespace test::company;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QString kForms = u"/api/v1/custom-forms"_s;
 const QString kAssignees = u"/api/v1/calls/assignees"_s;
 const QString kTasksMeta = u"/api/v1/tasks/meta"_s;
 
 } // namespace
 
-class TestSettingCardsScreen : public QObject, test::ScreenFixture
+class TestSettingCardsScreen : public QObject, test::company::PageFixture
 {
     Q_OBJECT
 
@@ -59,11 +56,8 @@ class TestSettingCardsScreen : public QObject, test::ScreenFixture
     // The page's area over `map`, and the server taking (or refusing) every save.
     void loadMap(const Json &map, int putStatus = 200)
     {
-        server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : settingsRefusal(), putStatus);
-        area_ = std::make_unique<CompanySettingsArea>();
-        const test::Outcome<void> loaded = test::await(area_->load());
-        QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
+        serveSettings(*server, map, putStatus);
+        loadSettings(area_);
     }
 
     template <typename Card>

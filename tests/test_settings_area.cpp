@@ -5,6 +5,7 @@
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "settings_fixtures.h"
 #include "test_main.h"
 
 #include "areas/settings/settings_area.h"
@@ -15,17 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
-
-Q_DECLARE_METATYPE(test::ScriptedReply)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
-namespace {
-
-const QString kPing = u"/api/v1/app/ping"_s;
-const QString kProfile = u"/api/v1/company/profile"_s;
-const char *const kProfileData = R"({"id": 4, "company_name": "Shop", "website": "https://shop.am", "industry": "Retail"})";
-
-} // namespace
+using namespace test::settings;
 
 class TestSettingsArea : public QObject, test::ScreenFixture
 {
@@ -88,7 +79,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("website");
         QTest::addColumn<std::optional<QString>>("failure");
-        QTest::newRow("profile") << test::ScriptedReply::json(test::envelope(test::j(kProfileData)))
+        QTest::newRow("profile") << test::ScriptedReply::json(test::envelope(profileData()))
                                  << u"Shop"_s << u"https://shop.am"_s << std::optional<QString>();
         QTest::newRow("not an object") << test::ScriptedReply::json(test::envelope(test::j("[1]"))) << QString() << QString()
                                        << std::optional<QString>();
@@ -126,12 +117,7 @@ private Q_SLOTS:
             test::await(area_->saveProfile({u"  Ararat Coffee  "_s, u"https://shop.am"_s, u" Coffee shop "_s}));
         QVERIFY2(saved.ok(), qPrintable(saved.failure()));
         QCOMPARE(*saved.value, failure);
-        const auto puts = server->requestsTo(PUT, kProfile);
-        QCOMPARE(puts.size(), 1);
-        QVERIFY(puts.first().json);
-        // Trimmed, in the order the server documents.
-        QCOMPARE(QString::fromStdString(puts.first().json->dump()),
-                 u"{\"company_name\":\"Ararat Coffee\",\"website\":\"https://shop.am\",\"industry\":\"Coffee shop\"}"_s);
+        QCOMPARE(onlyBody(*server, PUT, kProfile), kSavedProfile);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "fake_server.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "settings_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -26,26 +27,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
-
-Q_DECLARE_METATYPE(test::ScriptedReply)
-Q_DECLARE_METATYPE(std::optional<QString>)
+using namespace test::settings;
 
 namespace {
 
-const QString kPing = u"/api/v1/app/ping"_s;
-const QString kProfile = u"/api/v1/company/profile"_s;
 const QString kBootstrap = test::kBootstrapPath;
 const QString kLogout = u"/api/v1/auth/logout"_s;
-
-Json profileData()
-{
-    Json profile = Json::object();
-    profile["id"] = 4;
-    profile["company_name"] = "Shop";
-    profile["website"] = "https://shop.am";
-    profile["industry"] = "Retail";
-    return profile;
-}
 
 } // namespace
 
@@ -216,11 +203,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet()->findChild<QPushButton *>(u"companySave"_s), Qt::LeftButton);
 
         QTRY_VERIFY(!sheet());
-        const auto puts = server->requestsTo(PUT, kProfile);
-        QCOMPARE(puts.size(), 1);
-        QVERIFY(puts.first().json);
-        QCOMPARE(QString::fromStdString(puts.first().json->dump()),
-                 u"{\"company_name\":\"Ararat Coffee\",\"website\":\"https://shop.am\",\"industry\":\"Coffee shop\"}"_s);
+        QCOMPARE(onlyBody(*server, PUT, kProfile), kSavedProfile);
         QTRY_COMPARE(snack(), u"Profile updated"_s);
         // The bootstrap is read again, so the company name follows.
         QTRY_COMPARE(labelText(u"settingsCompanyRowTitle"_s), u"Ararat Coffee"_s);

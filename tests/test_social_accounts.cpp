@@ -22,10 +22,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
-using social_test::account;
-using social_test::accountPath;
-using social_test::kAccounts;
-using social_test::list;
+using namespace social_test;
 
 class TestSocialAccounts : public QObject, social_test::SocialFixture
 {

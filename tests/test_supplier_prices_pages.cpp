@@ -52,8 +52,6 @@ using models::textAt;
 
 namespace {
 
-const QString kOne = kSuppliers + u"/7"_s;
-
 QString dumpOf(const Json &value) { return QString::fromStdString(value.dump()); }
 
 // Presses the control a screen reader knows by that name below `root` (a table's row action).
@@ -88,19 +86,13 @@ PriceListRights allowed(const QStringList &rights)
 
 } // namespace
 
-class TestSupplierPricesPages : public QObject, test::ScreenFixture
+class TestSupplierPricesPages : public QObject, SupplierPagesFixture
 {
     Q_OBJECT
 
     SupplierDetailScreen *openDetail(const QStringList &rights, const QByteArray &record = R"({"id": 7, "default_currency": "USD"})")
     {
-        if (!signIn(u"staff"_s, rights))
-            return nullptr;
-        server->onJson(GET, kOne, test::envelope(test::j(record)));
-        auto *screen = place(new SupplierDetailScreen(7, window.get()));
-        if (!taken->waitFor(GET, kOne, 1))
-            return nullptr;
-        return screen;
+        return openSupplier(rights, test::j(record));
     }
 
     SupPriceListDetailScreen *openPage(const PriceListRights &rights, const QByteArray &versions = kVersions)

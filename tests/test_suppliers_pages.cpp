@@ -47,8 +47,6 @@ using models::textAt;
 
 namespace {
 
-const QString kOne = kSuppliers + u"/7"_s;
-
 Json pageOf(int count, qint64 total, int page, int firstId = 1)
 {
     Json rows = Json::array();
@@ -70,7 +68,7 @@ QStringList buttonTexts(const QList<QToolButton *> &buttons)
 
 } // namespace
 
-class TestSuppliersPages : public QObject, test::ScreenFixture
+class TestSuppliersPages : public QObject, SupplierPagesFixture
 {
     Q_OBJECT
 
@@ -89,13 +87,7 @@ class TestSuppliersPages : public QObject, test::ScreenFixture
 
     SupplierDetailScreen *openDetail(const Json &record, const QStringList &permissions = {u"suppliers.edit"_s})
     {
-        if (!signIn(u"staff"_s, permissions))
-            return nullptr;
-        server->onJson(GET, kOne, test::envelope(record));
-        auto *screen = place(new SupplierDetailScreen(7, window.get()));
-        if (!taken->waitFor(GET, kOne, 1))
-            return nullptr;
-        return screen;
+        return openSupplier(permissions, record);
     }
 
 
@@ -204,13 +196,13 @@ private Q_SLOTS:
         QVERIFY(screen);
         screen->area()->load(3);
         QVERIFY(taken->waitFor(GET, kSuppliers, 2));
-        server->onJson(DELETE, kOne, test::envelope(nullptr));
+        server->onJson(DELETE, kSupplier7, test::envelope(nullptr));
         forgetRequests();
         QVERIFY(press(u"supListArchive"_s));
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.archive_confirm"));
         QCOMPARE(dialog()->confirmText, i18n::tr("sup.archive"));
         QVERIFY(answerDialogAndWait(true));
-        QVERIFY(taken->waitFor(DELETE, kOne, 1));
+        QVERIFY(taken->waitFor(DELETE, kSupplier7, 1));
         QVERIFY(taken->waitFor(GET, kSuppliers, 1));
         QCOMPARE(lastRequest(GET, kSuppliers)->queryValue(u"page"_s), u"3"_s);
         QTRY_COMPARE(snack(), i18n::tr("sup.status_archived"));
@@ -219,7 +211,7 @@ private Q_SLOTS:
     void aRefusedArchiveIsSaid()
     {
         QVERIFY(openList({u"suppliers.delete"_s}));
-        server->onJson(DELETE, kOne, test::failure("Has open estimates"), 500);
+        server->onJson(DELETE, kSupplier7, test::failure("Has open estimates"), 500);
         QVERIFY(press(u"supListArchive"_s));
         QVERIFY(answerDialogAndWait(true));
         QTRY_COMPARE(snack(), i18n::trv(u"sup.archive_failed_x"_s, {{u"e"_s, u"Has open estimates"_s}}));
@@ -234,13 +226,13 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.archive_confirm"));
         delete screen;
         answerDialogAndWait(true);
-        QCOMPARE(asked(DELETE, kOne), 0);
+        QCOMPARE(asked(DELETE, kSupplier7), 0);
     }
 
     void anEditWhoseRecordCannotBeReadOpensNoForm()
     {
         QVERIFY(openList({u"suppliers.edit"_s}));
-        server->onJson(GET, kOne, test::failure("Supplier service down"), 503);
+        server->onJson(GET, kSupplier7, test::failure("Supplier service down"), 503);
         QVERIFY(press(u"supListEdit"_s));
         QTRY_COMPARE(snack(), u"Supplier service down"_s);
         QVERIFY(!route());
@@ -302,8 +294,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, closes);
         QVERIFY(openList({u"suppliers.edit"_s}));
-        server->onJson(GET, kOne, test::envelope(test::j(R"({"id": 7, "default_currency": "CNY", "status": "blocked"})")));
-        server->on(PUT, kOne, test::ScriptedReply::json(status == 200 ? test::envelope(nullptr) : test::failure("Name taken"), status).held());
+        server->onJson(GET, kSupplier7, test::envelope(test::j(R"({"id": 7, "default_currency": "CNY", "status": "blocked"})")));
+        server->on(PUT, kSupplier7, test::ScriptedReply::json(status == 200 ? test::envelope(nullptr) : test::failure("Name taken"), status).held());
         QVERIFY(press(u"supListEdit"_s));
         QLineEdit *name = nullptr;
         QTRY_VERIFY(name = inRoute<QLineEdit>(u"supFormNameInput"_s));
@@ -322,11 +314,11 @@ private Q_SLOTS:
         QTRY_COMPARE(server->heldCount(), 1);
         QVERIFY(route());
         QVERIFY(!save->isEnabled());
-        const Json body = lastBody(PUT, kOne);
+        const Json body = lastBody(PUT, kSupplier7);
         QCOMPARE(textAt(body, "default_currency"), u"CNY"_s);
         QCOMPARE(textAt(body, "status"), u"blocked"_s);
         QCOMPARE(textAt(body, "display_name"), u"Silk Road Imports"_s);
-        QVERIFY(server->release(PUT, kOne));
+        QVERIFY(server->release(PUT, kSupplier7));
         if (closes) {
             QTRY_VERIFY(!route());
             QVERIFY(taken->waitFor(GET, kSuppliers, 2));
@@ -355,7 +347,7 @@ private Q_SLOTS:
             QTRY_VERIFY(press(u"supDetailEdit"_s));
         } else {
             QVERIFY(page = openList({u"suppliers.edit"_s}));
-            server->onJson(GET, kOne, test::envelope(record));
+            server->onJson(GET, kSupplier7, test::envelope(record));
             QVERIFY(press(u"supListEdit"_s));
         }
         QLineEdit *name = nullptr;
@@ -365,7 +357,7 @@ private Q_SLOTS:
         inRoute<QPushButton>(u"supFormSave"_s)->click();
         QTRY_COMPARE(snack(), i18n::tr("sup.c_unknown"));
         QVERIFY(route());
-        QCOMPARE(asked(PUT, kOne), 0);
+        QCOMPARE(asked(PUT, kSupplier7), 0);
     }
 
     // ---- One supplier ----------------------------------------------------------------------------
@@ -429,9 +421,9 @@ private Q_SLOTS:
     {
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7, "display_name": "Ararat"})"));
         QVERIFY(screen);
-        server->onJson(GET, kOne + u"/contacts"_s,
+        server->onJson(GET, kSupplier7 + u"/contacts"_s,
                        test::envelope(test::j(R"([{"id": 1, "first_name": "Aram", "is_primary": 1}, {"id": 2, "last_name": "Hakobyan"}])")));
-        server->onJson(GET, kOne + u"/catalog-items"_s, test::envelope(test::j(R"([{"id": 5, "item_name": "Cable"}])")));
+        server->onJson(GET, kSupplier7 + u"/catalog-items"_s, test::envelope(test::j(R"([{"id": 5, "item_name": "Cable"}])")));
         QTabBar *tabs = screen->tabs();
         QCOMPARE(tabs->count(), 5);
         for (int round = 0; round < 2; ++round) {
@@ -442,9 +434,9 @@ private Q_SLOTS:
             tabs->setCurrentIndex(SupplierDetailScreen::overview);
         }
         QVERIFY(idle());
-        QCOMPARE(asked(GET, kOne + u"/contacts"_s), 1);
-        QCOMPARE(asked(GET, kOne + u"/catalog-items"_s), 1);
-        QCOMPARE(asked(GET, kOne), 1);
+        QCOMPARE(asked(GET, kSupplier7 + u"/contacts"_s), 1);
+        QCOMPARE(asked(GET, kSupplier7 + u"/catalog-items"_s), 1);
+        QCOMPARE(asked(GET, kSupplier7), 1);
         auto *count = qobject_cast<QLabel *>(tabs->tabButton(SupplierDetailScreen::contacts, QTabBar::RightSide));
         QVERIFY(count);
         QCOMPARE(count->text(), u"2"_s);
@@ -457,15 +449,15 @@ private Q_SLOTS:
     {
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7, "display_name": "Ararat"})"));
         QVERIFY(screen);
-        server->onJson(GET, kOne + u"/contacts"_s, test::envelope(test::j(R"([{"id": 4, "first_name": "Aram"}])")));
-        server->onJson(GET, kOne + u"/contacts"_s, test::envelope(Json::array()));
-        server->onJson(DELETE, kOne + u"/contacts/4"_s, test::envelope(nullptr));
+        server->onJson(GET, kSupplier7 + u"/contacts"_s, test::envelope(test::j(R"([{"id": 4, "first_name": "Aram"}])")));
+        server->onJson(GET, kSupplier7 + u"/contacts"_s, test::envelope(Json::array()));
+        server->onJson(DELETE, kSupplier7 + u"/contacts/4"_s, test::envelope(nullptr));
         screen->tabs()->setCurrentIndex(SupplierDetailScreen::contacts);
         QVERIFY(press(u"supContactDelete"_s));
         QTRY_COMPARE(dialogMessage(), i18n::tr("sup.contact_delete_confirm"));
         QVERIFY(answerDialogAndWait(true));
-        QVERIFY(taken->waitFor(DELETE, kOne + u"/contacts/4"_s, 1));
-        QVERIFY(taken->waitFor(GET, kOne + u"/contacts"_s, 2));
+        QVERIFY(taken->waitFor(DELETE, kSupplier7 + u"/contacts/4"_s, 1));
+        QVERIFY(taken->waitFor(GET, kSupplier7 + u"/contacts"_s, 2));
         QTRY_VERIFY(shown(u"supContactsNone"_s));
     }
 
@@ -473,17 +465,17 @@ private Q_SLOTS:
     {
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7})"));
         QVERIFY(screen);
-        server->onJson(GET, kOne + u"/contacts"_s,
+        server->onJson(GET, kSupplier7 + u"/contacts"_s,
                        test::envelope(test::j(R"([{"id": 4, "first_name": "Aram", "role": "Sales", "is_active": 0}])")));
-        server->onJson(PUT, kOne + u"/contacts/4"_s, test::envelope(nullptr));
+        server->onJson(PUT, kSupplier7 + u"/contacts/4"_s, test::envelope(nullptr));
         screen->tabs()->setCurrentIndex(SupplierDetailScreen::contacts);
         QVERIFY(press(u"supContactEdit"_s));
         QLineEdit *role = nullptr;
         QTRY_VERIFY(role = inRoute<QLineEdit>(u"supContactRoleInput"_s));
         QCOMPARE(role->text(), u"Sales"_s);
         inRoute<QPushButton>(u"supContactSave"_s)->click();
-        QVERIFY(taken->waitFor(PUT, kOne + u"/contacts/4"_s, 1));
-        const Json body = lastBody(PUT, kOne + u"/contacts/4"_s);
+        QVERIFY(taken->waitFor(PUT, kSupplier7 + u"/contacts/4"_s, 1));
+        const Json body = lastBody(PUT, kSupplier7 + u"/contacts/4"_s);
         QCOMPARE(textAt(body, "job_title"), u"Sales"_s);
         QCOMPARE(body.at("is_active").get<int>(), 0);
         QTRY_VERIFY(!route());
@@ -493,8 +485,8 @@ private Q_SLOTS:
     {
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7})"));
         QVERIFY(screen);
-        server->onJson(GET, kOne + u"/catalog-items"_s, test::envelope(test::j(R"([{"id": 31, "item_name": "Cable", "supplier_sku": "NYM"}])")));
-        server->onJson(GET, kOne + u"/catalog-items/31/images"_s,
+        server->onJson(GET, kSupplier7 + u"/catalog-items"_s, test::envelope(test::j(R"([{"id": 31, "item_name": "Cable", "supplier_sku": "NYM"}])")));
+        server->onJson(GET, kSupplier7 + u"/catalog-items/31/images"_s,
                        test::envelope(test::j(R"([{"id": 3, "file_url": "uploads/a.png"}])")));
         screen->tabs()->setCurrentIndex(SupplierDetailScreen::catalog);
         QVERIFY(press(u"supCatalogEdit"_s));
@@ -502,11 +494,11 @@ private Q_SLOTS:
         QTRY_VERIFY(route() && (stored = route()->findChild<NetworkImage *>()));
         QCOMPARE(stored->url().toString(), ApiClient::instance().baseUrl() + u"/uploads/a.png"_s);
         // A picture's remove sends its DELETE at once, without a question.
-        server->onJson(DELETE, kOne + u"/catalog-items/31/images/3"_s, test::envelope(nullptr));
+        server->onJson(DELETE, kSupplier7 + u"/catalog-items/31/images/3"_s, test::envelope(nullptr));
         QToolButton *remove = nullptr;
         QTRY_VERIFY(remove = inRoute<QToolButton>(u"supImageRemove"_s));
         remove->click();
-        QVERIFY(taken->waitFor(DELETE, kOne + u"/catalog-items/31/images/3"_s, 1));
+        QVERIFY(taken->waitFor(DELETE, kSupplier7 + u"/catalog-items/31/images/3"_s, 1));
         QTRY_VERIFY(!inRoute<QWidget>(u"supStoredImage"_s) || inRoute<QWidget>(u"supStoredImage"_s)->isHidden());
     }
 
@@ -514,7 +506,7 @@ private Q_SLOTS:
     {
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7})"));
         QVERIFY(screen);
-        server->onJson(GET, kOne + u"/catalog-items"_s, test::envelope(Json::array()));
+        server->onJson(GET, kSupplier7 + u"/catalog-items"_s, test::envelope(Json::array()));
         const QStringList paths{pictures_->add(u"a.png"_s), pictures_->add(u"b.png"_s)};
         file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
         screen->tabs()->setCurrentIndex(SupplierDetailScreen::catalog);
@@ -540,7 +532,7 @@ private Q_SLOTS:
             if (r.path.startsWith(kSuppliers))
                 sent << r.method + u' ' + r.path;
         }
-        QCOMPARE(sent.join(u"; "_s), (QStringList{u"GET "_s + kOne, u"GET "_s + kOne + u"/catalog-items"_s}).join(u"; "_s));
+        QCOMPARE(sent.join(u"; "_s), (QStringList{u"GET "_s + kSupplier7, u"GET "_s + kSupplier7 + u"/catalog-items"_s}).join(u"; "_s));
     }
 
     // ---- The comparison --------------------------------------------------------------------------

@@ -60,7 +60,17 @@ QList<Json> offers(const QByteArray &list)
     return out;
 }
 
+// A case of the query a list area sends: the search typed, the one other
+// filter set (a status, a currency) and the query expected.
+struct QueryCase {
+    QString search;
+    QString filter;
+    QString query;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QueryCase)
 
 class TestSuppliersPagesArea : public QObject, test::ScreenFixture
 {
@@ -68,6 +78,38 @@ class TestSuppliersPagesArea : public QObject, test::ScreenFixture
 
     std::unique_ptr<PickedPictures> pictures_;
 
+    // Saves a new item of supplier 9, Cable (NYM), with files of those names
+    // picked; what the area says meanwhile goes to `notices`.
+    auto saveNewCable(SupplierArea &area, QStringList &notices, const QStringList &pictureNames)
+    {
+        connect(&area, &SupplierArea::notice, this, [&notices](const QString &text) { notices << text; });
+        CatalogInput in;
+        in.name = u"Cable"_s;
+        in.sku = u"NYM"_s;
+        for (const QString &name : pictureNames)
+            in.pendingImages << pictures_->add(name);
+        return test::await(area.saveCatalogItem(in, std::nullopt));
+    }
+
+    // Two replies to `path`, held: the first of the rows `first`, the next of `next`.
+    void holdTwoReplies(const QString &path, const char *first, const char *next)
+    {
+        server->on(GET, path, test::ScriptedReply::json(test::envelope(test::j(first))).held());
+        server->on(GET, path, test::ScriptedReply::json(test::envelope(test::j(next))).held());
+    }
+
+    // Once the first held reply is asked for, `supersede` asks again; then the
+    // two replies go in turn and `area` settles.
+    template <typename Area, typename Step>
+    void releaseInTurn(Area &area, const QString &path, Step supersede)
+    {
+        QTRY_COMPARE(server->heldCount(), 1);
+        supersede();
+        QVERIFY(server->release(GET, path));
+        QTRY_COMPARE(server->heldCount(), 1);
+        QVERIFY(server->release(GET, path));
+        QTRY_VERIFY(!area.isLoading());
+    }
 
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
@@ -83,32 +125,28 @@ private Q_SLOTS:
 
     void theListAsks_data()
     {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("query");
-        QTest::newRow("nothing chosen") << QString() << QString() << u"page=1&limit=20"_s;
-        QTest::newRow("a blank search sends no key") << u"   "_s << QString() << u"page=1&limit=20"_s;
-        QTest::newRow("a search, trimmed") << u"  ararat "_s << QString() << u"page=1&limit=20&search=ararat"_s;
-        QTest::newRow("a status") << QString() << u"blocked"_s << u"page=1&limit=20&status=blocked"_s;
+        QTest::addColumn<QueryCase>("asks");   // the filter: a status
+        QTest::newRow("nothing chosen") << QueryCase{QString(), QString(), u"page=1&limit=20"_s};
+        QTest::newRow("a blank search sends no key") << QueryCase{u"   "_s, QString(), u"page=1&limit=20"_s};
+        QTest::newRow("a search, trimmed") << QueryCase{u"  ararat "_s, QString(), u"page=1&limit=20&search=ararat"_s};
+        QTest::newRow("a status") << QueryCase{QString(), u"blocked"_s, u"page=1&limit=20&status=blocked"_s};
     }
     void theListAsks()
     {
-        QFETCH(QString, search);
-        QFETCH(QString, status);
-        QFETCH(QString, query);
+        QFETCH(QueryCase, asks);
         server->onJson(GET, kSuppliers, test::envelope(Json::array()));
         SuppliersArea area;
-        if (!status.isEmpty())
-            area.setStatus(status);
-        if (!search.isEmpty())
-            area.setSearch(search);
-        if (search.isEmpty() && status.isEmpty())
+        if (!asks.filter.isEmpty())
+            area.setStatus(asks.filter);
+        if (!asks.search.isEmpty())
+            area.setSearch(asks.search);
+        if (asks.search.isEmpty() && asks.filter.isEmpty())
             area.start();
         QVERIFY(taken->waitFor(GET, kSuppliers, 1));
         QTRY_VERIFY(!area.isLoading());
         const std::optional<test::RecordedRequest> last = lastRequest(GET, kSuppliers);
         QVERIFY(last);
-        QCOMPARE(last->rawQuery, query);
+        QCOMPARE(last->rawQuery, asks.query);
     }
 
     void theCountersOfEveryShape_data()
@@ -182,18 +220,12 @@ private Q_SLOTS:
 
     void aSupersededListReplyIsDropped()
     {
-        server->on(GET, kSuppliers, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1, "display_name": "Old"}])"))).held());
-        server->on(GET, kSuppliers, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 2, "display_name": "New"}])"))).held());
+        holdTwoReplies(kSuppliers, R"([{"id": 1, "display_name": "Old"}])", R"([{"id": 2, "display_name": "New"}])");
         SuppliersArea area;
         QStringList seen;
         connect(&area, &SuppliersArea::changed, this, [&] { seen << namesOf(area.rows()).join(u','); });
         area.start();
-        QTRY_COMPARE(server->heldCount(), 1);
-        area.setSearch(u"new"_s);
-        QVERIFY(server->release(GET, kSuppliers));
-        QTRY_COMPARE(server->heldCount(), 1);
-        QVERIFY(server->release(GET, kSuppliers));
-        QTRY_VERIFY(!area.isLoading());
+        releaseInTurn(area, kSuppliers, [&] { area.setSearch(u"new"_s); });
         QCOMPARE(namesOf(area.rows()), QStringList{u"New"_s});
         QVERIFY(!seen.contains(u"Old"_s));
     }
@@ -522,12 +554,7 @@ private Q_SLOTS:
         server->onJson(GET, items, test::envelope(Json::array()));
         SupplierArea area(9);
         QStringList notices;
-        connect(&area, &SupplierArea::notice, this, [&](const QString &text) { notices << text; });
-        CatalogInput in;
-        in.name = u"Cable"_s;
-        in.sku = u"NYM"_s;
-        in.pendingImages = {pictures_->add(u"a.png"_s), pictures_->add(u"b.png"_s)};
-        const auto done = test::await(area.saveCatalogItem(in, std::nullopt));
+        const auto done = saveNewCable(area, notices, {u"a.png"_s, u"b.png"_s});
         QCOMPARE(*done.value, std::nullopt);
         const Json body = lastBody(POST, items);
         QVERIFY(!body.contains("_pending_images"));
@@ -569,12 +596,7 @@ private Q_SLOTS:
         server->onJson(GET, items, test::envelope(test::j(R"([{"id": 31}])")));
         SupplierArea area(9);
         QStringList notices;
-        connect(&area, &SupplierArea::notice, this, [&](const QString &text) { notices << text; });
-        CatalogInput in;
-        in.name = u"Cable"_s;
-        in.sku = u"NYM"_s;
-        in.pendingImages = {pictures_->add(u"a.png"_s)};
-        const auto done = test::await(area.saveCatalogItem(in, std::nullopt));
+        const auto done = saveNewCable(area, notices, {u"a.png"_s});
         // The item is stored all the same: the form closes and the catalog shows it.
         QCOMPARE(*done.value, std::nullopt);
         QCOMPARE(notices, QStringList{notice});
@@ -765,50 +787,40 @@ private Q_SLOTS:
 
     void theComparisonAsks_data()
     {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("currency");
-        QTest::addColumn<QString>("query");
-        QTest::newRow("drams at first") << QString() << QString() << u"currency=AMD"_s;
-        QTest::newRow("a search") << u" cable "_s << QString() << u"currency=AMD&search=cable"_s;
-        QTest::newRow("another currency") << QString() << u"USD"_s << u"currency=USD"_s;
+        QTest::addColumn<QueryCase>("asks");   // the filter: a currency
+        QTest::newRow("drams at first") << QueryCase{QString(), QString(), u"currency=AMD"_s};
+        QTest::newRow("a search") << QueryCase{u" cable "_s, QString(), u"currency=AMD&search=cable"_s};
+        QTest::newRow("another currency") << QueryCase{QString(), u"USD"_s, u"currency=USD"_s};
     }
     void theComparisonAsks()
     {
-        QFETCH(QString, search);
-        QFETCH(QString, currency);
-        QFETCH(QString, query);
+        QFETCH(QueryCase, asks);
         const QString path = kSuppliers + u"/prices/current"_s;
         server->onJson(GET, path, test::envelope(test::j(R"([{"supplier_sku": "A", "landed_cost": 1}])")));
         PriceCompareArea area;
-        if (!search.isEmpty())
-            area.setSearch(search);
-        else if (!currency.isEmpty())
-            area.setCurrency(currency);
+        if (!asks.search.isEmpty())
+            area.setSearch(asks.search);
+        else if (!asks.filter.isEmpty())
+            area.setCurrency(asks.filter);
         else
             area.reload();
         QVERIFY(taken->waitFor(GET, path, 1));
         QTRY_VERIFY(!area.isLoading());
         QVERIFY(idle());
         QCOMPARE(requests(GET, path).size(), 1);
-        QCOMPARE(lastRequest(GET, path)->rawQuery, query);
+        QCOMPARE(lastRequest(GET, path)->rawQuery, asks.query);
         QCOMPARE(area.rows().size(), 1);
     }
 
     void aSupersededComparisonIsDropped()
     {
         const QString path = kSuppliers + u"/prices/current"_s;
-        server->on(GET, path, test::ScriptedReply::json(test::envelope(test::j(R"([{"supplier_sku": "AMD-row"}])"))).held());
-        server->on(GET, path, test::ScriptedReply::json(test::envelope(test::j(R"([{"supplier_sku": "USD-row"}, {"supplier_sku": "x"}])"))).held());
+        holdTwoReplies(path, R"([{"supplier_sku": "AMD-row"}])", R"([{"supplier_sku": "USD-row"}, {"supplier_sku": "x"}])");
         PriceCompareArea area;
         QList<qsizetype> seen;
         connect(&area, &PriceCompareArea::changed, this, [&] { seen << area.rows().size(); });
         area.reload();
-        QTRY_COMPARE(server->heldCount(), 1);
-        area.setCurrency(u"USD"_s);
-        QVERIFY(server->release(GET, path));
-        QTRY_COMPARE(server->heldCount(), 1);
-        QVERIFY(server->release(GET, path));
-        QTRY_VERIFY(!area.isLoading());
+        releaseInTurn(area, path, [&] { area.setCurrency(u"USD"_s); });
         QCOMPARE(area.rows().size(), 2);
         QVERIFY(!seen.contains(1));
     }

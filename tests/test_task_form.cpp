@@ -6,6 +6,7 @@
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "task_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -26,21 +27,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
+using namespace test::tasks;
 
 namespace {
-
-const QString kTasks = u"/api/v1/tasks"_s;
-const QString kTask42 = u"/api/v1/tasks/42"_s;
-
-// Users 7 Ann Bee (signed in), 8 Bob Cho and 9 (e-mail only).
-Json companyUsers()
-{
-    Json data = Json::object();
-    data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
-                                {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
-                                {"id": 9, "email": "cid@shop.am"}])");
-    return data;
-}
 
 using test::dumped;
 
@@ -55,11 +44,7 @@ class TestTaskForm : public QObject, test::ScreenFixture
 
     QWidget *form() const { return window->findChild<QWidget *>(u"taskForm"_s); }
     template <typename W = QWidget>
-    W *find(const QString &name) const
-    {
-        QWidget *f = form();
-        return f ? f->findChild<W *>(name) : nullptr;
-    }
+    W *find(const QString &name) const { return test::childOf<W>(form(), name); }
     // A widget of the picker standing over the form.
     template <typename W>
     W *inPicker(const QString &name) const
@@ -81,30 +66,9 @@ class TestTaskForm : public QObject, test::ScreenFixture
         return opened;
     }
 
-    void choose(const QString &name, const QString &itemText)
-    {
-        auto *box = find<QComboBox>(name);
-        QVERIFY2(box, qPrintable(name));
-        const int index = box->findText(itemText);
-        QVERIFY2(index >= 0, qPrintable(itemText));
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
-    void typeTitle(const QString &text)
-    {
-        auto *edit = find<QLineEdit>(u"taskTitle"_s);
-        QVERIFY(edit);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-
-    void click(const QString &name)
-    {
-        auto *button = find<QPushButton>(name);
-        QVERIFY2(button, qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void choose(const QString &name, const QString &itemText) { chooseText(find<QComboBox>(name), itemText); }
+    void typeTitle(const QString &text) { typeInto(find<QLineEdit>(u"taskTitle"_s), text); }
+    void click(const QString &name) { clickOn(find<QPushButton>(name)); }
 
     // Opens the picker of a date field and answers it: a day or a cancel, then
     // a time or a cancel.
@@ -131,11 +95,6 @@ class TestTaskForm : public QObject, test::ScreenFixture
         QTRY_VERIFY(find<QPushButton>(field + u"Clear"_s) && find<QPushButton>(field + u"Clear"_s)->isVisible());
     }
 
-    static void expectSaved(const test::Outcome<bool> &outcome, bool saved)
-    {
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(*outcome.value, saved);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -200,7 +159,7 @@ private Q_SLOTS:
             QTest::mouseClick(find<Chip>(u"taskNotifySms"_s), Qt::LeftButton);
         }
         click(u"taskSave"_s);
-        expectSaved(test::await(std::move(saved)), true);
+        test::expectValue(test::await(std::move(saved)), true);
         QCOMPARE(dumped(lastBody(POST, kTasks)), expected);
         QVERIFY(server->requestsTo(PUT, kTask42).isEmpty());
     }
@@ -249,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(u"taskTitle"_s)->text(), u"Fix the sofa"_s);
         QCOMPARE(find<QComboBox>(u"taskAssignee"_s)->currentText(), assigneeShown);
         click(u"taskSave"_s);
-        expectSaved(test::await(std::move(saved)), true);
+        test::expectValue(test::await(std::move(saved)), true);
         QCOMPARE(dumped(lastBody(PUT, kTask42)), expected);
         QVERIFY(server->requestsTo(POST, kTasks).isEmpty());
     }
@@ -274,7 +233,7 @@ private Q_SLOTS:
         typeTitle(u"Count the chairs"_s);
         pick(u"taskDueDate"_s, day, time);
         click(u"taskSave"_s);
-        expectSaved(test::await(std::move(saved)), true);
+        test::expectValue(test::await(std::move(saved)), true);
         const Json body = lastBody(POST, kTasks);
         QCOMPARE(body.contains("due_date"), !sent.isEmpty());
         if (!sent.isEmpty())
@@ -310,7 +269,7 @@ private Q_SLOTS:
         QTest::mouseClick(inPicker<QPushButton>(u"pickerOk"_s), Qt::LeftButton);
         QTRY_VERIFY(!inPicker<QTimeEdit>(u"timePickerEdit"_s));
         click(u"taskCancel"_s);
-        expectSaved(test::await(std::move(saved)), false);
+        test::expectValue(test::await(std::move(saved)), false);
         QVERIFY(server->requests().isEmpty());
     }
 
@@ -325,7 +284,7 @@ private Q_SLOTS:
             QVERIFY(!find<QPushButton>(field)->isVisible());
         }
         click(u"taskSave"_s);
-        expectSaved(test::await(std::move(saved)), true);
+        test::expectValue(test::await(std::move(saved)), true);
         const Json body = lastBody(PUT, kTask42);
         QVERIFY(body.contains("due_date") && body["due_date"].is_null());
         QVERIFY(body.contains("reminder_at") && body["reminder_at"].is_null());
@@ -344,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(form()->isVisible());
         QCOMPARE(find<QPlainTextEdit>(u"taskDescription"_s)->toPlainText(), u"kept"_s);
         click(u"taskCancel"_s);
-        expectSaved(test::await(std::move(saved)), false);
+        test::expectValue(test::await(std::move(saved)), false);
     }
 
     // A refusal keeps the sheet open with its values; one request per press
@@ -368,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(find<QPushButton>(u"taskSave"_s)->isEnabled());
         QCOMPARE(find<QLineEdit>(u"taskTitle"_s)->text(), u"Call Aram"_s);
         click(u"taskSave"_s);
-        expectSaved(test::await(std::move(saved)), true);
+        test::expectValue(test::await(std::move(saved)), true);
         QCOMPARE(server->requestsTo(POST, kTasks).size(), 2);
     }
 };

@@ -41,16 +41,6 @@ namespace {
 
 const QString DEL = u"DELETE"_s;
 
-// Users 7 Ann Bee (signed in), 8 Bob Cho, 9 (e-mail only).
-Json companyUsers()
-{
-    Json data = Json::object();
-    data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
-                                {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
-                                {"id": 9, "email": "cid@shop.am"}])");
-    return data;
-}
-
 QStringList queryItems(const test::RecordedRequest &r)
 {
     QStringList items;
@@ -251,15 +241,7 @@ class TestTasksScreen : public QObject, test::ScreenFixture
         return label ? label->text() : QString();
     }
 
-    void choose(const QString &name, const QString &itemText)
-    {
-        auto *box = find<QComboBox>(name);
-        QVERIFY2(box, qPrintable(name));
-        const int index = box->findText(itemText);
-        QVERIFY2(index >= 0, qPrintable(itemText));
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
+    void choose(const QString &name, const QString &itemText) { chooseText(find<QComboBox>(name), itemText); }
 
     ModalRoute *route() const
     {
@@ -787,12 +769,7 @@ private Q_SLOTS:
         QCOMPARE(listRequests().size(), 1);
     }
 
-    void deleteAsksFirst_data()
-    {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
-    }
+    void deleteAsksFirst_data() { test::confirmAnswerRows(); }
 
     void deleteAsksFirst()
     {

@@ -30,9 +30,6 @@ using namespace test::team;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 TeamUser userOf(const char *json) { return TeamUser::fromJson(quoted(json)); }
 
 QList<UserTeam> teamRows()
@@ -100,10 +97,9 @@ private Q_SLOTS:
         QFETCH(QStringList, rights);
         QFETCH(bool, teams);
         QVERIFY(signIn(u"user"_s, rights));
-        server->onJson(GET, kUsers, test::envelope(users()));
         Json teamsReply = test::envelope(test::team::teams());
         teamsReply["migration_pending"] = "1";
-        server->onJson(GET, kUserTeams, teamsReply);
+        serveTeam(*server, teamsReply);
         TeamArea area;
         area.reloadUsers();
         QVERIFY(test::await(area.loadTeams()).ok());

@@ -9,7 +9,6 @@
 #include "models/readers.h"
 #include "services/realtime.h"
 #include "services/socket_io_frames.h"
-#include "utils/credential_store.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -440,16 +439,7 @@ private Q_SLOTS:
 private:
     static TeamChatSocket &socket() { return TeamChatSocket::instance(); }
 
-    void useToken(const std::optional<QString> &token)
-    {
-        auto &store = CredentialStore::instance();
-        if (token)
-            QVERIFY(test::storeToken(*token));
-        else
-            QVERIFY(test::await(store.remove(ApiClient::tokenKey())).ok());
-        QVERIFY(test::await(ApiClient::instance().init()).ok());
-        ApiClient::instance().setBaseUrl(peer_.origin());
-    }
+    void useToken(const std::optional<QString> &token) { QVERIFY(test::restartClientWith(token, peer_.origin())); }
 
     void connectAndWait()
     {

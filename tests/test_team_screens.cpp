@@ -50,9 +50,6 @@ using namespace test::team;
 
 namespace {
 
-using test::dumped;
-using test::quoted;
-
 const QStringList kUserRights{u"users.view"_s, u"users.create"_s, u"users.edit"_s, u"users.delete"_s};
 
 QString action(const char *key, const QString &row)
@@ -73,8 +70,7 @@ class TestTeamScreens : public QObject, test::ScreenFixture
     {
         if (!signIn(role, rights))
             return false;
-        server->onJson(GET, kUsers, test::envelope(users()));
-        server->onJson(GET, kUserTeams, test::envelope(teamList));
+        serveTeam(*server, test::envelope(teamList));
         if (!showWindow(QSize(width, 800), test::Shown::active))
             return false;
         page_ = place(new TeamScreen);
@@ -88,12 +84,7 @@ private Q_SLOTS:
     void init() { startClient(); }
     void cleanup()
     {
-        while (window && route()) {
-            route()->reject();
-            test::drainEvents();
-        }
-        while (window && dialog())
-            QVERIFY(answerDialogAndWait(false));
+        closeWhatIsOpen();
         page_ = nullptr;
         roles_ = nullptr;
         endClient();
@@ -326,8 +317,7 @@ private Q_SLOTS:
             QFAIL("not signed in");
         Json reply = test::envelope(Json::array());
         reply["migration_pending"] = pending;
-        server->onJson(GET, kUsers, test::envelope(users()));
-        server->onJson(GET, kUserTeams, reply);
+        serveTeam(*server, reply);
         QVERIFY(showWindow(QSize(1200, 800)));
         page_ = place(new TeamScreen);
         QVERIFY(taken->waitForIdle());

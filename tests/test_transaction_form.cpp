@@ -7,18 +7,13 @@
 
 #include <QLabel>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace forms_test;
 
-class TestTransactionForm : public QObject, RecordFormBench
+class TestTransactionForm : public RecordFormCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(startSession()); }
-    void init() { QVERIFY(startCase()); }
-    void cleanup() { endCase(); }
-
     void createSendsEveryKey()
     {
         scriptJson(GET, kOrders, listOf(R"([{"id": 5, "order_number": "ORD-5", "total_amount": 12000}])"));

@@ -23,10 +23,6 @@ using namespace test::texts;
 
 namespace {
 
-using test::quoted;
-
-const QString kManage = u"translations.manage"_s;
-
 // The change a case names: a save, a reset of "pages.home", or of every key.
 QCoro::Task<> startChange(TranslationsArea *area, QString change)
 {
@@ -50,8 +46,7 @@ class TestTranslationsArea : public QObject, test::ScreenFixture
     {
         useCatalogue(generated);
         QVERIFY(signIn(u"manager"_s, rights));
-        server->onJson(GET, kTranslations, overridesReply("en", overrides));
-        server->onJson(GET, kRuntime, test::envelope(quoted("{'overrides': {}}")));
+        serveLoad(*server, overrides);
         area_ = std::make_unique<TranslationsArea>();
         const test::Outcome<void> loaded = test::await(area_->load());
         QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));

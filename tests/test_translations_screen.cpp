@@ -27,14 +27,6 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::texts;
 
-namespace {
-
-using test::quoted;
-
-const QString kManage = u"translations.manage"_s;
-
-} // namespace
-
 class TestTranslationsScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
@@ -45,8 +37,7 @@ class TestTranslationsScreen : public QObject, test::ScreenFixture
     {
         useCatalogue(generated);
         QVERIFY(signIn(u"manager"_s, rights));
-        server->onJson(GET, kTranslations, overridesReply("en", overrides, quoted("{'en': 2, 'hy': 1}")));
-        server->onJson(GET, kRuntime, test::envelope(quoted("{'overrides': {}}")));
+        serveLoad(*server, overrides, quoted("{'en': 2, 'hy': 1}"));
         screen_ = place(new TranslationsScreen(window.get()));
         QVERIFY(taken->waitForIdle());
         QTRY_VERIFY(screen_->fieldOf(u"title"_s) || screen_->fieldOf(u"gen.k000"_s));

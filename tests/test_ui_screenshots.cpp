@@ -244,7 +244,15 @@ private Q_SLOTS:
         images_.on(QStringLiteral("GET"), QStringLiteral("/photo.png"),
                    test::ScriptedReply::raw(gradientPng(), 200, "image/png"));
         images_.on(QStringLiteral("GET"), QStringLiteral("/slow.png"),
-                   test::ScriptedReply::raw(gradientPng(), 200, "image/png").delayed(60000));
+                   test::ScriptedReply::raw(gradientPng(), 200, "image/png").held());
+    }
+
+    // The picture kept loading lands before the end, so no download is left under way at exit.
+    void cleanupTestCase()
+    {
+        images_.releaseAll();
+        const QUrl slow(images_.origin() + QStringLiteral("/slow.png"));
+        QTRY_VERIFY(!ImageCache::instance().isLoading(slow));
     }
 
     void showcase_data()

@@ -96,9 +96,25 @@ private:
         return window_.get();
     }
 
+    // A see-through layer over the whole of `w` that holds the corner's round
+    // button, as the shell's does; the case's cleanup takes it away.
+    static QWidget *holdCorner(QWidget *w)
+    {
+        auto *holder = new QWidget(w);
+        holder->setGeometry(w->rect());
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+        holder->show();
+        corner::setHolder(holder);
+        return holder;
+    }
+
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
-    void cleanup() { window_.reset(); }
+    void cleanup()
+    {
+        corner::setHolder(nullptr);
+        window_.reset();
+    }
 
     // A bar along the bottom keeps its last control left of the corner's round
     // button, at any window size; a bar elsewhere keeps its own margins.
@@ -119,12 +135,7 @@ private Q_SLOTS:
             corner::keepClear(made);
             return go;
         };
-        auto *holder = new QWidget(w);
-        holder->setGeometry(w->rect());
-        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-        holder->show();
-        corner::setHolder(holder);
-        const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
+        QWidget *holder = holdCorner(w);
         QPushButton *top = bar(u"top"_s);
         column->addStretch(1);
         QPushButton *middle = bar(u"middle"_s);
@@ -173,12 +184,7 @@ private Q_SLOTS:
             corner::keepScrollClear(area);
             return area;
         };
-        auto *holder = new QWidget(w);
-        holder->setGeometry(w->rect());
-        holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-        holder->show();
-        corner::setHolder(holder);
-        const auto unset = qScopeGuard([] { corner::setHolder(nullptr); });
+        QWidget *holder = holdCorner(w);
         QScrollArea *left = list(2000, u"leftLast"_s);
         QScrollArea *right = list(2000, u"rightLast"_s);
         QScrollArea *shortOne = list(200, u"shortLast"_s);

@@ -1,11 +1,8 @@
 // The stock items page against the fake server: the list query and its
 // filters, the low-stock rule, the reorder settings and the stock movement.
 #include "await.h"
-#include "fake_server.h"
-#include "json_fixtures.h"
-#include "screen_fixture.h"
-#include "session_fixtures.h"
 #include "test_main.h"
+#include "warehouse_fixtures.h"
 
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_items_screen.h"
@@ -23,23 +20,14 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
-namespace {
-
-const QString kItems = u"/api/v1/warehouse/items"_s;
-const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
-const QString kProducts = u"/api/v1/products"_s;
-const QString kMovements = u"/api/v1/warehouse/movements"_s;
-
+using namespace test::warehouses;
 using test::quoted;
+using test::products::kProducts;
 
-} // namespace
-
-class TestWarehouseItems : public QObject, test::ScreenFixture
+class TestWarehouseItems : public QObject, StockPageBench
 {
     Q_OBJECT
     QPointer<WarehouseItemsScreen> screen;
-    Json warehouses;
-    Json products;
     int saveStatus = 200;
 
     const Json item = quoted("{'id': 31, 'product_name': 'Lavash', 'reorder_level': 10, 'reorder_quantity': '50',"
@@ -47,46 +35,30 @@ class TestWarehouseItems : public QObject, test::ScreenFixture
 
     void scriptServer()
     {
-        server->respond(GET, kItems, [this](const test::RecordedRequest &r) {
+        server->respond(GET, kStockItems, [this](const test::RecordedRequest &r) {
             return test::ScriptedReply::json(test::pageOf({item}, r));
         });
-        server->respond(GET, kWarehouses, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(warehouses));
-        });
-        server->respond(GET, kProducts, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(products));
-        });
+        serveWarehousesAndProducts();
         const auto saved = [this](const test::RecordedRequest &) {
-            return saveStatus == 200 ? test::ScriptedReply::json(test::envelope(Json::object()))
-                                     : test::ScriptedReply::json(test::failure("Not enough stock"), saveStatus);
+            return replyOr(saveStatus, Json::object(), "Not enough stock");
         };
-        server->respond(PUT, kItems + u"/31"_s, saved);
+        server->respond(PUT, kStockItems + u"/31"_s, saved);
         server->respond(POST, kMovements, saved);
     }
 
-    void openScreen()
-    {
-        screen = place(new WarehouseItemsScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kItems).isEmpty() && !screen->area()->isLoading());
-        QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
-    }
+    void openScreen() { openStockPage(screen, kStockItems); }
 
-    QStringList lastItemsQuery() const { return test::queryItemsOf(*lastRequest(GET, kItems)); }
-
-    void save() { QTest::mouseClick(inRoute<QPushButton>(u"formSave"_s), Qt::LeftButton); }
+    QStringList lastItemsQuery() const { return test::queryItemsOf(*lastRequest(GET, kStockItems)); }
 
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
 
     void init()
     {
-        startClient();
         warehouses = quoted("[{'id': 7, 'warehouse_name': 'Main'}, {'id': 8, 'warehouse_name': 'Masis'}]");
-        products = quoted("[{'id': 101, 'product_name': 'Lavash'}, {'id': 102, 'product_name': 'Gata'}]");
+        products = stockProducts();
         saveStatus = 200;
-        scriptServer();
-        QVERIFY(signIn(u"author"_s));
-        QVERIFY(showWindow(QSize(1300, 900)));
+        QVERIFY(startStockCase([this] { scriptServer(); }));
     }
 
     void cleanup() { endClient(); }
@@ -94,7 +66,7 @@ private Q_SLOTS:
     void filtersShapeTheQuery()
     {
         openScreen();
-        QCOMPARE(lastItemsQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(lastItemsQuery(), kFirstPage);
         auto *warehouse = shown<QComboBox>(u"itemWarehouse"_s);
         QTRY_COMPARE(warehouse->count(), 3);
         choose(warehouse, 1);
@@ -103,7 +75,7 @@ private Q_SLOTS:
         choose(warehouse, 0);   // "wh.allWarehouses"
         QTRY_COMPARE(lastItemsQuery(), (QStringList{u"low_stock=1"_s, u"page=1"_s, u"limit=25"_s}));
         shown<Chip>(u"itemLowStock"_s)->click();
-        QTRY_COMPARE(lastItemsQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QTRY_COMPARE(lastItemsQuery(), kFirstPage);
     }
 
     void reorderSendsAllFiveKeys_data()
@@ -134,12 +106,12 @@ private Q_SLOTS:
         if (body.isEmpty()) {
             QLineEdit *wrong = inRoute<QLineEdit>(level == u"ten" ? u"reorderLevel"_s : u"reorderCost"_s);
             QCOMPARE(faultShown(wrong), i18n::tr("validate.number"));
-            QVERIFY(requests(PUT, kItems + u"/31"_s).isEmpty());
+            QVERIFY(requests(PUT, kStockItems + u"/31"_s).isEmpty());
             return;
         }
         QTRY_VERIFY(!route());
-        QCOMPARE(test::dumped(lastBody(PUT, kItems + u"/31"_s)), body);
-        QTRY_COMPARE(requests(GET, kItems).size(), 2);
+        QCOMPARE(test::dumped(lastBody(PUT, kStockItems + u"/31"_s)), body);
+        QTRY_COMPARE(requests(GET, kStockItems).size(), 2);
     }
 
     void adjustmentNeedsWarehousesAndProducts_data()
@@ -204,7 +176,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!route());
         QCOMPARE(test::dumped(lastBody(POST, kMovements)), body);
-        QTRY_COMPARE(requests(GET, kItems).size(), 1);
+        QTRY_COMPARE(requests(GET, kStockItems).size(), 1);
     }
 
     void refusedMovementKeepsTheForm()

@@ -1,11 +1,8 @@
 // The movements journal against the fake server: the query of its filters,
 // the day buttons with their picker, and how a movement shows.
 #include "await.h"
-#include "fake_server.h"
-#include "json_fixtures.h"
-#include "screen_fixture.h"
-#include "session_fixtures.h"
 #include "test_main.h"
+#include "warehouse_fixtures.h"
 
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_movements_screen.h"
@@ -23,16 +20,10 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
-namespace {
-
-const QString kMovements = u"/api/v1/warehouse/movements"_s;
-const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
-
+using namespace test::warehouses;
 using test::quoted;
 
-} // namespace
-
-class TestWarehouseMovements : public QObject, test::ScreenFixture
+class TestWarehouseMovements : public QObject, StockPageBench
 {
     Q_OBJECT
     QPointer<WarehouseMovementsScreen> screen;
@@ -48,18 +39,11 @@ class TestWarehouseMovements : public QObject, test::ScreenFixture
                 r));
         });
         server->respond(GET, kWarehouses, [this](const test::RecordedRequest &) {
-            return warehousesStatus == 200
-                       ? test::ScriptedReply::json(test::envelope(quoted("[{'id': 7, 'warehouse_name': 'Main'}]")))
-                       : test::ScriptedReply::json(test::failure("down"), warehousesStatus);
+            return replyOr(warehousesStatus, quoted("[{'id': 7, 'warehouse_name': 'Main'}]"), "down");
         });
     }
 
-    void openScreen()
-    {
-        screen = place(new WarehouseMovementsScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kMovements).isEmpty() && !screen->area()->isLoading());
-        QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
-    }
+    void openScreen() { openStockPage(screen, kMovements); }
 
     QStringList lastQuery() const { return test::queryItemsOf(*lastRequest(GET, kMovements)); }
 
@@ -77,11 +61,8 @@ private Q_SLOTS:
 
     void init()
     {
-        startClient();
         warehousesStatus = 200;
-        scriptServer();
-        QVERIFY(signIn(u"author"_s));
-        QVERIFY(showWindow(QSize(1300, 900)));
+        QVERIFY(startStockCase([this] { scriptServer(); }));
     }
 
     void cleanup() { endClient(); }
@@ -89,7 +70,7 @@ private Q_SLOTS:
     void filtersShapeTheQuery()
     {
         openScreen();
-        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(lastQuery(), kFirstPage);
         QTRY_COMPARE(shown<QComboBox>(u"movementWarehouse"_s)->count(), 2);
         choose(shown<QComboBox>(u"movementWarehouse"_s), 1);
         QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"page=1"_s, u"limit=25"_s}));

@@ -2,11 +2,8 @@
 // filters, the detail with its ship and receive steps by permission, and the
 // new transfer's form with its lines.
 #include "await.h"
-#include "fake_server.h"
-#include "json_fixtures.h"
-#include "screen_fixture.h"
-#include "session_fixtures.h"
 #include "test_main.h"
+#include "warehouse_fixtures.h"
 
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_transfers_screen.h"
@@ -26,22 +23,14 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
-namespace {
-
-const QString kTransfers = u"/api/v1/warehouse/transfers"_s;
-const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
-const QString kProducts = u"/api/v1/products"_s;
-
+using namespace test::warehouses;
 using test::quoted;
+using test::products::kProducts;
 
-} // namespace
-
-class TestWarehouseTransfers : public QObject, test::ScreenFixture
+class TestWarehouseTransfers : public QObject, StockPageBench
 {
     Q_OBJECT
     QPointer<WarehouseTransfersScreen> screen;
-    Json warehouses;
-    Json products;
     Json detail;
     int stepStatus = 200;
 
@@ -52,30 +41,19 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
         server->respond(GET, kTransfers, [this](const test::RecordedRequest &r) {
             return test::ScriptedReply::json(test::pageOf({row}, r));
         });
-        server->respond(GET, kWarehouses, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(warehouses));
-        });
-        server->respond(GET, kProducts, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(products));
-        });
+        serveWarehousesAndProducts();
         server->respond(GET, kTransfers + u"/12"_s, [this](const test::RecordedRequest &) {
             return test::ScriptedReply::json(test::envelope(detail));
         });
         for (const QString &step : {u"ship"_s, u"receive"_s}) {
             server->respond(POST, kTransfers + u"/12/"_s + step, [this](const test::RecordedRequest &) {
-                return stepStatus == 200 ? test::ScriptedReply::json(test::envelope(Json::object()))
-                                         : test::ScriptedReply::json(test::failure("Not enough stock"), stepStatus);
+                return replyOr(stepStatus, Json::object(), "Not enough stock");
             });
         }
         server->onJson(POST, kTransfers, test::envelope(Json::object()));
     }
 
-    void openScreen()
-    {
-        screen = place(new WarehouseTransfersScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kTransfers).isEmpty() && !screen->area()->isLoading());
-        QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
-    }
+    void openScreen() { openStockPage(screen, kTransfers); }
 
     QStringList lastQuery() const { return test::queryItemsOf(*lastRequest(GET, kTransfers)); }
 
@@ -105,23 +83,18 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
 
     QStringList lineTexts() const { return textsOf(shownAll<QLabel>(u"lineQuantity"_s)); }
 
-    void save() { QTest::mouseClick(inRoute<QPushButton>(u"formSave"_s), Qt::LeftButton); }
-
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
 
     void init()
     {
-        startClient();
         warehouses = quoted("[{'id': 7, 'warehouse_name': 'Main'}, {'id': 8, 'warehouse_name': 'Masis'},"
                             " {'id': 9, 'warehouse_name': 'Gyumri'}]");
-        products = quoted("[{'id': 101, 'product_name': 'Lavash'}, {'id': 102, 'product_name': 'Gata'}]");
+        products = stockProducts();
         detail = quoted("{'transfer_number': 'TR-12', 'from_warehouse_name': 'Main', 'notes': 'Fragile',"
                         " 'items': [{'product_name': 'Lavash', 'quantity': '4'}, 'junk', {'product_name': null, 'quantity': 2.7}]}");
         stepStatus = 200;
-        scriptServer();
-        QVERIFY(signIn(u"author"_s));
-        QVERIFY(showWindow(QSize(1300, 900)));
+        QVERIFY(startStockCase([this] { scriptServer(); }));
     }
 
     void cleanup() { endClient(); }
@@ -129,7 +102,7 @@ private Q_SLOTS:
     void filtersShapeTheQuery()
     {
         openScreen();
-        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(lastQuery(), kFirstPage);
         auto *warehouse = shown<QComboBox>(u"transferWarehouse"_s);
         QTRY_COMPARE(warehouse->count(), 4);
         choose(warehouse, 2);

@@ -16,24 +16,51 @@ QStringList anyOf(const char *names)
     return QString::fromLatin1(names).split(QLatin1Char('|'));
 }
 
-NavEntry leaf(const char *titleKey, const char *pageId, const char *perm)
+// The four permissions on a subject's records: view, create, edit, delete.
+QStringList crud(const char *subject)
+{
+    const QString s = QString::fromLatin1(subject);
+    return {s + u".view", s + u".create", s + u".edit", s + u".delete"};
+}
+
+NavEntry leaf(const char *titleKey, const char *pageId, QStringList perm)
 {
     NavEntry e;
     e.titleKey = QString::fromLatin1(titleKey);
     e.pageId = QString::fromLatin1(pageId);
-    e.perm = anyOf(perm);
+    e.perm = std::move(perm);
     return e;
 }
 
-NavEntry group(const char *titleKey, const char *icon, const char *perm, QList<NavEntry> children)
+NavEntry leaf(const char *titleKey, const char *pageId, const char *perm) { return leaf(titleKey, pageId, anyOf(perm)); }
+
+NavEntry group(const char *titleKey, const char *icon, QStringList perm, QList<NavEntry> children)
 {
     NavEntry e;
     e.titleKey = QString::fromLatin1(titleKey);
     if (icon)
         e.icon = QString::fromLatin1(icon);
-    e.perm = anyOf(perm);
+    e.perm = std::move(perm);
     e.children = std::move(children);
     return e;
+}
+
+NavEntry group(const char *titleKey, const char *icon, const char *perm, QList<NavEntry> children)
+{
+    return group(titleKey, icon, anyOf(perm), std::move(children));
+}
+
+// A group whose permission is any of its entries'.
+NavEntry group(const char *titleKey, const char *icon, QList<NavEntry> children)
+{
+    QStringList perm;
+    for (const NavEntry &child : children) {
+        for (const QString &p : child.perm.value_or(QStringList())) {
+            if (!perm.contains(p))
+                perm.append(p);
+        }
+    }
+    return group(titleKey, icon, perm, std::move(children));
 }
 
 NavEntry divider()
@@ -53,29 +80,21 @@ const QList<NavEntry> &staticTree()
         return QList<NavEntry>{
             home,
             group("nav.contacts", "contacts", "contacts.view", {
-                leaf("nav.contacts.all", "contacts-all",
-                     "contacts.view|contacts.create|contacts.edit|contacts.delete"),
-                leaf("nav.contacts.leads", "contacts-leads", "leads.view|leads.create|leads.edit|leads.delete"),
+                leaf("nav.contacts.all", "contacts-all", crud("contacts")),
+                leaf("nav.contacts.leads", "contacts-leads", crud("leads")),
                 leaf("nav.contacts.import_leads", "contacts-import-leads", "companies_directory.view"),
-                leaf("nav.contacts.statuses", "contacts-statuses",
-                     "contact_statuses.view|contact_statuses.create|contact_statuses.edit|contact_statuses.delete"),
-                leaf("nav.contacts.lead_sources", "contacts-lead-sources",
-                     "lead_sources.view|lead_sources.create|lead_sources.edit|lead_sources.delete"),
+                leaf("nav.contacts.statuses", "contacts-statuses", crud("contact_statuses")),
+                leaf("nav.contacts.lead_sources", "contacts-lead-sources", crud("lead_sources")),
             }),
             group("nav.customers", "handshake", "customers.view", {
-                leaf("nav.customers.all", "contacts-customers",
-                     "customers.view|customers.create|customers.edit|customers.delete"),
-                leaf("nav.customers.requests", "customer-requests",
-                     "requests.view|requests.create|requests.edit|requests.delete"),
-                leaf("nav.customers.orders", "customer-orders", "orders.view|orders.create|orders.edit|orders.delete"),
-                leaf("nav.customers.deliveries", "customer-deliveries",
-                     "deliveries.view|deliveries.create|deliveries.edit|deliveries.delete"),
+                leaf("nav.customers.all", "contacts-customers", crud("customers")),
+                leaf("nav.customers.requests", "customer-requests", crud("requests")),
+                leaf("nav.customers.orders", "customer-orders", crud("orders")),
+                leaf("nav.customers.deliveries", "customer-deliveries", crud("deliveries")),
                 leaf("nav.customers.transactions", "customer-transactions", "transactions.view"),
             }),
-            group("nav.products", "inventory_2",
-                  "products.view|products.create|products.edit|products.delete|products.categories.manage|"
-                  "products.tags.manage", {
-                leaf("nav.products.all", "products-all", "products.view|products.create|products.edit|products.delete"),
+            group("nav.products", "inventory_2", {
+                leaf("nav.products.all", "products-all", crud("products")),
                 leaf("nav.products.categories", "products-categories", "products.categories.manage"),
                 leaf("nav.products.tags", "products-tags", "products.tags.manage"),
             }),
@@ -86,16 +105,13 @@ const QList<NavEntry> &staticTree()
                       "suppliers.view|suppliers.create|suppliers.edit|suppliers.delete|suppliers.import|"
                       "supplier_prices.view|supplier_prices.edit|supplier_prices.publish|supplier_prices.compare|"
                       "supplier_costs.view|estimates.view|estimates.create|estimates.edit|estimates.delete", {
-                    leaf("nav.suppliers.list", "suppliers",
-                         "suppliers.view|suppliers.create|suppliers.edit|suppliers.delete"),
+                    leaf("nav.suppliers.list", "suppliers", crud("suppliers")),
                     leaf("nav.suppliers.compare", "supplier-price-compare",
                          "supplier_prices.compare|supplier_prices.view|supplier_costs.view"),
                     leaf("nav.suppliers.import", "supplier-import", "suppliers.import|supplier_prices.edit"),
-                    leaf("nav.suppliers.estimates", "sales-estimates",
-                         "estimates.view|estimates.create|estimates.edit|estimates.delete"),
+                    leaf("nav.suppliers.estimates", "sales-estimates", crud("estimates")),
                 }),
-                leaf("nav.warehouse.list", "warehouse-list",
-                     "warehouses.view|warehouses.create|warehouses.edit|warehouses.delete"),
+                leaf("nav.warehouse.list", "warehouse-list", crud("warehouses")),
                 leaf("nav.warehouse.items", "warehouse-items", "warehouse_items.view|warehouse_items.manage"),
                 leaf("nav.warehouse.movements", "warehouse-movements", "warehouse_movements.view"),
                 leaf("nav.warehouse.transfers", "warehouse-transfers",
@@ -110,16 +126,11 @@ const QList<NavEntry> &staticTree()
                   "sms_templates.edit|sms_templates.delete|viber_templates.view|viber_templates.create|"
                   "viber_templates.edit|viber_templates.delete|business_cards.view|business_cards.manage", {
                 leaf("nav.marketing.pages", "website-hub",
-                     "pages.view|pages.create|pages.edit|pages.delete|dynamic_website.view|dynamic_website.edit|"
-                     "business_cards.view|business_cards.manage"),
-                leaf("nav.marketing.posts", "marketing-posts",
-                     "marketing_posts.view|marketing_posts.create|marketing_posts.edit|marketing_posts.delete"),
-                group("nav.marketing.campaigns_group", nullptr,
-                      "campaigns.view|campaigns.create|campaigns.edit|campaigns.delete|email_campaigns.view|"
-                      "email_campaigns.manage|viber_campaigns.view|viber_campaigns.manage|sms_campaigns.view|"
-                      "sms_campaigns.manage", {
-                    leaf("nav.marketing.campaigns", "marketing-campaigns",
-                         "campaigns.view|campaigns.create|campaigns.edit|campaigns.delete"),
+                     crud("pages") + anyOf("dynamic_website.view|dynamic_website.edit|business_cards.view|"
+                                           "business_cards.manage")),
+                leaf("nav.marketing.posts", "marketing-posts", crud("marketing_posts")),
+                group("nav.marketing.campaigns_group", nullptr, {
+                    leaf("nav.marketing.campaigns", "marketing-campaigns", crud("campaigns")),
                     leaf("nav.marketing.email_campaigns", "marketing-email-campaigns",
                          "email_campaigns.view|email_campaigns.manage"),
                     leaf("nav.marketing.viber_campaigns", "marketing-viber-campaigns",
@@ -127,20 +138,13 @@ const QList<NavEntry> &staticTree()
                     leaf("nav.marketing.sms_campaigns", "marketing-sms-campaigns",
                          "sms_campaigns.view|sms_campaigns.manage"),
                 }),
-                group("nav.marketing.templates", nullptr,
-                      "email_templates.view|email_templates.create|email_templates.edit|email_templates.delete|"
-                      "sms_templates.view|sms_templates.create|sms_templates.edit|sms_templates.delete|"
-                      "viber_templates.view|viber_templates.create|viber_templates.edit|viber_templates.delete", {
-                    leaf("nav.templates.email", "templates-email",
-                         "email_templates.view|email_templates.create|email_templates.edit|email_templates.delete"),
-                    leaf("nav.templates.sms", "templates-sms",
-                         "sms_templates.view|sms_templates.create|sms_templates.edit|sms_templates.delete"),
-                    leaf("nav.templates.viber", "templates-viber",
-                         "viber_templates.view|viber_templates.create|viber_templates.edit|viber_templates.delete"),
+                group("nav.marketing.templates", nullptr, {
+                    leaf("nav.templates.email", "templates-email", crud("email_templates")),
+                    leaf("nav.templates.sms", "templates-sms", crud("sms_templates")),
+                    leaf("nav.templates.viber", "templates-viber", crud("viber_templates")),
                 }),
             }),
-            group("nav.finance", "savings",
-                  "finance.view|finance.manage|finance.salaries.view|finance.salaries.manage", {
+            group("nav.finance", "savings", {
                 leaf("nav.finance.overview", "finance", "finance.view|finance.manage"),
                 leaf("nav.finance.transactions", "finance-transactions", "finance.view|finance.manage"),
                 leaf("nav.finance.recurring", "finance-recurring", "finance.view|finance.manage"),
@@ -148,39 +152,31 @@ const QList<NavEntry> &staticTree()
                 leaf("nav.finance.salaries", "finance-salaries", "finance.salaries.view|finance.salaries.manage"),
                 leaf("nav.finance.taxes", "finance-taxes", "finance.view|finance.manage"),
             }),
-            group("nav.comms", "forum", "email.view|social_messages.view|calls.view|team_chat.view", {
+            group("nav.comms", "forum", {
                 leaf("nav.comms.team_chat", "team-chat", "team_chat.view"),
                 leaf("nav.comms.email", "email-inbox", "email.view"),
                 leaf("nav.comms.social", "social-messages", "social_messages.view"),
                 leaf("nav.comms.calls", "calls", "calls.view"),
             }),
-            group("nav.automation", "bolt",
-                  "automations.view|automations.runs.view|reports.view|agents.view|agents.create|agents.edit|"
-                  "agents.delete|agents.run", {
+            group("nav.automation", "bolt", {
                 leaf("nav.automation.tasks", "automations", "automations.view"),
                 leaf("nav.automation.runs", "automation-runs", "automations.runs.view"),
                 leaf("nav.automation.reports", "reports", "reports.view"),
-                leaf("nav.agents.list", "agents", "agents.view|agents.create|agents.edit|agents.delete|agents.run"),
-                leaf("nav.agents.history", "agent-runs",
-                     "agents.view|agents.create|agents.edit|agents.delete|agents.run"),
+                leaf("nav.agents.list", "agents", crud("agents") + anyOf("agents.run")),
+                leaf("nav.agents.history", "agent-runs", crud("agents") + anyOf("agents.run")),
             }),
-            group("nav.tasks", "checklist",
-                  "tasks.view|tasks.create|tasks.edit|tasks.delete|customer_tasks.view|customer_tasks.create|"
-                  "customer_tasks.edit|customer_tasks.delete", {
-                leaf("nav.tasks.customer", "tasks-customer",
-                     "customer_tasks.view|customer_tasks.create|customer_tasks.edit|customer_tasks.delete"),
-                leaf("nav.tasks.internal", "tasks", "tasks.view|tasks.create|tasks.edit|tasks.delete"),
+            group("nav.tasks", "checklist", {
+                leaf("nav.tasks.customer", "tasks-customer", crud("customer_tasks")),
+                leaf("nav.tasks.internal", "tasks", crud("tasks")),
             }),
             group("nav.media", "perm_media",
                   "media.view|images.view|videos.view|documents.view|files.view|media_categories.view", {
-                leaf("nav.media.all", "media", "media.view|media.create|media.edit|media.delete"),
-                leaf("nav.media.images", "media-images", "images.view|images.create|images.edit|images.delete"),
-                leaf("nav.media.videos", "media-videos", "videos.view|videos.create|videos.edit|videos.delete"),
-                leaf("nav.media.documents", "media-documents",
-                     "documents.view|documents.create|documents.edit|documents.delete"),
-                leaf("nav.media.others", "media-others", "files.view|files.create|files.edit|files.delete"),
-                leaf("nav.media.categories", "media-categories",
-                     "media_categories.view|media_categories.create|media_categories.edit|media_categories.delete"),
+                leaf("nav.media.all", "media", crud("media")),
+                leaf("nav.media.images", "media-images", crud("images")),
+                leaf("nav.media.videos", "media-videos", crud("videos")),
+                leaf("nav.media.documents", "media-documents", crud("documents")),
+                leaf("nav.media.others", "media-others", crud("files")),
+                leaf("nav.media.categories", "media-categories", crud("media_categories")),
             }),
             divider(),
             group("nav.company", "business", "company.view", {
@@ -188,7 +184,7 @@ const QList<NavEntry> &staticTree()
                 leaf("nav.company.settings", "company-settings", "company.settings.manage"),
                 leaf("nav.company.translations", "translations", "translations.view|translations.manage"),
                 leaf("nav.company.custom_forms", "custom-forms", "custom_forms.manage"),
-                group("nav.billing", nullptr, "company.settings.manage", {
+                group("nav.billing", nullptr, {
                     leaf("nav.billing.subscription", "billing", "company.settings.manage"),
                     leaf("nav.billing.invoices", "billing-invoices", "company.settings.manage"),
                     leaf("nav.billing.support", "billing-support", "company.settings.manage"),
@@ -198,7 +194,7 @@ const QList<NavEntry> &staticTree()
                 leaf("nav.company.archive", "contacts-archive", "contacts.archive.view"),
                 leaf("nav.company.history", "company-changes", "company.changes.view"),
                 leaf("nav.company.roles", "roles-management", "roles.view"),
-                leaf("nav.company.users", "users", "users.view|users.create|users.edit|users.delete|teams.manage"),
+                leaf("nav.company.users", "users", crud("users") + anyOf("teams.manage")),
                 leaf("common.guide", "userguide", "guide.view"),
             }),
         };

@@ -29,6 +29,23 @@ QVBoxLayout *paddedColumn(QWidget *owner, QMargins margins, int spacing) { retur
 
 QHBoxLayout *paddedRow(QWidget *owner, QMargins margins, int spacing) { return newBox<QHBoxLayout>(owner, margins, spacing); }
 
+namespace {
+
+template <typename Box>
+Box *innerBox(QBoxLayout *owner, int spacing, int stretch)
+{
+    auto *made = new Box;
+    if (spacing != kOwnersSpacing)
+        made->setSpacing(spacing);
+    owner->addLayout(made, stretch);
+    return made;
+}
+
+} // namespace
+
+QVBoxLayout *columnIn(QBoxLayout *owner, int spacing, int stretch) { return innerBox<QVBoxLayout>(owner, spacing, stretch); }
+QHBoxLayout *rowIn(QBoxLayout *owner, int spacing, int stretch) { return innerBox<QHBoxLayout>(owner, spacing, stretch); }
+
 FlowLayout *paddedFlow(QWidget *owner, QMargins margins, int horizontalSpacing, int verticalSpacing)
 {
     auto *made = new FlowLayout(owner, horizontalSpacing, verticalSpacing);
@@ -48,11 +65,10 @@ QWidget *centred(QWidget *child, Qt::Alignment align)
 
 void addLeading(QBoxLayout *column, QWidget *child, int inset)
 {
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     line->setContentsMargins(inset, 0, inset, 0);
     line->addWidget(child);
     line->addStretch(1);
-    column->addLayout(line);
 }
 
 void centreOn(QWidget *owner, QWidget *child) { bareColumn(owner)->addWidget(child, 0, Qt::AlignCenter); }

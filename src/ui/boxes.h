@@ -19,6 +19,12 @@ QVBoxLayout *bareColumn(QWidget *owner, int spacing = 0);
 QHBoxLayout *bareRow(QWidget *owner, int spacing = 0);
 QVBoxLayout *paddedColumn(QWidget *owner, QMargins margins, int spacing);
 QHBoxLayout *paddedRow(QWidget *owner, QMargins margins, int spacing);
+// A box inside `owner`, added at its end with `stretch` (a column of texts
+// beside an icon, a row of buttons under a title). kOwnersSpacing: its items
+// are spaced as the owner's are.
+inline constexpr int kOwnersSpacing = -1;
+QVBoxLayout *columnIn(QBoxLayout *owner, int spacing = kOwnersSpacing, int stretch = 0);
+QHBoxLayout *rowIn(QBoxLayout *owner, int spacing = kOwnersSpacing, int stretch = 0);
 // Items left to right, wrapping onto new rows (ui/flow_layout.h).
 FlowLayout *paddedFlow(QWidget *owner, QMargins margins, int horizontalSpacing, int verticalSpacing);
 

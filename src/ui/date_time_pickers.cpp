@@ -53,11 +53,10 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
     QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { responsive::maybePop(panel); });
     QObject::connect(ok, &QPushButton::clicked, panel,
                      [panel, value] { responsive::closeRoute(panel, value()); });
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     actions->addWidget(cancel);
     actions->addWidget(ok);
-    column->addLayout(actions);
     return panel;
 }
 

@@ -4,19 +4,8 @@
 #include <utility>
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : ItemsLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
+    : WrappingLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
 {
-}
-
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
-
-QSize FlowLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem *item : items())
-        size = size.expandedTo(item->minimumSize());
-    const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 QSize FlowLayout::sizeHint() const
@@ -35,15 +24,8 @@ QSize FlowLayout::sizeHint() const
     return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
-void FlowLayout::setGeometry(const QRect &rect)
+int FlowLayout::arrange(const QRect &area, bool place) const
 {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int FlowLayout::arrange(const QRect &rect, bool place) const
-{
-    const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
@@ -72,6 +54,5 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
         rowHeight = qMax(rowHeight, hint.height());
     }
     placeRow();
-    const QMargins m = contentsMargins();
-    return y + rowHeight - rect.y() + m.bottom();
+    return y + rowHeight - area.y();
 }

@@ -24,3 +24,21 @@ protected:
 private:
     QList<QLayoutItem *> items_;
 };
+
+// The base of a layout that fills rows and wraps onto new ones: its height
+// follows its width, and one pass both measures and places the items.
+class WrappingLayout : public ItemsLayout
+{
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+protected:
+    using ItemsLayout::ItemsLayout;
+
+    // Places (or only measures) the items in `area`, the rect inside the
+    // margins; returns the height the rows take.
+    virtual int arrange(const QRect &area, bool place) const = 0;
+};

@@ -43,16 +43,23 @@ ImageCache::~ImageCache()
     // A download still on its way ends now: its reply would go with the network
     // manager without ever finishing, and its coroutines would wait for good.
     closing_ = true;
-    for (QNetworkReply *reply : nam_->findChildren<QNetworkReply *>())
-        reply->abort();
+    abortAll();
 }
 
 ImageCache &ImageCache::instance()
 {
     static QPointer<ImageCache> cache;
-    if (!cache)
+    if (!cache) {
         cache = new ImageCache(qApp);
+        connect(qApp, &QCoreApplication::aboutToQuit, cache, &ImageCache::abortAll);
+    }
     return *cache;
+}
+
+void ImageCache::abortAll()
+{
+    for (QNetworkReply *reply : nam_->findChildren<QNetworkReply *>())
+        reply->abort();
 }
 
 std::optional<QImage> ImageCache::cached(const QUrl &url) const

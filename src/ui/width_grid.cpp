@@ -4,7 +4,7 @@
 #include <algorithm>
 
 WidthGridLayout::WidthGridLayout(ColumnRule columns, int gap, QWidget *parent)
-    : ItemsLayout(parent), columns_(std::move(columns)), gap_(gap)
+    : WrappingLayout(parent), columns_(std::move(columns)), gap_(gap)
 {
 }
 
@@ -23,27 +23,6 @@ void WidthGridLayout::setFullWidth(QSet<int> indexes)
 
 int WidthGridLayout::columnsAt(int width) const { return std::max(1, columns_ ? columns_(width) : 1); }
 
-int WidthGridLayout::heightForWidth(int width) const
-{
-    const QMargins m = contentsMargins();
-    return arrange(QRect(0, 0, width, 0), false) + m.top() + m.bottom();
-}
-
-// The height at the narrowest width would be the minimum of every width: a
-// scroll area takes a layout's minimum as a floor, and the grid would leave
-// the space of its one-column form below it when wide. Its height comes from
-// heightForWidth; the minimum is only the largest item's.
-QSize WidthGridLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem *item : items()) {
-        if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize());
-    }
-    const QMargins m = contentsMargins();
-    return size.grownBy(m);
-}
-
 QSize WidthGridLayout::sizeHint() const
 {
     int widest = 0;
@@ -57,12 +36,6 @@ QSize WidthGridLayout::sizeHint() const
     return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
 }
 
-void WidthGridLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(contentsRect(), true);
-}
-
 QList<QRect> WidthGridLayout::placed() const
 {
     QList<QRect> rects;
@@ -71,12 +44,12 @@ QList<QRect> WidthGridLayout::placed() const
     return rects;
 }
 
-int WidthGridLayout::arrange(const QRect &rect, bool place) const
+int WidthGridLayout::arrange(const QRect &area, bool place) const
 {
-    const int width = rect.width();
+    const int width = area.width();
     const int columns = columnsAt(width);
     const int cell = columns == 1 ? width : (width - (columns - 1) * gap_) / columns;
-    int y = rect.y();
+    int y = area.y();
     int column = 0;
     int rowHeight = 0;
     bool anyRow = false;
@@ -97,7 +70,7 @@ int WidthGridLayout::arrange(const QRect &rect, bool place) const
         const int w = whole ? width : cell;
         const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
         if (place)
-            item->setGeometry(QRect(rect.x() + column * (cell + gap_), y, w, h));
+            item->setGeometry(QRect(area.x() + column * (cell + gap_), y, w, h));
         anyRow = true;
         rowHeight = std::max(rowHeight, h);
         column = whole ? columns : column + 1;
@@ -105,5 +78,5 @@ int WidthGridLayout::arrange(const QRect &rect, bool place) const
             endRow();
     }
     endRow();
-    return anyRow ? y - rect.y() - gap_ : 0;
+    return anyRow ? y - area.y() - gap_ : 0;
 }

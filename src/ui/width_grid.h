@@ -10,7 +10,7 @@
 #include <QSet>
 #include <functional>
 
-class WidthGridLayout final : public ItemsLayout
+class WidthGridLayout final : public WrappingLayout
 {
 public:
     using ColumnRule = std::function<int(int width)>;
@@ -30,15 +30,10 @@ public:
     QList<QRect> placed() const;
 
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
     QSize sizeHint() const override;
-    void setGeometry(const QRect &rect) override;
 
 private:
-    // Places (or only measures) the items in `rect`; returns the height used.
-    int arrange(const QRect &rect, bool place) const;
+    int arrange(const QRect &area, bool place) const override;
 
     ColumnRule columns_;
     int gap_;

@@ -57,7 +57,7 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
     setObjectName(QStringLiteral("aiCreateSheet"));
     auto *column = ui::paddedColumn(this, {20, 16, 20, 18}, 10);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     QLabel *heading = plainLabel(title, 16, QFont::Bold);
     heading->setObjectName(QStringLiteral("aiCreateTitle"));
     head->addWidget(heading, 1);
@@ -67,7 +67,6 @@ AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, 
             responsive::maybePop(this);
     });
     head->addWidget(close_);
-    column->addLayout(head);
 
     QLabel *hint = mutedLabel(i18n::tr("a2.tplPick"), 12);
     hint->setWordWrap(true);
@@ -205,13 +204,11 @@ QWidget *AiCreateSheet::templateRow(const AiTemplateGroup &group, const QString 
     row->setAccessibleName(title);
     auto *line = ui::paddedRow(row, {8, 6, 8, 6}, 10);
     line->addWidget(iconLabel(group.icon, group.color, 18), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    auto *texts = ui::columnIn(line, 1, 1);
     texts->addWidget(plainLabel(title, 13, QFont::DemiBold));
     QLabel *description = mutedLabel(text(group.key, tmpl, QStringLiteral("d")), 11.5);
     description->setWordWrap(true);
     texts->addWidget(description);
-    line->addLayout(texts, 1);
     HoverFeedback *feedback = HoverFeedback::attach(row, 8);
     connect(feedback, &HoverFeedback::clicked, this, [this, group, tmpl] { applyTemplate(group, tmpl); });
     return row;
@@ -282,15 +279,13 @@ AiChatSheet::AiChatSheet(QString title, QString historyPath, QString updatePath,
 {
     setObjectName(QStringLiteral("aiChatSheet"));
     auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(QStringLiteral("auto_awesome"), kSparkleViolet, 20));
     auto *heading = new ElidedLabel(title);
     heading->setObjectName(QStringLiteral("aiChatTitle"));
     heading->setFont(theme::font(16, QFont::Bold));
     head->addWidget(heading, 1);
     head->addWidget(responsive::routeCloseButton(QStringLiteral("aiChatClose"), 20, this));
-    column->addLayout(head);
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("aiChatTabs"));
@@ -319,8 +314,7 @@ QWidget *AiChatSheet::buildChatTab()
     scroll_->setWidget(content);
     column->addWidget(scroll_, 1);
 
-    auto *inputRow = new QHBoxLayout;
-    inputRow->setSpacing(8);
+    auto *inputRow = ui::rowIn(column, 8);
     input_ = new QLineEdit;
     input_->setObjectName(QStringLiteral("aiChatInput"));
     input_->setPlaceholderText(i18n::tr("a2.aiEditHint"));
@@ -345,7 +339,6 @@ QWidget *AiChatSheet::buildChatTab()
     sendSpinner_->setObjectName(QStringLiteral("aiChatSending"));
     sendSpinner_->hide();
     inputRow->addWidget(sendSpinner_);
-    column->addLayout(inputRow);
     return tab;
 }
 

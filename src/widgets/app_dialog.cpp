@@ -3,6 +3,7 @@
 #include "areas/requests/delete_reason.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
 #include "ui/close_button.h"
@@ -88,7 +89,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->setContentsMargins(20, 14, 14, 14);
     auto *titleLabel = plainLabel(title, 17, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
@@ -100,7 +101,6 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
                              .arg(theme::css(T::border)));
     QObject::connect(close, &QToolButton::clicked, route, &QDialog::reject);
     head->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(head);
     column->addWidget(makeDivider());
 
     auto *padded = new QWidget;
@@ -110,13 +110,12 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     column->addWidget(new ScrollBody(padded), 1);
 
     column->addWidget(makeDivider());
-    auto *foot = new QHBoxLayout;
+    auto *foot = ui::rowIn(column);
     foot->setContentsMargins(20, 12, 20, 12);
     foot->setSpacing(10);
     foot->addStretch(1);
     for (QPushButton *button : buttons)
         foot->addWidget(button);
-    column->addLayout(foot);
     return frame;
 }
 
@@ -295,8 +294,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
     rows->setContentsMargins(14, 12, 14, 12);
     rows->setSpacing(12);
     const auto addRow = [rows](const QString &icon, const QString &label, const QString &value, const QString &name) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        auto *row = ui::rowIn(rows, 12);
         auto *tile = new QLabel;
         tile->setFixedSize(34, 34);
         tile->setAlignment(Qt::AlignCenter);
@@ -304,8 +302,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                 .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
         row->addWidget(tile, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         auto *caption = plainLabel(label, 11.5);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         auto *shown = plainLabel(value, 13.5, QFont::DemiBold);
@@ -314,8 +311,6 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
         shown->setAccessibleName(label);
         texts->addWidget(caption);
         texts->addWidget(shown);
-        row->addLayout(texts, 1);
-        rows->addLayout(row);
     };
     if (!mail.isEmpty())
         addRow(QStringLiteral("mail_outline"), i18n::tr(QStringLiteral("billing.supportEmail")), mail,

@@ -32,11 +32,9 @@ QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWi
     row->setAccessibleName(accessibleName);
     auto *layout = ui::paddedRow(row, {10, 8, 10, 8}, 10);
     layout->addWidget(avatar);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(layout, 2, 1);
     texts->addWidget(title);
     texts->addWidget(subtitle);
-    layout->addLayout(texts, 1);
     if (trailing)
         layout->addWidget(trailing, 0, Qt::AlignTop);
     HoverFeedback *feedback = HoverFeedback::attach(row, 8);

@@ -54,10 +54,9 @@ QWidget *fullTextPanel(const QString &text, QWidget *parent)
     ok->setProperty("variant", QStringLiteral("text"));
     ok->setAccessibleName(ok->text());
     QObject::connect(ok, &QPushButton::clicked, panel, [panel] { responsive::closeRoute(panel, true); });
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     actions->addWidget(ok);
-    column->addLayout(actions);
     return panel;
 }
 

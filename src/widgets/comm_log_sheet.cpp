@@ -462,13 +462,12 @@ QWidget *CommLogSheet::buildAttachments()
     attach->setProperty("variant", QStringLiteral("outlined"));
     attach->setAccessibleName(attach->text());
     connect(attach, &QPushButton::clicked, this, [this] { utils::detached(pickFiles(), "comm log files"); });
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column);
     row->addWidget(attach);
     QLabel *hint = plainLabel(i18n::tr("comm.uploadHint"), 12.5);
     hint->setProperty("kind", QStringLiteral("muted"));
     hint->setWordWrap(true);
     row->addWidget(hint, 1);
-    column->addLayout(row);
     showFiles();
     return box;
 }

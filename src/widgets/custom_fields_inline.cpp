@@ -118,8 +118,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     outer->addWidget(card);
     auto *column = ui::paddedColumn(card, {18, 18, 18, 18}, 0);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(0);
+    auto *header = ui::rowIn(column, 0);
     header->addWidget(iconLabel(config_.icon, T::accent, 18));
     header->addSpacing(10);
     QLabel *title = plainLabel(i18n::tr(config_.titleKey), 15.5, QFont::Bold);
@@ -137,7 +136,6 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
                 [this] { utils::detached(openForm(std::nullopt), "custom field dialog"); });
         header->addWidget(add);
     }
-    column->addLayout(header);
     column->addSpacing(6);
     QLabel *description = plainLabel(i18n::tr(config_.descriptionKey), 12.5);
     description->setProperty("kind", QStringLiteral("muted"));
@@ -268,8 +266,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     auto *order = new QWidget;
     auto *orderRow = ui::bareRow(order);
     if (manage) {
-        auto *arrows = new QVBoxLayout;
-        arrows->setSpacing(0);
+        auto *arrows = ui::columnIn(orderRow, 0);
         QToolButton *up = arrowButton(QStringLiteral("cfxUp_") + suffix, QStringLiteral("keyboard_arrow_up"),
                                       QStringLiteral("cfx.moveUp"), index > 0 && !moving);
         QToolButton *down = arrowButton(QStringLiteral("cfxDown_") + suffix, QStringLiteral("keyboard_arrow_down"),
@@ -280,7 +277,6 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
         connect(down, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, 1), "custom field move"); });
         arrows->addWidget(up);
         arrows->addWidget(down);
-        orderRow->addLayout(arrows);
         orderRow->addSpacing(4);
     }
     QLabel *sort = plainLabel(QString::number(row.sortOrder), 12.5);

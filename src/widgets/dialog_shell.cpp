@@ -33,14 +33,12 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     title_ = new ElidedLabel(title);
     title_->setObjectName(QStringLiteral("dialogShellTitle"));
     setRouteTitle(this, title);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    auto *titles = ui::columnIn(header, 2, 1);
     titles->addWidget(title_);
     subtitle_ = elidedLine(QString(), 12.5, T::muted);
     subtitle_->setObjectName(QStringLiteral("dialogShellSubtitle"));
     subtitle_->hide();
     titles->addWidget(subtitle_);
-    header->addLayout(titles, 1);
     for (QWidget *action : headerActions)
         header->addWidget(action);
     header->addSpacing(4);
@@ -57,10 +55,9 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
 
     if (footer) {
         column->addWidget(makeDivider());
-        auto *bar = new QVBoxLayout;
+        auto *bar = ui::columnIn(column);
         bar->setContentsMargins(16, 10, 16, 10);
         bar->addWidget(footer);
-        column->addLayout(bar);
     }
 }
 

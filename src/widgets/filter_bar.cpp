@@ -41,7 +41,7 @@ public:
     {
         auto *column = ui::paddedColumn(this, {16, 16, 16, 16}, 12);
 
-        auto *head = new QHBoxLayout;
+        auto *head = ui::rowIn(column);
         QLabel *title = plainLabel(i18n::tr(QStringLiteral("filter.title")), 16, QFont::Medium);
         head->addWidget(title, 1);
         clearAll_ = new QPushButton(i18n::tr(QStringLiteral("filter.clearAll")));
@@ -57,7 +57,6 @@ public:
         // Room for the modal's close button in the corner.
         if (!live_)
             head->addSpacing(24);
-        column->addLayout(head);
 
         for (const FilterFieldDef &field : fields_)
             column->addWidget(makeEditor(field));

@@ -147,7 +147,7 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
 {
     auto *column = ui::bareColumn(this, 8);
 
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     header->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.items")), 12.5, QFont::Bold, T::muted));
     header->addStretch(1);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add"), &T::accent),
@@ -158,7 +158,6 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(addLine(), "add line"); });
     header->addWidget(add);
-    column->addLayout(header);
 
     empty_ = colouredLabel(i18n::tr(QStringLiteral("rec.noItems")), 13, QFont::Normal, T::muted);
     empty_->setObjectName(QStringLiteral("noLines"));
@@ -204,8 +203,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     QFrame *box = ui::roundedBox(QStringLiteral("lineBox"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {12, 8, 8, 12}, 8);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(column, 8);
     auto *title = new ElidedLabel(name.value_or(i18n::tr(QStringLiteral("rec.item"))));
     title->setObjectName(QStringLiteral("lineName"));
     title->setFont(theme::font(14, QFont::DemiBold));
@@ -220,7 +218,6 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     remove->setAccessibleName(i18n::tr(QStringLiteral("common.delete")));
     connect(remove, &QToolButton::clicked, this, [this, index] { this->remove(index); });
     top->addWidget(remove);
-    column->addLayout(top);
     return box;
 }
 
@@ -258,14 +255,13 @@ OrderItemsEditor::OrderItemsEditor(QList<OrderItem> &items, std::function<void()
     footer_ = new QWidget;
     auto *column = ui::paddedColumn(footer_, {0, 4, 0, 0}, 8);
     column->addWidget(makeDivider());
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column);
     row->addStretch(1);
     row->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.subtotal")) + QStringLiteral(": "), 14,
                               QFont::Normal, T::muted));
     subtotal_ = colouredLabel(QString(), 14, QFont::Bold, T::text);
     subtotal_->setObjectName(QStringLiteral("subtotal"));
     row->addWidget(subtotal_);
-    column->addLayout(row);
     addFooter(footer_);
     rebuild();
 }

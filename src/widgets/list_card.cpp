@@ -17,8 +17,7 @@ Card card(const QString &objectName, QWidget *leading, const QString &title, con
     tile->setAccessibleName(title);
     auto *line = ui::paddedRow(tile, {14, 10, 12, 10}, 12);
     line->addWidget(leading);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setObjectName(objectName + QStringLiteral("Title"));
     titleLabel->setFont(theme::font(14, QFont::DemiBold));
@@ -29,7 +28,6 @@ Card card(const QString &objectName, QWidget *leading, const QString &title, con
         subtitleLabel->setFont(theme::font(12.5));
         texts->addWidget(subtitleLabel);
     }
-    line->addLayout(texts, 1);
     return {tile, line};
 }
 

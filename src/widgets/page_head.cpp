@@ -77,8 +77,9 @@ bool PageHead::isStacked() const { return layout_->direction() == QBoxLayout::To
 bool PageHead::event(QEvent *event)
 {
     const bool done = QWidget::event(event);
-    // A button whose label changes (a busy state, a count) may no longer fit beside the texts.
-    if (event->type() == QEvent::LayoutRequest)
+    // A button whose label changes (a busy state, a count) may no longer fit beside the
+    // texts; nor may both once the page pads its head.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ContentsRectChange)
         arrange();
     return done;
 }
@@ -101,7 +102,8 @@ void PageHead::arrange()
             texts += leading->sizeHint().width() + textsRow_->spacing();
     }
     const int needed = texts + layout_->spacing() + flow_->sizeHint().width();
-    const bool stack = flow_->count() > 0 && width() < needed;
+    // The head's own margins (a page that pads its head) are no room for either.
+    const bool stack = flow_->count() > 0 && contentsRect().width() < needed;
     const auto direction = stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (direction == layout_->direction())
         return;

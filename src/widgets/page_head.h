@@ -3,6 +3,7 @@
 // under it) at the left and the page's own buttons at the right. While both
 // do not fit on one line the buttons stand under the texts and wrap there; a
 // title or line longer than its room is cut with an ellipsis, never clipped.
+// A page pads its head with setContentsMargins; only the room inside counts.
 
 #include <QString>
 #include <QWidget>

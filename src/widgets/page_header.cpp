@@ -24,8 +24,7 @@ PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     row->addWidget(back);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    auto *texts = ui::columnIn(row, 0, 1);
     // Cut with an ellipsis when the buttons leave too little room.
     title_ = elidedLine(QString(), 18, T::text, QFont::DemiBold);
     title_->setObjectName(QStringLiteral("pageTitle"));
@@ -34,7 +33,6 @@ PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
     subtitle_->hide();
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
-    row->addLayout(texts, 1);
 
     actions_ = new QHBoxLayout;
     actions_->setSpacing(4);

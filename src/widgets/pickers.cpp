@@ -59,8 +59,7 @@ QWidget *rowWidget(const PickerRow &row, QWidget *picker)
     auto *layout = ui::paddedRow(widget, {10, 6, 10, 6}, 12);
     if (row.avatarName)
         layout->addWidget(new InitialsAvatar(*row.avatarName, kAvatarSize));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    auto *texts = ui::columnIn(layout, 1, 1);
     ElidedLabel *title = line(row.title, 14, QFont::Medium, T::text);
     title->setObjectName(QStringLiteral("pickerRowTitle"));
     texts->addWidget(title);
@@ -69,7 +68,6 @@ QWidget *rowWidget(const PickerRow &row, QWidget *picker)
         subtitle->setObjectName(QStringLiteral("pickerRowSubtitle"));
         texts->addWidget(subtitle);
     }
-    layout->addLayout(texts, 1);
     HoverFeedback *feedback = HoverFeedback::attach(widget, 8);
     QObject::connect(feedback, &HoverFeedback::clicked, picker,
                      [picker, value = row.value] { responsive::closeRoute(picker, value); });
@@ -167,10 +165,9 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch(1);
     actions->addWidget(cancel);
-    column->addLayout(actions);
 
     lookup_ = new LookupArea(options_.path, options_.query, options_.row, this);
     connect(lookup_, &LookupArea::changed, this, &SearchPicker::showRows);

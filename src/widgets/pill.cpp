@@ -39,6 +39,14 @@ QSize Pill::sizeFor(const QString &label, bool dot)
     return {kPadX + (dot ? kDot + kDotGap : 0) + fm.horizontalAdvance(label) + kPadX, fm.height() + 2 * kPadY};
 }
 
+int Pill::widestFor(const QStringList &labels, bool dot)
+{
+    int widest = 0;
+    for (const QString &label : labels)
+        widest = qMax(widest, sizeFor(label, dot).width());
+    return widest;
+}
+
 QSize Pill::sizeHint() const { return sizeFor(label_, dot_); }
 
 QString Pill::shownLabel() const

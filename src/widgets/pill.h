@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class Pill final : public QWidget
@@ -26,6 +27,9 @@ public:
 
     // The size a pill of `label` takes: its whole label, never cut.
     static QSize sizeFor(const QString &label, bool dot);
+    // The width of the widest pill of `labels`: a column at least this wide cuts
+    // none of them; 0 for no labels.
+    static int widestFor(const QStringList &labels, bool dot);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

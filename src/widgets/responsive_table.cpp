@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace rtable;
@@ -265,12 +266,20 @@ int ResponsiveTable::Data::naturalWidth(int column)
 
 int ResponsiveTable::Data::pillWidth(int column)
 {
+    // A pill alone in its cell is measured with the others of the column; one with a
+    // second pill or buttons beside it, with them.
+    QStringList alone[2];
     int widest = 0;
     for (int row = 0; row < setup.rowCount; ++row) {
         const TableCell &c = cell(row, column);
-        if (c.pill)
+        if (!c.pill)
+            continue;
+        if (!c.nextPill && c.actions.isEmpty())
+            alone[c.pill->dot ? 1 : 0].append(c.pill->label);
+        else
             widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
     }
+    widest = std::max({widest, Pill::widestFor(alone[0], false), Pill::widestFor(alone[1], true)});
     return widest > 0 ? widest + 2 * kEdgePad : 0;
 }
 

@@ -35,14 +35,13 @@ public:
         column->addWidget(title);
         for (int i = 0; i < group.variations.size(); ++i)
             column->addWidget(card(group, i));
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = ui::rowIn(column);
         buttons->addStretch();
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("ruleTplCancel"));
         cancel->setProperty("variant", QStringLiteral("text"));
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         buttons->addWidget(cancel);
-        column->addLayout(buttons);
     }
 
 private:
@@ -55,13 +54,11 @@ private:
         card->setAccessibleDescription(v.description);
         auto *row = ui::paddedRow(card, {12, 10, 12, 10}, 12);
         row->addWidget(iconLabel(group.icon, group.color, 20), 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         texts->addWidget(wrappedLabel(v.label, 13.5, QFont::DemiBold));
         QLabel *description = wrappedLabel(v.description, 12);
         description->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         texts->addWidget(description);
-        row->addLayout(texts, 1);
         connect(HoverFeedback::attach(card, 10), &HoverFeedback::clicked, this,
                 [this, index] { responsive::closeRoute(this, index); });
         return card;

@@ -195,8 +195,7 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
         auto *icon = new QLabel;
         icon->setPixmap(icons::icon(event.icon, event.isCustomer ? palette::amber : palette::violet).pixmap(20, 20));
         row->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto *texts = ui::columnIn(row, 1, 1);
         auto *name = new ElidedLabel(event.title);
         name->setFont(theme::font(14));
         texts->addWidget(name);
@@ -204,7 +203,6 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
         QLabel *sub = plainLabel(i18n::fmtTime(event.when) + QStringLiteral(" · ") + kind, 12);
         sub->setStyleSheet(colorRule(T::muted));
         texts->addWidget(sub);
-        row->addLayout(texts, 1);
         QObject::connect(HoverFeedback::attach(line, 8), &HoverFeedback::clicked, line,
                          [line, i] { responsive::closeRoute(line, int(i)); });
         column->addWidget(line);
@@ -353,8 +351,7 @@ bool ScheduleCalendar::isWide() const { return width() - 2 * kPadding >= kWideWe
 
 void ScheduleCalendar::buildHeader(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
+    auto *row = ui::rowIn(column, 4);
     QToolButton *back = ui::iconButton(QStringLiteral("calBack"), QStringLiteral("chevron_left"),
                                        i18n::tr(QStringLiteral("common.previous")));
     connect(back, &QToolButton::clicked, this, [this] { step(-1); });
@@ -384,7 +381,6 @@ void ScheduleCalendar::buildHeader(QVBoxLayout *column)
                 [this](const QString &value) { setMonthView(value == u"month"); });
         row->addWidget(viewSwitch_);
     }
-    column->addLayout(row);
 }
 
 void ScheduleCalendar::step(int delta)
@@ -524,8 +520,7 @@ QWidget *ScheduleCalendar::monthCell(QDate day)
     cell->setFixedHeight(kMonthCellHeight);
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *column = ui::paddedColumn(cell, {6, 5, 6, 5}, 3);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(4);
+    auto *top = ui::rowIn(column, 4);
     QLabel *number = plainLabel(QString::number(day.day()), 12.5, QFont::Bold);
     number->setObjectName(QStringLiteral("calDayNumber"));
     if (isToday)
@@ -539,7 +534,6 @@ QWidget *ScheduleCalendar::monthCell(QDate day)
         more->setStyleSheet(colorRule(T::muted));
         top->addWidget(more);
     }
-    column->addLayout(top);
     for (qsizetype i = 0; i < qMin<qsizetype>(kTinyChips, events.size()); ++i)
         column->addWidget(eventChip(events.at(i), true));
     column->addStretch(1);

@@ -82,8 +82,7 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
                             .arg(theme::css(theme::withOpacity(card.color, 0.12))));
     row->addWidget(tile);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     texts->addStretch(1);
     auto *value = new FitText(card.value, theme::font(22, QFont::Bold));
     value->setObjectName(QStringLiteral("statValue"));
@@ -95,7 +94,6 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(label);
     texts->addStretch(1);
-    row->addLayout(texts, 1);
     return frame;
 }
 

@@ -71,11 +71,8 @@ Pill *supPill(const QString &status)
 
 QWidget *supPillColumn(Pill *pill, const QStringList &labels)
 {
-    int width = 110;
-    for (const QString &label : labels)
-        width = qMax(width, Pill::sizeFor(label, pill->hasDot()).width());
     auto *box = new QWidget;
-    box->setFixedWidth(width);
+    box->setFixedWidth(qMax(110, Pill::widestFor(labels, pill->hasDot())));
     ui::bareRow(box)->addWidget(pill, 0, Qt::AlignLeft);
     return box;
 }

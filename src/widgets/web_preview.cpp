@@ -731,7 +731,7 @@ void WebPreview::rebuildFallback()
         divider->setFixedHeight(1);
         column->addWidget(divider);
 
-        auto *row = new QHBoxLayout;
+        auto *row = ui::rowIn(column);
         row->setContentsMargins(10, 4, 4, 4);
         if (params_.fallbackNote.isEmpty()) {
             row->addStretch(1);
@@ -745,7 +745,6 @@ void WebPreview::rebuildFallback()
         QPushButton *open = textButton(QStringLiteral("webPreviewOpen"), QStringLiteral("open_in_new"), label);
         connect(open, &QPushButton::clicked, this, &WebPreview::openInBrowser);
         row->addWidget(open);
-        column->addLayout(row);
     }
     stack_->addWidget(fallback_);
     stack_->setCurrentWidget(fallback_);

@@ -9,6 +9,8 @@
 
 namespace test::terms {
 
+using test::quoted;
+
 inline const QString kTerms = QStringLiteral("/api/v1/company/settings/autotranslate-terms");
 inline const QString kTermsList = QStringLiteral("/api/v1/company/settings/autotranslate-terms/list");
 

@@ -92,6 +92,14 @@ Outcome<T> await(QCoro::Task<T> task, int timeoutMs = 15000)
     return state->outcome;
 }
 
+// Checks that a task ended (no exception, no time-out) with that value.
+template <typename T>
+void expectValue(const Outcome<T> &outcome, const typename Outcome<T>::Value &wanted)
+{
+    QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+    QCOMPARE(*outcome.value, wanted);
+}
+
 namespace detail {
 
 inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)

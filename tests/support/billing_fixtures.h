@@ -4,11 +4,20 @@
 // plans, a wallet with packages, a page of credit history, billing records
 // and a ticket with its thread.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
+
+#include "i18n/i18n.h"
 
 #include <QString>
 
 namespace test::billing {
+
+using test::ScriptedReply;
+using test::quoted;
+
+// The interface text of a catalogue key.
+inline QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 inline const QString kMe = QStringLiteral("/api/v1/billing/me");
 inline const QString kPlans = QStringLiteral("/api/v1/billing/plans");
@@ -96,5 +105,13 @@ inline Json threadReply(const char *status = "pending_admin")
 }
 
 inline Json ok() { return quoted(R"({"success": true})"); }
+
+// The server's replies to the subscription page's first two requests: the
+// account `me` and the plans.
+inline void serveAccount(FakeServer &server, const Json &me = meReply())
+{
+    server.onJson(QStringLiteral("GET"), kMe, me);
+    server.onJson(QStringLiteral("GET"), kPlans, plansReply());
+}
 
 } // namespace test::billing

@@ -6,10 +6,14 @@
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 
+#include "i18n/area_texts.h"
+#include "models/contact.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace test::bulk_message {
 
@@ -21,6 +25,24 @@ inline const QString kJobRecipientsPath = QStringLiteral("/api/v1/email-jobs/12/
 
 // Single quotes stand for double ones.
 inline Json quoted(const char *text) { return j(QByteArray(text).replace('\'', '"')); }
+
+// The job poll as the tests speed it up.
+inline constexpr int kFastPollMs = 5;
+inline constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
+
+// A text of the contacts' catalogue.
+inline QString c2(const char *key) { return i18n::contactsText(key); }
+
+// Contact `id`, named "C<id>", with that e-mail and mobile.
+inline Contact contact(qint64 id, const char *email, const char *mobile)
+{
+    Contact c;
+    c.id = id;
+    c.firstName = QStringLiteral("C") + QString::number(id);
+    c.email = QString::fromUtf8(email);
+    c.mobile = QString::fromUtf8(mobile);
+    return c;
+}
 
 struct Server {
     Json emailSenders = envelope(Json::array());

@@ -1,16 +1,26 @@
 #pragma once
-// The routes and stored data of company administration the tests share: a
-// settings map with keys of every kind, a profile with its story texts, and
-// a key list of the AI providers.
+// The routes and stored data of company administration the tests share (a
+// settings map with keys of every kind, a profile with its story texts, a
+// key list of the AI providers) and the screen fixture of the company's pages.
 
+#include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
+
+#include "areas/company/company_settings_area.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <memory>
 
 namespace test::company {
+
+// The JSON helpers every company test reads and writes bodies with.
+using test::dumped;
+using test::quoted;
 
 inline const QString kSettings = QStringLiteral("/api/v1/company/settings");
 inline const QString kProfile = QStringLiteral("/api/v1/company/profile");
@@ -80,6 +90,15 @@ inline Json oneSetting(const char *key, Json value)
 // The server refusing a save of the settings.
 inline Json settingsRefusal() { return quoted("{'success': false, 'error': 'Settings are locked'}"); }
 
+// The server's settings over `map`, taking every save (200) or refusing it
+// with that status.
+inline void serveSettings(FakeServer &server, const Json &map, int putStatus = 200)
+{
+    server.onJson(QStringLiteral("GET"), kSettings, envelope(map));
+    server.onJson(QStringLiteral("PUT"), kSettings, putStatus == 200 ? envelope(Json::object()) : settingsRefusal(),
+                  putStatus);
+}
+
 // A body written with single quotes, as the JSON text it is sent as.
 inline QString bodyText(const char *text) { return dumped(quoted(text)); }
 
@@ -91,5 +110,35 @@ inline QStringList bodyTexts(const QList<RecordedRequest> &requests)
         bodies.append(dumped(request.json.value_or(Json())));
     return bodies;
 }
+
+// The screen fixture with what the company's pages and areas add to it.
+class PageFixture : public ScreenFixture
+{
+protected:
+    // A fresh client, signed in as a manager of the company's settings.
+    [[nodiscard]] bool startAsSettingsManager()
+    {
+        startClient();
+        return signIn(QStringLiteral("manager"), {QStringLiteral("company.settings.manage")});
+    }
+
+    // `area`, a new settings area loaded from what the server holds.
+    void loadSettings(std::unique_ptr<CompanySettingsArea> &area)
+    {
+        area = std::make_unique<CompanySettingsArea>();
+        const Outcome<void> loaded = await(area->load());
+        QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
+    }
+
+    // Waits until the client has taken every reply and `page`'s area has
+    // loaded, and what the load queued has run.
+    template <typename Page>
+    void waitLoaded(Page *page)
+    {
+        QVERIFY(taken->waitForIdle());
+        QTRY_VERIFY(!page->area()->isLoading());
+        drainEvents();
+    }
+};
 
 } // namespace test::company

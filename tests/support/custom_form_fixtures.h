@@ -1,16 +1,23 @@
 #pragma once
 // The forms the custom-forms tests share: a company's "Properties" with a
-// choice, bounds, GPS points and a relation to "Builders", and the paths of
-// the designer's calls.
+// choice, bounds, GPS points and a relation to "Builders", the paths of the
+// designer's calls, and the fixtures of a client signed in as a designer.
 
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <utility>
 
 namespace test::custom_forms {
+
+// What every custom-forms test reads with.
+using namespace test::verbs;
+using test::dumped;
+using test::quoted;
 
 inline const QString kForms = QStringLiteral("/api/v1/custom-forms");
 inline const QString kMenu = QStringLiteral("/api/v1/custom-forms/menu");
@@ -127,5 +134,36 @@ inline Json relationReply(const QList<std::pair<qint64, QString>> &rows)
     }
     return envelope(list);
 }
+
+// A custom-forms test against the fake server.
+class CustomFormsFixture : protected ScreenFixture
+{
+protected:
+    // Signs in as a manager who may design the forms.
+    [[nodiscard]] bool signInAsDesigner()
+    {
+        return signIn(QStringLiteral("manager"), {QStringLiteral("custom_forms.manage")});
+    }
+    // Before each case: a fresh client, signed in as a designer.
+    [[nodiscard]] bool startAsDesigner()
+    {
+        startClient();
+        return signInAsDesigner();
+    }
+};
+
+// A test of an area without a window: the area goes before the client.
+template <typename Area>
+class CustomFormsAreaFixture : protected CustomFormsFixture
+{
+protected:
+    std::unique_ptr<Area> area_;
+
+    void endAreaCase()
+    {
+        area_.reset();
+        endClient();
+    }
+};
 
 } // namespace test::custom_forms

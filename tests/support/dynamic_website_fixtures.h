@@ -6,8 +6,8 @@
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "session_fixtures.h"
+#include "upload_fixtures.h"
 
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,15 +24,7 @@ inline const QString kUpload = QStringLiteral("/api/v1/media/upload");
 inline const QString kPreviewHome = QStringLiteral("/api/v1/dynamic-website/preview/home");
 inline const QString kEdit = QStringLiteral("dynamic_website.edit");
 
-// A small picture file named `name` in `dir` to upload; its path, empty when it could not be written.
-inline QString pictureFile(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("\x89PNG\r\n") != 6)
-        return QString();
-    return path;
-}
+using uploads::pictureFile;
 
 inline Json siteConfig()
 {

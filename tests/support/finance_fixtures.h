@@ -6,14 +6,77 @@
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+
+#include "i18n/i18n.h"
+#include "ui/file_dialogs.h"
 #include "utils/json.h"
+#include "widgets/app_dialog.h"
 
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace test::finance {
+
+// A catalogue text by its key.
+inline QString text(const char *key) { return i18n::tr(key); }
+// The badge icon a dialog of that type shows.
+inline QString iconOf(ConfirmType type) { return app_dialog::styleFor(type).icon; }
+// A reply listing the rows of that JSON text.
+inline Json listReply(const QByteArray &rows) { return envelope(j(rows)); }
+
+// Save dialogs answer as cancelled and leave the file name they proposed in `*proposed`.
+inline void keepProposedNames(QString *proposed)
+{
+    file_dialogs::setSaveDialog([proposed](QWidget *, const QString &, const QString &name, const QString &) {
+        *proposed = name;
+        return QString();
+    });
+}
+
+// The name an export of that stem takes when the server names none: "<stem>-<today>.csv".
+inline QString todaysCsv(const char *stem)
+{
+    return QString::fromLatin1(stem) + u'-' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+}
+
+// An exported CSV, named by a Content-Disposition unless `disposition` is empty.
+inline ScriptedReply csvExport(const QByteArray &disposition)
+{
+    ScriptedReply csv = ScriptedReply::raw("date,amount\n", 200, "text/csv");
+    return disposition.isEmpty() ? csv : csv.withHeader("Content-Disposition", disposition);
+}
+
+// What every finance test reads: how many requests went to a route.
+class FinanceFixture : protected ScreenFixture
+{
+protected:
+    int count(const QString &method, const QString &path) const { return int(requests(method, path).size()); }
+
+    // A save the form refused: `warning` at the input named `fault` (as every
+    // form says it), no alert, and nothing sent to `path`.
+    void expectRefusedAt(const QString &fault, const QString &warning, const QString &path)
+    {
+        QTRY_COMPARE(faultShown(inRoute<QWidget>(fault)), warning);
+        QVERIFY(!dialog());
+        QVERIFY(idle());
+        QCOMPARE(count(verbs::POST, path), 0);
+    }
+};
+
+// A finance test without a window: the texts in English, a fresh client for each case.
+class FinanceAreaCase : public QObject, protected FinanceFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { useEnglishLight(this); }
+    void init() { startClient(); }
+    void cleanup() { endClient(); }
+};
 
 inline const QString kOverview = QStringLiteral("/api/v1/finance/overview");
 inline const QString kAccounts = QStringLiteral("/api/v1/finance/accounts");

@@ -4,6 +4,8 @@
 #include "utils/json.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -31,6 +33,15 @@ inline Json arrayOf(const QList<Json> &items)
     for (const Json &item : items)
         array.push_back(item);
     return array;
+}
+
+// The keys of a JSON object, in its order.
+inline QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    return keys;
 }
 
 // An optional as a QVariant, so QCOMPARE can show "absent" as an invalid value.

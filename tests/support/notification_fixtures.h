@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <optional>
 
 namespace test::notifications {
@@ -75,6 +77,40 @@ inline void scriptFirstLoadFailing(FakeServer &server, bool actionsOk, bool noti
     server.on(GET, kNotifications, notificationsOk ? ScriptedReply::json(notifications) : ScriptedReply::raw("<html>", 502));
     server.onJson(GET, kActions, actions);
     server.onJson(GET, kNotifications, notifications);
+}
+
+// The two ends of a change: taken by the server (a case named `taken`) or refused.
+inline void addChangeOutcomes(const char *taken)
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow(taken) << true;
+    QTest::newRow("refused") << false;
+}
+
+// The cases of scriptFirstLoadFailing: one list failing or both, and the
+// rows then shown ("sched-9", "system-5"), each with `unread` after it.
+inline void addFirstLoadFailures(const QString &unread = QString())
+{
+    QTest::addColumn<bool>("actionsOk");
+    QTest::addColumn<bool>("notificationsOk");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("notifications fail") << true << false << QStringList{QStringLiteral("sched-9") + unread};
+    QTest::newRow("actions fail") << false << true << QStringList{QStringLiteral("system-5") + unread};
+    QTest::newRow("both fail") << false << false << QStringList{};
+}
+
+// The current case of addFirstLoadFailures, scripted on `server`.
+struct FirstLoadFailure {
+    bool bothFail = false;
+    QStringList rows;   // shown after the first load
+};
+inline FirstLoadFailure scriptFirstLoadCase(FakeServer &server)
+{
+    QFETCH(bool, actionsOk);
+    QFETCH(bool, notificationsOk);
+    QFETCH(QStringList, rows);
+    scriptFirstLoadFailing(server, actionsOk, notificationsOk);
+    return {!actionsOk && !notificationsOk, rows};
 }
 
 } // namespace test::notifications

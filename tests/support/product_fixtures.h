@@ -1,8 +1,13 @@
 #pragma once
-// What the product tests share: the served paths and catalogue rows.
+// What the product tests share: the served paths, catalogue rows, and the
+// start of a case.
 
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
+
+#include "custom_fields/cache.h"
+#include "services/product_field_visibility.h"
 #include "utils/json.h"
 
 #include <QList>
@@ -17,6 +22,7 @@ inline const QString kBulk = QStringLiteral("/api/v1/products/bulk-delete");
 inline const QString kExport = QStringLiteral("/api/v1/products/export");
 inline const QString kSettings = QStringLiteral("/api/v1/company/settings");
 inline const QString kFields = QStringLiteral("/api/v1/custom-fields");
+inline const QString kUpload = QStringLiteral("/api/v1/products/upload-media");
 inline const QStringList kEveryRight = {QStringLiteral("products.view"), QStringLiteral("products.create"),
                                         QStringLiteral("products.edit"), QStringLiteral("products.delete")};
 inline const char *const kTwoCategories = R"({"success": true, "data": [
@@ -61,5 +67,19 @@ inline QList<RecordedRequest> pageLoads(const QList<RecordedRequest> &catalogueR
     }
     return loads;
 }
+
+// A product test's fixture.
+class ProductFixture : protected ScreenFixture
+{
+protected:
+    // Before each case: a fresh client, and neither the custom fields nor the
+    // product fields' visibility an earlier case left in the process.
+    void startProductCase()
+    {
+        startClient();
+        CustomFieldsCache::clear();
+        ProductFieldVisibility::reset();
+    }
+};
 
 } // namespace test::products

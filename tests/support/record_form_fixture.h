@@ -357,4 +357,15 @@ private:
     QList<Route> scripted_;
 };
 
+// A form test: the session once per executable, a fresh window for each case.
+class RecordFormCase : public QObject, protected RecordFormBench
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(startSession()); }
+    void init() { QVERIFY(startCase()); }
+    void cleanup() { endCase(); }
+};
+
 } // namespace forms_test

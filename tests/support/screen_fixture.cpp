@@ -4,6 +4,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/network_image.h"
 #include "ui/snack_bar.h"
 #include "widgets/form/field_problems.h"
 
@@ -13,12 +14,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace test {
+
+void confirmAnswerRows()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
 
 Json pageReply(const Json &rows, int page, int pages, qint64 total)
 {
@@ -83,6 +92,9 @@ void ScreenFixture::startClient()
 
 void ScreenFixture::endClient()
 {
+    // No picture download outlives its test: one still under way at exit leaves
+    // Qt's network thread holding its side of the request.
+    ImageCache::instance().abortAll();
     window.reset();
     state.reset();
     taken.reset();
@@ -219,6 +231,16 @@ bool ScreenFixture::answerDialogAndWait(bool confirm) const
     return QTest::qWaitFor([&] { return !open; });
 }
 
+void ScreenFixture::closeWhatIsOpen() const
+{
+    for (int i = 0; i < 8 && window && route(); ++i) {
+        route()->reject();
+        drainEvents();
+    }
+    while (window && dialog())
+        QVERIFY(answerDialogAndWait(false));
+}
+
 void ScreenFixture::choose(QComboBox *box, int index)
 {
     QVERIFY(box);
@@ -232,6 +254,27 @@ void ScreenFixture::chooseData(QComboBox *box, const QVariant &value)
     const int index = box->findData(value);
     QVERIFY2(index >= 0, qPrintable(value.toString()));
     choose(box, index);
+}
+
+void ScreenFixture::chooseText(QComboBox *box, const QString &text)
+{
+    QVERIFY(box);
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    choose(box, index);
+}
+
+void ScreenFixture::typeInto(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void ScreenFixture::clickOn(QAbstractButton *button)
+{
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList ScreenFixture::textsOf(const QList<QLabel *> &labels)

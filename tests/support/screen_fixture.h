@@ -22,8 +22,10 @@
 #include <optional>
 
 class QAccessibleInterface;
+class QAbstractButton;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QVariant;
 
 namespace test {
@@ -68,6 +70,17 @@ W *shownChild(const QWidget *root, const QString &name = QString())
     }
     return nullptr;
 }
+
+// The child of `root` of that name and type; none while there is no root.
+template <typename W = QWidget>
+W *childOf(const QWidget *root, const QString &name)
+{
+    return root ? root->findChild<W *>(name) : nullptr;
+}
+
+// The rows of a case that a confirm dialog answers: "confirmed" and
+// "cancelled", in a bool column "confirm".
+void confirmAnswerRows();
 
 // Every shown child of that name and type, in tree order.
 template <typename W = QWidget>
@@ -177,6 +190,10 @@ protected:
     // then the code that awaited the answer has acted on it (up to its next
     // wait). False when no dialog is shown or it does not go.
     [[nodiscard]] bool answerDialogAndWait(bool confirm) const;
+    // Every route left open over the window rejected and every dialog
+    // declined, each gone before the next (none when no window is shown); a
+    // route that will not close does not hold the case up.
+    void closeWhatIsOpen() const;
     // The message of that dialog; empty when none is shown.
     QString dialogMessage() const;
     // Waits for a dialog, presses its confirm (or OK) button and waits for it to go.
@@ -185,6 +202,12 @@ protected:
     // `activated` fires. By its index, or by its data (which must be there).
     static void choose(QComboBox *box, int index);
     static void chooseData(QComboBox *box, const QVariant &value);
+    // ... or by its text (which must be there).
+    static void chooseText(QComboBox *box, const QString &text);
+    // Types `text` into an input as a person does, over what it held.
+    static void typeInto(QLineEdit *edit, const QString &text);
+    // Clicks a button with the mouse; it must be there.
+    static void clickOn(QAbstractButton *button);
     // The labels' texts, in order.
     static QStringList textsOf(const QList<QLabel *> &labels);
     // The node of an accessible tree under `root` (a table's row action, "Edit

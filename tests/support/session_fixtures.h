@@ -12,6 +12,7 @@
 #include "utils/json.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace test {
 
@@ -97,6 +98,16 @@ inline bool storeToken(const QString &token, const QString &key = ApiClient::tok
 {
     KeyValueStore::instance().setBool(ApiClient::sessionStoredKey(), true);
     return await(CredentialStore::instance().write(key, token)).ok();
+}
+
+// The client started again as on a run that finds `token` stored (none: no
+// token at all), then speaking to `origin`; false when its store failed it.
+[[nodiscard]] inline bool restartClientWith(const std::optional<QString> &token, const QString &origin)
+{
+    const bool stored = token ? storeToken(*token) : await(CredentialStore::instance().remove(ApiClient::tokenKey())).ok();
+    const bool started = stored && await(ApiClient::instance().init()).ok();
+    ApiClient::instance().setBaseUrl(origin);
+    return started;
 }
 
 // The bootstrap data with the members of `extra` (users, statuses, ...) added

@@ -1,13 +1,17 @@
 #pragma once
 // The routes and replies the supplier tests share: the module's paths below
-// the API's root, the active suppliers with their price lists, and preview
-// replies of a chosen shape.
+// the API's root, the active suppliers with their price lists, preview
+// replies of a chosen shape, and the pages' fixture.
 
 #include "fake_server.h"
+#include "file_fixtures.h"
 #include "json_fixtures.h"
+#include "replies_taken.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 
-#include <QFile>
+#include "screens/suppliers/supplier_detail_screen.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +39,8 @@ inline QString versionAt(int versionId, const QString &tail = QString())
 {
     return kSuppliers + QStringLiteral("/price-list-versions/") + QString::number(versionId) + tail;
 }
+// Supplier 7, whose detail the pages' tests open.
+inline const QString kSupplier7 = kSuppliers + QStringLiteral("/7");
 inline QString jobOf(const QString &batch) { return QStringLiteral("/api/company/suppliers/imports/") + batch; }
 inline QString commitOf(const QString &batch) { return jobOf(batch) + QStringLiteral("/commit"); }
 
@@ -104,25 +110,29 @@ struct PickedCsv {
     QTemporaryDir dir;
     QString path;
 
-    PickedCsv() : path(dir.filePath(QStringLiteral("prices.csv")))
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("SKU,Product_Name,Price\nA-1,Cement,3900\n");
-    }
+    PickedCsv() : path(writtenFile(dir, QStringLiteral("prices.csv"), "SKU,Product_Name,Price\nA-1,Cement,3900\n")) {}
 };
 
 // Picked image files in a folder of their own, gone with it.
 struct PickedPictures {
     QTemporaryDir dir;
 
-    QString add(const QString &name)
+    QString add(const QString &name) { return writtenFile(dir, name, "\x89PNG\r\n\x1a\n"); }
+};
+
+// A test of the supplier pages.
+class SupplierPagesFixture : protected ScreenFixture
+{
+protected:
+    // Signs in as staff with those rights and places the detail of supplier
+    // 7, once its `record` has come; null when either fails.
+    SupplierDetailScreen *openSupplier(const QStringList &rights, const Json &record)
     {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("\x89PNG\r\n\x1a\n");
-        return path;
+        if (!signIn(QStringLiteral("staff"), rights))
+            return nullptr;
+        server->onJson(verbs::GET, kSupplier7, envelope(record));
+        auto *screen = place(new SupplierDetailScreen(7, window.get()));
+        return taken->waitFor(verbs::GET, kSupplier7, 1) ? screen : nullptr;
     }
 };
 

@@ -21,6 +21,16 @@ inline const QString kTask42 = QStringLiteral("/api/v1/tasks/42");
 // (made when asked for: the tests set the zone first).
 inline QDateTime kNow() { return QDateTime(QDate(2025, 3, 5), QTime(9, 0)); }
 
+// The bootstrap's users: 7 Ann Bee (signed in), 8 Bob Cho and 9 (e-mail only).
+inline Json companyUsers()
+{
+    Json data = Json::object();
+    data["users"] = j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
+                          {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
+                          {"id": 9, "email": "cid@shop.am"}])");
+    return data;
+}
+
 inline QString local(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 inline Json task(qint64 id, const QString &title, const QString &status, const QString &priority = QStringLiteral("medium"),

@@ -3,12 +3,17 @@
 // the signed-in user 7 and others), user teams with a parent and a manager,
 // roles, the permission catalogue and role templates.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
 #include <QString>
 
 namespace test::team {
+
+// The JSON helpers every team test reads and writes rows with.
+using test::dumped;
+using test::quoted;
 
 inline const QString kUsers = QStringLiteral("/api/v1/users");
 inline const QString kUserTeams = QStringLiteral("/api/v1/user-teams");
@@ -81,6 +86,14 @@ inline Json templates()
          'permissions_count': 2},
         {'id': 32, 'template_key': 'staff', 'role_name': 'Staff', 'permissions_count': 1}
     ])");
+}
+
+// The server's replies to the team page's loads: the users, and the user
+// teams `teamsReply` (the rows of teams() by default).
+inline void serveTeam(FakeServer &server, const Json &teamsReply = envelope(teams()))
+{
+    server.onJson(QStringLiteral("GET"), kUsers, envelope(users()));
+    server.onJson(QStringLiteral("GET"), kUserTeams, teamsReply);
 }
 
 inline Json idList(std::initializer_list<int> ids)

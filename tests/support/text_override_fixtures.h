@@ -1,8 +1,9 @@
 #pragma once
 // The interface texts the tests of the company's own wording edit: a small
 // catalogue in place of the built-in one (so the keys and their defaults are
-// known), the routes of the overrides, and a load reply.
+// known), the routes of the overrides, and the replies of a load.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
@@ -14,8 +15,12 @@
 
 namespace test::texts {
 
+using test::quoted;
+
 inline const QString kTranslations = QStringLiteral("/api/v1/company/translations");
 inline const QString kRuntime = QStringLiteral("/api/v1/company/translations/runtime");
+// The right to edit the texts.
+inline const QString kManage = QStringLiteral("translations.manage");
 
 // The English texts of the catalogue: the named keys, and `generated` more
 // keys "gen.k000", "gen.k001", ... with the text "Generated 0", ...
@@ -56,6 +61,14 @@ inline Json overridesReply(const char *lang, const Json &overrides, const Json &
     data["overrides"] = overrides;
     data["override_counts"] = counts;
     return envelope(data);
+}
+
+// The server's replies to a load for "en": these overrides and counts, and no
+// overrides in force yet.
+inline void serveLoad(FakeServer &server, const Json &overrides, const Json &counts = Json::object())
+{
+    server.onJson(QStringLiteral("GET"), kTranslations, overridesReply("en", overrides, counts));
+    server.onJson(QStringLiteral("GET"), kRuntime, envelope(quoted("{'overrides': {}}")));
 }
 
 } // namespace test::texts

@@ -94,8 +94,7 @@ QWidget *AgentCard::buildTop(const Agent &agent)
                                       agent_screens::hexColor(agent.avatarColor.value_or(QString())));
     avatar->setObjectName(QStringLiteral("agentAvatar"));
     row->addWidget(avatar, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setMaxLines(2);
     titleLabel->setObjectName(QStringLiteral("agentTitle"));
@@ -104,7 +103,6 @@ QWidget *AgentCard::buildTop(const Agent &agent)
     ElidedLabel *name = elided(QStringLiteral("agentName"), agent.name);
     name->setProperty("kind", QStringLiteral("muted"));
     texts->addWidget(name);
-    row->addLayout(texts, 1);
     const QString &status = agent.status;
     row->addWidget(agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.st.") + status)), 0, Qt::AlignTop);
     return top;

@@ -282,14 +282,12 @@ QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QW
 {
     auto *section = new QWidget;
     auto *column = ui::bareColumn(section, 8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(icon, QColor::fromRgba(kAccent), 16));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    column->addLayout(head);
     if (!hint.isEmpty())
         column->addWidget(hintLabel(hint));
     column->addWidget(content);

@@ -419,8 +419,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
     auto *row = ui::paddedRow(card, {12, 8, 12, 8}, 12);
     row->addWidget(new InitialsAvatar(agent_screens::avatarLetter(name), 34, QColor::fromRgba(kAccent)));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     texts->addStretch(1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setObjectName(QStringLiteral("agentRunTitle"));
@@ -442,7 +441,6 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
     agent_screens::setInk(sub, error.isEmpty() ? T::muted : red());
     texts->addWidget(sub);
     texts->addStretch(1);
-    row->addLayout(texts, 1);
     row->addWidget(neutralChip(i18n::tr(QStringLiteral("ag.trig.") + run.triggeredBy)));
     row->addWidget(agent_screens::statusChip(run.status, i18n::tr(QStringLiteral("ag.rs.") + run.status)));
 

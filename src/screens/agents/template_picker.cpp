@@ -240,8 +240,7 @@ QWidget *TemplatePicker::templateCard(const AgentTemplate &tmpl, double width)
     const QString name = agent_screens::tplText(tmpl, QStringLiteral("name"));
     card->setAccessibleName(name);
     auto *column = ui::paddedColumn(card, {14, 13, 14, 13}, 6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(agent_screens::faIcon(tmpl.icon), QColor::fromRgba(kAccent), 16),
                     0, Qt::AlignTop);
     auto *title = new ElidedLabel(name);
@@ -250,7 +249,6 @@ QWidget *TemplatePicker::templateCard(const AgentTemplate &tmpl, double width)
     title->setFont(theme::font(13, QFont::Bold));
     agent_screens::setInk(title, QColor::fromRgba(0xFF1E293B));
     head->addWidget(title, 1);
-    column->addLayout(head);
     auto *desc = new ElidedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")));
     desc->setMaxLines(3);
     desc->setLineHeight(1.45);

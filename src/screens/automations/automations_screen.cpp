@@ -11,6 +11,7 @@
 #include "screens/automations/runs.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
@@ -475,12 +476,9 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(4);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
+    auto *head = ui::rowIn(column, 4);
+    auto *texts = ui::columnIn(head, 2, 1);
+    auto *nameRow = ui::rowIn(texts, 8);
     name_ = new ElidedLabel;
     name_->setObjectName(QStringLiteral("automationName"));
     name_->setFont(theme::font(17, QFont::Bold));
@@ -489,11 +487,9 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     auto *pillRow = new QHBoxLayout(pillSlot_);
     pillRow->setContentsMargins(0, 0, 0, 0);
     nameRow->addWidget(pillSlot_);
-    texts->addLayout(nameRow);
     description_ = mutedLabel(QString(), 12.5);
     description_->setObjectName(QStringLiteral("automationDescription"));
     texts->addWidget(description_);
-    head->addLayout(texts, 1);
     if (canEdit_) {
         toggle_ = ui::iconButton(QStringLiteral("automationToggle"), QStringLiteral("play_arrow"), i18n::tr("auto.active"), &T::muted, 18);
         connect(toggle_, &QToolButton::clicked, this, [this] { utils::detached(toggleStatus(), "automation status"); });
@@ -512,7 +508,6 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
         head->addWidget(del);
     }
     head->addWidget(responsive::routeCloseButton(QStringLiteral("automationClose"), 20, this));
-    column->addLayout(head);
 
     auto *cards = new QWidget;
     auto *cardColumn = new QVBoxLayout(cards);

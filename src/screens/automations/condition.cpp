@@ -55,11 +55,9 @@ QWidget *appointmentNote()
     QFrame *note = ui::roundedBox(QStringLiteral("autApptNote"), theme::withOpacity(T::accent, 0.08),
                                   theme::withOpacity(T::accent, 0.35), 10);
     auto *column = ui::paddedColumn(note, {12, 10, 12, 10}, 4);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     head->addWidget(iconLabel(QStringLiteral("event"), T::accent, 16));
     head->addWidget(plainLabel(i18n::tr("a2.appt.title"), 12.5, QFont::Bold), 1);
-    column->addLayout(head);
     column->addWidget(wrappedLabel(QStringLiteral("•  ") + i18n::tr("a2.appt.src1"), 12));
     column->addWidget(wrappedLabel(QStringLiteral("•  ") + i18n::tr("a2.appt.src2"), 12));
     QLabel *tip = mutedLabel(QStringLiteral("💡 ") + i18n::tr("a2.appt.tip"), 11.5);
@@ -108,13 +106,11 @@ AutConditionView::AutConditionView(const QString &sql, bool compact, QWidget *pa
     if (!info.checks.isEmpty()) {
         column->addWidget(sectionTitle(QStringLiteral("checklist"), i18n::tr("a2.condChecks")));
         for (const QString &check : info.checks) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(0);
+            auto *line = ui::rowIn(column, 0);
             line->addWidget(mutedLabel(QStringLiteral("•  "), 12.5), 0, Qt::AlignTop);
             QLabel *text = wrappedLabel(check, 12.5);
             text->setObjectName(QStringLiteral("autConditionCheck"));
             line->addWidget(text, 1);
-            column->addLayout(line);
         }
     }
     if (info.hasAppointment) {

@@ -200,10 +200,9 @@ void AutEditor::addSaveButton(const QString &objectName, const QString &label)
     save_->setAccessibleName(label);
     save_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &AutEditor::save);
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column_);
     row->addStretch(1);
     row->addWidget(save_);
-    column_->addLayout(row);
 }
 
 void AutEditor::setSaveStep(FormSave::AreaSave send, QString savedText, FormSave::Check check, FormSave::Proceed before)
@@ -245,11 +244,9 @@ AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, AutomationField
 {
     setObjectName(QStringLiteral("autFieldMapper"));
     QVBoxLayout *column = this->column();
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     head->addWidget(iconLabel(QStringLiteral("checklist"), T::accent, 16));
     head->addWidget(plainLabel(i18n::tr("a2.fmTitle"), 13, QFont::Bold), 1);
-    column->addLayout(head);
     QLabel *hint = mutedLabel(i18n::tr("a2.fmHint"), 11.5);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -316,8 +313,7 @@ QWidget *AutFieldMapper::row(const AutFieldRef &ref)
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     const bool custom = ref.kind == u"custom";
     const QColor badgeColor = custom ? palette::violet : T::accent;
     head->addWidget(tinted(custom ? QStringLiteral("custom") : QStringLiteral("field"), badgeColor, 0.14, false));
@@ -330,7 +326,6 @@ QWidget *AutFieldMapper::row(const AutFieldRef &ref)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     head->addWidget(label, 1);
     head->addWidget(iconLabel(QStringLiteral("arrow_forward"), T::muted, 16));
-    column->addLayout(head);
 
     auto *box = new QComboBox;
     box->setObjectName(QStringLiteral("autFieldChoice"));
@@ -444,8 +439,7 @@ AutActionCard::AutActionCard(qint64 automationId, int index, Json action, bool c
         icon = QStringLiteral("edit");
         title = i18n::tr("a2.actUpdateField");
     }
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     QLabel *tile = iconLabel(icon, color, 16);
     tile->setFixedSize(26, 26);
     tile->setAlignment(Qt::AlignCenter);
@@ -460,7 +454,6 @@ AutActionCard::AutActionCard(qint64 automationId, int index, Json action, bool c
         head->addWidget(editable);
     }
     head->addStretch(1);
-    column->addLayout(head);
 
     if (!texts) {
         if (type_ == u"update_field") {
@@ -582,15 +575,13 @@ AutScheduleEditor::AutScheduleEditor(AutomationItem automation, std::function<vo
     dom_ = int(automation_.scheduleDayOfMonth);
 
     QVBoxLayout *column = this->column();
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     head->addWidget(iconLabel(QStringLiteral("schedule"), T::accent, 16));
     head->addWidget(plainLabel(i18n::tr("a2.schedule"), 13, QFont::Bold));
     auto *hint = new ElidedLabel(i18n::tr("a2.schedHint"));
     hint->setFont(theme::font(11));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     head->addWidget(hint, 1);
-    column->addLayout(head);
 
     auto *controls = new QWidget;
     auto *flow = ui::paddedFlow(controls, {}, 10, 8);

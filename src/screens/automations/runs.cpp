@@ -201,8 +201,7 @@ QWidget *AutRunHistory::contactRow(const AutomationRunEntry &entry)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("autRunContact"));
     auto *column = ui::bareColumn(row, 4);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     head->addWidget(iconLabel(QStringLiteral("person_outline"), T::muted, 15));
     QLabel *nameLabel = plainLabel(name, 12.5, QFont::DemiBold);
     nameLabel->setObjectName(QStringLiteral("autRunContactName"));
@@ -215,7 +214,6 @@ QWidget *AutRunHistory::contactRow(const AutomationRunEntry &entry)
     } else {
         head->addStretch(1);
     }
-    column->addLayout(head);
 
     auto *chips = new QWidget;
     auto *flow = ui::paddedFlow(chips, {}, 5, 5);
@@ -301,8 +299,7 @@ QWidget *AutomationRunsScreen::header()
     statsSlot_ = ui::addSlot(column);
     showStats();
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->setFilters(values); },
                                area_->filters());
     row->addWidget(filterBar_);
@@ -318,7 +315,6 @@ QWidget *AutomationRunsScreen::header()
     connect(clearDate_, &QToolButton::clicked, this, [this] { clearDate(); });
     row->addWidget(clearDate_);
     row->addStretch(1);
-    column->addLayout(row);
     showDate();
     return box;
 }

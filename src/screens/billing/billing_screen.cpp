@@ -297,12 +297,10 @@ QWidget *BillingScreen::planCard(const billing::Plan &plan, bool current)
     card->setProperty("planKey", plan.planKey);
     auto *layout = ui::paddedColumn(card, {14, 14, 14, 14}, 6);
     layout->addWidget(plainLabel(plan.name, 14, QFont::DemiBold));
-    auto *price = new QHBoxLayout;
-    price->setSpacing(4);
+    auto *price = ui::rowIn(layout, 4);
     price->addWidget(plainLabel(money::shown(plan.priceMinor, plan.currency), 18, QFont::Bold));
     price->addWidget(mutedLabel(QStringLiteral(" / ") + plan.cycle, 12), 0, Qt::AlignBottom);
     price->addStretch();
-    layout->addLayout(price);
     QLabel *description = mutedLabel(plan.description, 12);
     description->setWordWrap(true);
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 2 + 2);
@@ -438,15 +436,13 @@ QWidget *BillingScreen::walletBlock() const
     bar->setObjectName(QStringLiteral("crMonthlyBar"));
     monthlyColumn->addWidget(bar);
     if (monthly.exhaustedWithBalance) {
-        auto *note = new QHBoxLayout;
-        note->setSpacing(4);
+        auto *note = ui::rowIn(monthlyColumn, 4);
         note->addWidget(iconLabel(QStringLiteral("info_outline"), slate, 14));
         QLabel *text = plainLabel(i18n::tr("billing.cr_monthly_exhausted_wallet"), 12);
         text->setObjectName(QStringLiteral("crMonthlyExhausted"));
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #64748B;"));
         note->addWidget(text, 1);
-        monthlyColumn->addLayout(note);
     }
     auto *balance = new QLabel(billing_ui::richVars(i18n::tr("billing.cr_purchased_balance"),
                                                     {{QStringLiteral("n"), billing::fmtCredits(wallet->balance)}}));

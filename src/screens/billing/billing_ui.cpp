@@ -98,10 +98,9 @@ QWidget *section(const QString &objectName, const QString &icon, const QString &
     head->addWidget(heading, 1);
     column->addLayout(head);
     column->addWidget(divider());
-    auto *inner = new QVBoxLayout;
+    auto *inner = ui::columnIn(column);
     inner->setContentsMargins(20, 16, 20, 18);
     inner->addWidget(body);
-    column->addLayout(inner);
     return card;
 }
 

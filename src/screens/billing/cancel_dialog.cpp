@@ -46,7 +46,7 @@ CancelDialog::CancelDialog(std::shared_ptr<cancel_dialog::Choice> chosen, QWidge
     column->addWidget(immediate_);
     // Both buttons on one row at the right while they fit, else one under the
     // other: long labels never push the dialog past its width.
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch();
     auto *buttonBox = new QWidget;
     auto *buttons = new FlowLayout(buttonBox, 8, 8);
@@ -66,5 +66,4 @@ CancelDialog::CancelDialog(std::shared_ptr<cancel_dialog::Choice> chosen, QWidge
         responsive::closeRoute(this, true);
     });
     buttons->addWidget(confirm);
-    column->addLayout(footer);
 }

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "screens/billing/billing_ui.h"
 #include "screens/billing/ticket_dialogs.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/icon_button.h"
 #include "utils/detached.h"
@@ -27,10 +28,9 @@ SupportTicketsScreen::SupportTicketsScreen(QWidget *parent) : QWidget(parent), a
     QPushButton *add = ui::labelButton(QStringLiteral("supportNewTicket"), i18n::tr("support.newTicket"), QStringLiteral("add"),
                                        ui::ButtonFill::filled);
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(newTicket(), "new ticket"); });
-    auto *addRow = new QHBoxLayout;
+    auto *addRow = ui::rowIn(column);
     addRow->addWidget(add);
     addRow->addStretch();
-    column->addLayout(addRow);
     column->addWidget(billing_ui::section(QStringLiteral("supportTicketsSection"), QStringLiteral("support_agent"),
                                           i18n::tr("support.myTickets"), billing_ui::slotBox(ticketsSlot_)));
     column->addStretch(1);

@@ -62,8 +62,7 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     content_ = ui::bareColumn(content, 12);
     column->addWidget(content);
     column->addWidget(makeDivider());
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     reply_ = new QLineEdit;
     reply_->setObjectName(QStringLiteral("threadReply"));
     reply_->setPlaceholderText(i18n::tr("support.replyHint"));
@@ -75,7 +74,6 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QW
     // Enter in the reply sends it.
     setRoutePrimary(send_);
     row->addWidget(send_);
-    column->addLayout(row);
     if (area_)
         connect(area_, &SupportArea::threadChanged, this, &TicketThreadDialog::present);
     present();
@@ -87,7 +85,7 @@ void TicketThreadDialog::present()
         return;
     const billing::TicketThread &thread = area_->thread();
     ui::clearLayout(content_);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(content_);
     // Room at the end for the dialog's close button.
     head->setContentsMargins(0, 0, 28, 0);
     QLabel *subject = wrappedLabel(thread.ticket.subject.value_or(i18n::kDash), 17, QFont::Bold);
@@ -96,7 +94,6 @@ void TicketThreadDialog::present()
     Pill *status = entity_list::makePill(billing_ui::ticketPill(thread.ticket.status));
     status->setObjectName(QStringLiteral("threadStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
-    content_->addLayout(head);
     content_->addWidget(makeDivider());
     if (thread.messages.isEmpty()) {
         content_->addWidget(StatusView::emptyNote(QStringLiteral("threadNone"), i18n::tr("support.noMessages")));

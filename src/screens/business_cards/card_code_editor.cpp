@@ -56,8 +56,7 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
     auto *form = new QWidget;
     auto *column = ui::paddedColumn(form, {16, 14, 16, 14}, 12);
     column->addWidget(titleSlugRow());
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setSpacing(6);
+    auto *tabRow = ui::rowIn(column, 6);
     const QStringList names{QStringLiteral("HTML"), QStringLiteral("CSS"), QStringLiteral("JS")};
     QList<Segment> segments;
     for (int i = 0; i < names.size(); ++i)
@@ -73,7 +72,6 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
                                          i18n::tr("pages.employee_cards.upload_img"));
     connect(upload, &QPushButton::clicked, this, [this] { utils::detached(this->upload(), "card image upload"); });
     tabRow->addWidget(upload);
-    column->addLayout(tabRow);
     for (QPlainTextEdit *field : code_)
         fields_->addWidget(field);
     column->addWidget(fields_, 1);

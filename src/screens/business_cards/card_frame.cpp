@@ -57,7 +57,7 @@ CardPreviewPane::CardPreviewPane(CardEditorArea *area, QWidget *parent)
 {
     setObjectName(QStringLiteral("cardPreviewPane"));
     auto *column = ui::paddedColumn(this, {12, 10, 12, 12}, 8);
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     QLabel *title = mutedLabel(i18n::tr("pages.employee_cards.preview").toUpper(), 11, QFont::Bold);
     title->setObjectName(QStringLiteral("cardPreviewTitle"));
     header->addWidget(title);
@@ -73,7 +73,6 @@ CardPreviewPane::CardPreviewPane(CardEditorArea *area, QWidget *parent)
                                       i18n::tr("common.refresh"), ui::IconTone::muted, 18);
     connect(refresh, &QToolButton::clicked, area_, &CardEditorArea::refreshPreview);
     header->addWidget(refresh);
-    column->addLayout(header);
     openButton_ = open;
     auto *waiting = new QWidget;
     auto *centre = new QVBoxLayout(waiting);
@@ -184,28 +183,22 @@ QWidget *CardFrame::titleSlugRow()
 {
     auto *row = new QWidget;
     auto *columns = ui::bareRow(row, 14);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(0);
+    auto *left = ui::columnIn(columns, 0, 1);
     left->addWidget(card_frame::caption(i18n::tr("pages.employee_cards.f_title")));
     left->addWidget(title_);
     left->addStretch(1);
-    columns->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(0);
+    auto *right = ui::columnIn(columns, 0, 1);
     right->addWidget(card_frame::caption(i18n::tr("pages.employee_cards.f_slug")));
-    auto *input = new QHBoxLayout;
-    input->setSpacing(4);
+    auto *input = ui::rowIn(right, 4);
     QLabel *base = mutedLabel(business_cards::slugBaseText(baseUrl_, business_cards::origin()), 13);
     base->setObjectName(QStringLiteral("cardSlugBase"));
     input->addWidget(base);
     input->addWidget(slug_, 1);
-    right->addLayout(input);
     slugLine_ = plainLabel(QString(), 11.5);
     slugLine_->setObjectName(QStringLiteral("cardSlugLine"));
     slugLine_->setWordWrap(true);
     right->addWidget(slugLine_);
     right->addStretch(1);
-    columns->addLayout(right, 1);
     showSlugLine();
     return row;
 }

@@ -112,8 +112,7 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     mark->setPixmap(icons::icon(QStringLiteral("badge"), QColor(Qt::white)).pixmap(18, 18));
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(theme::css(T::accent)));
     header->addWidget(mark);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(0);
+    auto *names = ui::columnIn(header, 0, 1);
     auto *title = new ElidedLabel(card.shownTitle());
     title->setObjectName(QStringLiteral("cardTileTitle"));
     title->setFont(theme::font(14.5, QFont::Bold));
@@ -123,7 +122,6 @@ CardTile::CardTile(const BusinessCard &card, QString publicUrl, bool canManage, 
     slug->setFont(theme::font(12));
     slug->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     names->addWidget(slug);
-    header->addLayout(names, 1);
     column->addLayout(header);
 
     auto *state = ui::paddedRow(nullptr, {14, 4, 14, 10}, 6);

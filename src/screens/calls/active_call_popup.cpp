@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/busy_button.h"
 #include "ui/corner.h"
 #include "ui/drop_shadow.h"
@@ -391,7 +392,7 @@ void ActiveCallOverlay::present()
     auto *body = new QVBoxLayout;
     body->setContentsMargins(14, 4, 14, 0);
     body->setSpacing(8);
-    auto *nameRow = new QHBoxLayout;
+    auto *nameRow = ui::rowIn(body);
     const qint64 contact = data.contactId;
     const QString &name = data.contactName;
     QLabel *nameLabel = plainLabel(name.isEmpty() ? i18n::tr("call.unknown") : name, 15, QFont::DemiBold);
@@ -403,7 +404,6 @@ void ActiveCallOverlay::present()
         badge->setStyleSheet(QStringLiteral("QLabel { color: #92400E; background: #FEF3C7; border-radius: 6px; padding: 2px 8px; }"));
         nameRow->addWidget(badge);
     }
-    body->addLayout(nameRow);
     QLabel *number = plainLabel(data.number, 13);
     number->setObjectName(QStringLiteral("activeCallNumber"));
     number->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -438,8 +438,7 @@ void ActiveCallOverlay::present()
         edit->show();
         body->addWidget(edit);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto *buttons = ui::rowIn(body, 8);
     auto *open = new QPushButton(icons::icon(QStringLiteral("person"), &T::text), i18n::tr("call.openContact"));
     open->setObjectName(QStringLiteral("activeCallOpenContact"));
     // Outlined beside the filled save, and as high: one pixel of border less padding.
@@ -467,7 +466,6 @@ void ActiveCallOverlay::present()
         if (open->sizeHint().width() + save->sizeHint().width() + buttons->spacing() > kCardWidth - 28)
             buttons->setDirection(QBoxLayout::TopToBottom);
     }
-    body->addLayout(buttons);
     // Only the other calls still ringing or talking are more calls: an ended
     // one beneath the shown card leaves on its own.
     const auto others = std::count_if(calls.cbegin(), calls.cend() - 1, [](const LiveCall &call) { return !call.ended(); });
@@ -516,8 +514,7 @@ QWidget *ActiveCallOverlay::buildHeader(const LiveCall &data, bool ended, qint64
     const QString icon = ended ? QStringLiteral("call_end") : out ? QStringLiteral("call_made") : QStringLiteral("call_received");
     badge->setPixmap(icons::icon(icon, QColor(Qt::white)).pixmap(18, 18));
     row->addWidget(badge);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     const QString &s = data.callStatus;
     const char *title = !ended ? (out ? "call.outgoing" : "call.incoming") : (s == u"missed" || s == u"no_answer") ? "call.missedCall" : "call.callEnded";
     QLabel *titleLabel = plainLabel(i18n::tr(title), 14, QFont::DemiBold);
@@ -525,16 +522,13 @@ QWidget *ActiveCallOverlay::buildHeader(const LiveCall &data, bool ended, qint64
     titleLabel->setStyleSheet(QStringLiteral("color: white;"));
     texts->addWidget(titleLabel);
     if (!ended) {
-        auto *live = new QHBoxLayout;
-        live->setSpacing(6);
+        auto *live = ui::rowIn(texts, 6);
         live->addWidget(new PulseDot(from, to));
         QLabel *state = plainLabel(i18n::tr("call.inProgress"), 12);
         state->setStyleSheet(QStringLiteral("color: rgba(255,255,255,217);"));
         live->addWidget(state);
         live->addStretch();
-        texts->addLayout(live);
     }
-    row->addLayout(texts, 1);
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(QStringLiteral("activeCallClose"));
     closeButton->setIcon(icons::icon(QStringLiteral("close"), QColor(Qt::white)));

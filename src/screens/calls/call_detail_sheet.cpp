@@ -172,7 +172,7 @@ CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
     column->addWidget(ui::labeled(i18n::tr("common.description"), description));
 
     column->addWidget(mutedLabel(i18n::tr("calls.priority"), 12));
-    auto *priorities = new QHBoxLayout;
+    auto *priorities = ui::rowIn(column);
     auto *group = new QButtonGroup(this);
     const Priority options[] = {{"low", "arrow_downward", palette::green},
                                 {"medium", "drag_handle", palette::amber},
@@ -191,7 +191,6 @@ CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
         priorities->addWidget(box, 1);
     }
     group->setExclusive(true);
-    column->addLayout(priorities);
 
     due_ = new QPushButton(i18n::kDash);
     due_->setObjectName(QStringLiteral("callTaskDue"));
@@ -317,7 +316,7 @@ QWidget *CallDetailSheet::buildTranscript()
     box->setObjectName(QStringLiteral("callTranscript"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(i18n::tr("calls.transcript"), 14, QFont::DemiBold));
     head->addStretch();
     if (canEdit) {
@@ -328,7 +327,6 @@ QWidget *CallDetailSheet::buildTranscript()
         connect(saveTranscript_, &QPushButton::clicked, this, [this] { utils::detached(saveTranscript(), "transcript save"); });
         head->addWidget(saveTranscript_);
     }
-    column->addLayout(head);
     if (canEdit) {
         transcript_ = new QPlainTextEdit(transcript);
         transcript_->setObjectName(QStringLiteral("callTranscriptEdit"));
@@ -361,14 +359,13 @@ QWidget *CallDetailSheet::buildAnalysis()
     }
     const CallAnalysis &ai = *detail_.analysis;
     const auto row = [column](const char *label, const QString &value) {
-        auto *line = new QHBoxLayout;
+        auto *line = ui::rowIn(column);
         QLabel *name = mutedLabel(i18n::tr(label), 13);
         name->setMinimumWidth(130);
         line->addWidget(name, 0, Qt::AlignTop);
         QLabel *shown = selectable(value, 13);
         shown->setObjectName(QStringLiteral("callAi_") + QString::fromLatin1(label));
         line->addWidget(shown, 1);
-        column->addLayout(line);
     };
     // The analysis's codes read in the reader's language where the catalogue
     // names them (an urgency is a priority), else as readable words.
@@ -399,7 +396,7 @@ QWidget *CallDetailSheet::buildAnalysis()
         card->setObjectName(QStringLiteral("callActionItem"));
         card->setProperty("kind", QStringLiteral("card"));
         auto *line = new QHBoxLayout(card);
-        auto *texts = new QVBoxLayout;
+        auto *texts = ui::columnIn(line, ui::kOwnersSpacing, 1);
         texts->addWidget(plainLabel(item.title.value_or(i18n::kDash), 13.5, QFont::DemiBold));
         QStringList sub;
         for (const QString &part : {item.priority, item.description}) {
@@ -411,7 +408,6 @@ QWidget *CallDetailSheet::buildAnalysis()
             subtitle->setWordWrap(true);
             texts->addWidget(subtitle);
         }
-        line->addLayout(texts, 1);
         if (canTask) {
             QToolButton *add = ui::iconButton(QStringLiteral("callActionItemTask"), QStringLiteral("add_task"), i18n::tr("act.createTask"), &T::accent);
             const QString itemTitle = item.title.value_or(QString());

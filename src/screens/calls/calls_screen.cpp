@@ -144,7 +144,7 @@ QWidget *CallsScreen::buildAppBar()
     head->addButton(refresh);
     column->addWidget(head);
 
-    auto *searchRow = new QHBoxLayout;
+    auto *searchRow = ui::rowIn(column);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("callsSearch"));
     search_->setPlaceholderText(i18n::tr("calls.searchHint"));
@@ -155,7 +155,6 @@ QWidget *CallsScreen::buildAppBar()
     filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("callsFilter"));
     searchRow->addWidget(filterBar_);
-    column->addLayout(searchRow);
 
     const QList<ChipOption> options{{QString(), i18n::tr("common.all")},
                                     {QStringLiteral("inbound"), i18n::tr("calls.inbound")},
@@ -172,10 +171,9 @@ QWidget *CallsScreen::buildAppBar()
             setDirection(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
         });
     }
-    auto *chipRow = new QHBoxLayout;
+    auto *chipRow = ui::rowIn(column);
     chipRow->addWidget(chips_);
     chipRow->addStretch();
-    column->addLayout(chipRow);
     return bar;
 }
 

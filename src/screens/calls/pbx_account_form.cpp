@@ -193,8 +193,7 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
     edit->setReadOnly(true);
     edit->setCursorPosition(0);
     edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
+    auto *row = ui::rowIn(column, 4);
     row->addWidget(ui::labeled(label, edit), 1);
     QToolButton *copyButton = ui::iconButton(objectName + QStringLiteral("Copy"), QStringLiteral("content_copy"), i18n::tr("common.copy"), &T::muted, 16);
     // The field's text at the click: it follows a regenerated secret.
@@ -202,7 +201,6 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
     row->addWidget(copyButton, 0, Qt::AlignBottom);
     if (extra)
         row->addWidget(extra, 0, Qt::AlignBottom);
-    column->addLayout(row);
     return edit;
 }
 
@@ -254,11 +252,9 @@ void PbxAccountForm::buildNumbers(QVBoxLayout *column)
     newNumber_ = lineField(QStringLiteral("pbxNewNumber"), QString(), QStringLiteral("+374 XX XXXXXX"));
     newNumber_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     newExtension_ = lineField(QStringLiteral("pbxNewExtension"), QString(), i18n::tr("pbx.extPlaceholder"));
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(10);
+    auto *pair = ui::rowIn(column, 10);
     pair->addWidget(ui::labeled(i18n::tr("pbx.phoneNumber"), newNumber_), 3, Qt::AlignTop);
     pair->addWidget(ui::labeled(i18n::tr("pbx.extension"), newExtension_), 2, Qt::AlignTop);
-    column->addLayout(pair);
     newLabel_ = lineField(QStringLiteral("pbxNewLabel"), QString(), i18n::tr("pbx.rolePlaceholder"));
     column->addWidget(ui::labeled(i18n::tr("pbx.role"), newLabel_));
     newUser_ = operatorChoice(QStringLiteral("pbxNewOperator"), false);
@@ -268,11 +264,9 @@ void PbxAccountForm::buildNumbers(QVBoxLayout *column)
     add_->setAccessibleName(i18n::tr("common.add"));
     add_->setToolTip(i18n::tr("common.add"));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(addNumber(), "PBX number add"); });
-    auto *line = new QHBoxLayout;
-    line->setSpacing(10);
+    auto *line = ui::rowIn(column, 10);
     line->addWidget(ui::labeled(i18n::tr("pbx.attachOperator"), newUser_), 1);
     line->addWidget(add_, 0, Qt::AlignBottom);
-    column->addLayout(line);
     for (QLineEdit *edit : {newNumber_, newExtension_, newLabel_})
         connect(edit, &QLineEdit::textChanged, this, &PbxAccountForm::updateAddButton);
     connect(newUser_, &QComboBox::currentIndexChanged, this, &PbxAccountForm::updateAddButton);
@@ -298,7 +292,7 @@ QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
     box->setObjectName(QStringLiteral("pbxNumberRow"));
     box->setStyleSheet(QStringLiteral("#pbxNumberRow { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
     auto *column = ui::paddedColumn(box, {10, 8, 10, 8}, 4);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(number.phoneNumber, 13, QFont::Bold));
     QString details;
     if (!number.extension.isEmpty())
@@ -311,18 +305,15 @@ QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
     QToolButton *remove = ui::iconButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red, 16);
     connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteNumber(id), "PBX number delete"); });
     head->addWidget(remove);
-    column->addLayout(head);
 
     const QString name = number.assignedName(users_);
-    auto *operatorLine = new QHBoxLayout;
-    operatorLine->setSpacing(6);
+    auto *operatorLine = ui::rowIn(column, 6);
     operatorLine->addWidget(iconLabel(name.isEmpty() ? QStringLiteral("person_off") : QStringLiteral("person"),
                                       name.isEmpty() ? T::muted : T::accent, 16));
     QLabel *operatorName = plainLabel(name.isEmpty() ? i18n::tr("pbx.noOperator") : name, 12.5);
     operatorName->setObjectName(QStringLiteral("pbxNumberOperator"));
     operatorName->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(name.isEmpty() ? T::muted : T::accent)));
     operatorLine->addWidget(operatorName, 1);
-    column->addLayout(operatorLine);
 
     QComboBox *choice = operatorChoice(QStringLiteral("pbxNumberChoice"), true);
     const std::optional<qint64> &assigned = number.assignedUserId;

@@ -250,7 +250,7 @@ QWidget *PbxAccountsScreen::accountCard(const PbxAccount &account)
     card->setObjectName(QStringLiteral("pbxAccountCard"));
     card->setProperty("kind", QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(iconLabel(QStringLiteral("phone"), account.isActive ? T::accent : T::muted, 18));
     head->addWidget(elidedLine(account.shownLabel(), 15, T::text, QFont::DemiBold), 1);
     const QString provider = providerOf(account);
@@ -269,14 +269,12 @@ QWidget *PbxAccountsScreen::accountCard(const PbxAccount &account)
         more->setMenu(menu);
         head->addWidget(more);
     }
-    column->addLayout(head);
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     line->addWidget(statusPill(account.connectionStatus));
     if (account.aiEnabled)
         line->addWidget(new Pill(QStringLiteral("AI"), palette::violet, true));
     line->addWidget(mutedLabel(i18n::tr("pbx.lastEvent") + QStringLiteral(": ") + lastEvent(account), 12));
     line->addStretch();
-    column->addLayout(line);
     column->addWidget(webhookCell(account));
     if (!account.lastErrorMessage.isEmpty()) {
         QLabel *warning = clampedLines(QStringLiteral("⚠ ") + account.lastErrorMessage, 12, 2);
@@ -353,7 +351,7 @@ QWidget *PbxAccountsScreen::ruleCard(const PbxRule &rule)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("pbxRuleCard"));
     auto *column = new QVBoxLayout(card);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(rule.name.isEmpty() ? i18n::kDash : rule.name, 14, QFont::Bold), 1);
     if (!rule.isActive)
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
@@ -367,7 +365,6 @@ QWidget *PbxAccountsScreen::ruleCard(const PbxRule &rule)
         connect(remove, &QToolButton::clicked, this, [this, id = rule.id] { utils::detached(deleteRule(id), "PBX rule delete"); });
         head->addWidget(remove);
     }
-    column->addLayout(head);
     QString scope = i18n::tr("pbx.allAccounts");
     if (rule.pbxAccountId) {
         scope = u'#' + QString::number(*rule.pbxAccountId);
@@ -396,7 +393,7 @@ QWidget *PbxAccountsScreen::buildRules()
     card->setObjectName(QStringLiteral("pbxRules"));
     card->setProperty("kind", QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(iconLabel(QStringLiteral("smart_toy"), T::accent, 18));
     head->addWidget(plainLabel(i18n::tr("pbx.systemRules"), 15, QFont::Bold), 1);
     if (canManage()) {
@@ -404,7 +401,6 @@ QWidget *PbxAccountsScreen::buildRules()
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(openRuleForm(std::nullopt), "PBX rule form"); });
         head->addWidget(add);
     }
-    column->addLayout(head);
     auto *line = new QFrame;
     line->setProperty("kind", QStringLiteral("divider"));
     line->setFixedHeight(1);

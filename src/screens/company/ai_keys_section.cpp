@@ -100,12 +100,11 @@ void AiKeysSection::present()
         add_->setVisible(!(area_->isLoading() && area_->keys().isEmpty()) && !area_->error()
                          && ai_keys::freeProvider(area_->keys()).has_value());
     if (!canManage_) {
-        auto *line = new QHBoxLayout;
+        auto *line = ui::rowIn(column);
         line->addWidget(new Glyph(QStringLiteral("lock_outline"), 16, &T::muted));
         QLabel *locked = mutedLabel(i18n::tr("aik.noPermission"), 13);
         locked->setObjectName(QStringLiteral("aikNoPermission"));
         line->addWidget(locked, 1);
-        column->addLayout(line);
     } else if (area_->isLoading() && area_->keys().isEmpty()) {
         // A reload keeps the rows on screen until its reply is in.
         auto *spinner = new ProgressSpinner(22);
@@ -139,10 +138,8 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
     row->setObjectName(QStringLiteral("aikRow_") + key.provider);
     auto *line = ui::paddedRow(row, {0, 6, 0, 6}, 10);
     line->addWidget(new ColorDot(key.isActive ? palette::green : T::muted, 9));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *texts = ui::columnIn(line, 2, 1);
+    auto *head = ui::rowIn(texts, 8);
     const QString label = ai_keys::providerLabel(key.provider);
     head->addWidget(elidedLine(label, 13.5, T::text, QFont::DemiBold));
     if (key.setByPartner) {
@@ -151,11 +148,9 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
         head->addWidget(partner);
     }
     head->addStretch(1);
-    texts->addLayout(head);
     ElidedLabel *summary = elidedLine(key.summary(), 12, T::muted);
     summary->setObjectName(QStringLiteral("aikSummary"));
     texts->addWidget(summary);
-    line->addLayout(texts, 1);
 
     auto *active = new SwitchToggle(QString());
     active->setObjectName(QStringLiteral("aikActive_") + key.provider);

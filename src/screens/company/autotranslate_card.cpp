@@ -99,8 +99,7 @@ QWidget *AutotranslateCard::buildTerms()
     termsLine_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
     termsLine_->setContentsMargins(0, 0, 0, 0);
     termsLine_->setSpacing(16);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(termsLine_, 3, 1);
     QLabel *termsTitle = plainLabel(cardText("cset.autotranslate_terms"), 13.5, QFont::DemiBold);
     termsTitle->setWordWrap(true);
     texts->addWidget(termsTitle);
@@ -112,9 +111,7 @@ QWidget *AutotranslateCard::buildTerms()
     statusLine_->setWordWrap(true);
     texts->addSpacing(1);
     texts->addWidget(statusLine_);
-    termsLine_->addLayout(texts, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto *buttons = ui::rowIn(termsLine_, 8);
     edit_ = new QPushButton(icons::icon(QStringLiteral("edit_note"), &T::accent), cardText("cset.autotranslate_terms_edit"));
     edit_->setObjectName(QStringLiteral("csetAtEdit"));
     edit_->setProperty("variant", QStringLiteral("outlined"));
@@ -127,7 +124,6 @@ QWidget *AutotranslateCard::buildTerms()
     connect(run_, &QPushButton::clicked, this, [this] { utils::detached(translateNow(), "translate now"); });
     buttons->addWidget(run_);
     buttons->addStretch(1);
-    termsLine_->addLayout(buttons);
     column->addWidget(content);
     return section;
 }

@@ -191,8 +191,7 @@ QWidget *ChangeBatchesScreen::rowCard(const change_history::ChangeBatch &batch)
     QLabel *leading = iconLabel(failed ? QStringLiteral("error") : QStringLiteral("smart_toy"), failed ? palette::red : T::muted, 20);
     leading->setObjectName(failed ? QStringLiteral("chgFailedMark") : QStringLiteral("chgRobotMark"));
     line->addWidget(leading, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *title = wrappedLabel(messageOf(batch), 14);
     title->setObjectName(QStringLiteral("chgRowTitle"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
@@ -203,7 +202,6 @@ QWidget *ChangeBatchesScreen::rowCard(const change_history::ChangeBatch &batch)
     QLabel *subtitle = mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
     subtitle->setObjectName(QStringLiteral("chgRowSubtitle"));
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
     line->addWidget(entity_list::makePill(statusPillOf(batch.status)));
     tile->setAccessibleName(messageOf(batch) + QStringLiteral(", ") + parts.join(QStringLiteral(", ")));
     HoverFeedback *feedback = HoverFeedback::attach(tile, 8);
@@ -243,15 +241,13 @@ BatchDetailSheet::BatchDetailSheet(const change_history::BatchDetail &detail, QW
     const QString message = batch.aiMessage.trimmed();
     setRouteTitle(this, message.isEmpty() ? historyText("nav.company.history") : message);
     auto *column = ui::paddedColumn(this, {20, 18, 20, 18}, 0);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    auto *top = ui::rowIn(column, 10);
     top->addWidget(entity_list::makePill(statusPillOf(batch.status)));
     QLabel *uuid = plainLabel(batch.uuid.isEmpty() ? i18n::kDash : batch.uuid, 11.5);
     uuid->setObjectName(QStringLiteral("chgUuid"));
     uuid->setFont(theme::monoFont(11.5));
     uuid->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     top->addWidget(uuid, 1);
-    column->addLayout(top);
     column->addSpacing(8);
 
     auto *factsHolder = new QWidget;
@@ -319,10 +315,8 @@ QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
     number->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 13px;")
                               .arg(theme::css(T::accent), theme::withOpacity(T::accent, 0.14).name(QColor::HexArgb)));
     line->addWidget(number, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
+    auto *texts = ui::columnIn(line, 2, 1);
+    auto *titleLine = ui::rowIn(texts, 8);
     const QString action = item.action.isEmpty() ? i18n::kDash : item.action;
     QLabel *title = plainLabel(action, 12.5, QFont::Bold);
     title->setObjectName(QStringLiteral("chgItemAction"));
@@ -330,14 +324,12 @@ QWidget *BatchDetailSheet::itemCard(const change_history::BatchItem &item)
     titleLine->addWidget(title);
     titleLine->addWidget(entity_list::makePill(statusPillOf(item.status)));
     titleLine->addStretch(1);
-    texts->addLayout(titleLine);
     if (!item.subtitle().isEmpty()) {
         QLabel *subtitle = mutedLabel(item.subtitle(), 12);
         subtitle->setObjectName(QStringLiteral("chgItemSubtitle"));
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
-    line->addLayout(texts, 1);
 
     auto *body = new QWidget;
     auto *column = ui::paddedColumn(body, {16, 0, 16, 14}, 0);

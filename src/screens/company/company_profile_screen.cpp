@@ -55,8 +55,7 @@ QWidget *cardHeader(const QString &title, const QString &icon = QString(), const
     auto *row = ui::bareRow(head, 10);
     if (!icon.isEmpty())
         row->addWidget(new Glyph(icon, 20, &T::accent), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(row, 3, 1);
     QLabel *heading = plainLabel(title, 15, QFont::Bold);
     heading->setWordWrap(true);
     texts->addWidget(heading);
@@ -65,7 +64,6 @@ QWidget *cardHeader(const QString &title, const QString &icon = QString(), const
         line->setWordWrap(true);
         texts->addWidget(line);
     }
-    row->addLayout(texts, 1);
     return head;
 }
 
@@ -189,8 +187,7 @@ QWidget *CompanyProfileScreen::buildHeader()
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     QLabel *title = plainLabel(i18n::tr("cmp.pageTitle"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("cmpTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
@@ -198,7 +195,6 @@ QWidget *CompanyProfileScreen::buildHeader()
     QLabel *subtitle = mutedLabel(i18n::tr("cmp.pageSubtitle"), 13);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     if (editable_)
         row->addWidget(saveButton(QStringLiteral("cmpSave")), 0, Qt::AlignVCenter);
     return bar;

@@ -60,15 +60,13 @@ QWidget *FreeSettingsCard::row(const QString &key, const Json &value)
     line->setObjectName(QStringLiteral("csetFree_") + key);
     auto *row = ui::paddedRow(line, {6, 6, 6, 6}, 12);
     row->addWidget(new Glyph(QStringLiteral("tune"), 18, &T::muted));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    auto *texts = ui::columnIn(row, 1, 1);
     ElidedLabel *title = elidedLine(key, 13.5, T::text, QFont::Medium);
     title->setObjectName(QStringLiteral("csetFreeKey"));
     texts->addWidget(title);
     ElidedLabel *shown = elidedLine(company_settings::freeValueShown(value), 12, T::muted);
     shown->setObjectName(QStringLiteral("csetFreeValue"));
     texts->addWidget(shown);
-    row->addLayout(texts, 1);
     if (!company_settings::isEditableFree(value))
         return line;
     row->addWidget(new Glyph(QStringLiteral("edit"), 16, &T::muted));

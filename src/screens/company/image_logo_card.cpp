@@ -50,10 +50,9 @@ QWidget *rowHead(const char *titleKey, const char *descriptionKey, QLabel *value
 {
     auto *head = new QWidget;
     auto *column = ui::bareColumn(head, 3);
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     line->addWidget(plainLabel(i18n::tr(titleKey), 13.5, QFont::DemiBold), 1);
     line->addWidget(value);
-    column->addLayout(line);
     QLabel *description = mutedLabel(i18n::tr(descriptionKey), 11.5);
     description->setWordWrap(true);
     column->addWidget(description);
@@ -246,13 +245,12 @@ QWidget *ImageLogoCard::buildControls()
     column->addWidget(backdrops_);
     column->addSpacing(16);
 
-    auto *extraLine = new QHBoxLayout;
+    auto *extraLine = ui::rowIn(column);
     extraLine->addWidget(plainLabel(i18n::tr("cset.image_logo_extra"), 13.5, QFont::DemiBold), 1);
     add_ = ui::labelButton(QStringLiteral("csetLogoAdd"), i18n::tr("cset.image_logo_extra_add"), QStringLiteral("add"),
                            ui::ButtonFill::outlined);
     connect(add_, &QPushButton::clicked, this, &ImageLogoCard::addExtra);
     extraLine->addWidget(add_);
-    column->addLayout(extraLine);
     column->addSpacing(3);
     QLabel *extraHint = mutedLabel(i18n::tr("cset.image_logo_extra_description"), 11.5);
     extraHint->setWordWrap(true);
@@ -271,8 +269,7 @@ QWidget *ImageLogoCard::extraCard(int index)
     auto *column = ui::paddedColumn(card, {14, 10, 14, 12}, 0);
     ExtraControls controls{};
 
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(6);
+    auto *titleLine = ui::rowIn(column, 6);
     const QString title = i18n::tr("cset.image_logo_extra_item").replace(QStringLiteral("{n}"), QString::number(index + 2));
     titleLine->addWidget(plainLabel(title, 13.5, QFont::DemiBold), 1);
     controls.position = new QComboBox;
@@ -293,7 +290,6 @@ QWidget *ImageLogoCard::extraCard(int index)
     remove->setEnabled(manage);
     connect(remove, &QToolButton::clicked, this, [this, index] { removeExtra(index); });
     titleLine->addWidget(remove);
-    column->addLayout(titleLine);
     column->addSpacing(6);
 
     QWidget *sizeBox = extraTuner(index, title, &logo_stamp::Stamp::size, controls.sizeValue, controls.size);
@@ -320,11 +316,10 @@ QWidget *ImageLogoCard::extraTuner(int index, const QString &title, int logo_sta
     const char *titleKey = isSize ? "cset.image_logo_size" : "cset.image_logo_opacity";
     auto *box = new QWidget;
     auto *lines = ui::bareColumn(box, 2);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(lines);
     head->addWidget(mutedLabel(i18n::tr(titleKey), 12), 1);
     QLabel *shown = plainLabel(QString(), 12, QFont::Bold);
     head->addWidget(shown);
-    lines->addLayout(head);
     const StampRange range = rangeOf(field);
     bar = slider(QStringLiteral("csetLogoExtra%1").arg(index) + (isSize ? QStringLiteral("Size") : QStringLiteral("Opacity")),
                  title + QStringLiteral(" · ") + i18n::tr(titleKey), range.min, range.max, range.step,

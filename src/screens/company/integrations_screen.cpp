@@ -119,13 +119,12 @@ IntegrationTile::IntegrationTile(const QString &objectName, const QString &icon,
     QLabel *text = wrappedLabel(description, 13);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     column->addWidget(text, 1);
-    auto *manage = new QHBoxLayout;
+    auto *manage = ui::rowIn(column);
     manage->addStretch(1);
     QLabel *label = plainLabel(hubText("integrations.manage"), 13, QFont::DemiBold);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
     manage->addWidget(label);
     manage->addWidget(iconLabel(QStringLiteral("arrow_forward"), T::accent, 16));
-    column->addLayout(manage);
     HoverFeedback *feedback = HoverFeedback::attach(this, 14);
     connect(feedback, &HoverFeedback::clicked, this, &IntegrationTile::opened);
     restyle();

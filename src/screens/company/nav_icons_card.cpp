@@ -86,7 +86,7 @@ QWidget *pickerContent(const nav_icon_sections::NavIconSection &section, const Q
     scroll->setMinimumHeight(260);
     column->addWidget(scroll, 1);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch(1);
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("csetIconCancel"));
@@ -94,7 +94,6 @@ QWidget *pickerContent(const nav_icon_sections::NavIconSection &section, const Q
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, content, [content] { responsive::maybePop(content); });
     actions->addWidget(cancel);
-    column->addLayout(actions);
     return content;
 }
 

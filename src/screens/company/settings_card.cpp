@@ -26,15 +26,13 @@ SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const
     setObjectName(objectName);
     setProperty("kind", QStringLiteral("card"));
     auto *column = ui::paddedColumn(this, {18, 18, 18, 18}, 0);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    auto *titleRow = ui::rowIn(column, 10);
     titleRow->addWidget(new Glyph(icon, 18, &T::accent));
     QLabel *heading = plainLabel(title, 14.5, QFont::Bold);
     heading->setObjectName(objectName + QStringLiteral("Title"));
     heading->setWordWrap(true);
     titleRow->addWidget(heading, 1);
     titleRowEnd_ = ui::addSlot(titleRow);
-    column->addLayout(titleRow);
     if (!subtitle.trimmed().isEmpty()) {
         column->addSpacing(6);
         QLabel *line = mutedLabel(subtitle, 12);
@@ -139,8 +137,7 @@ SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, co
 {
     setObjectName(objectName);
     auto *line = ui::paddedRow(this, {0, 4, 0, 4}, 12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *heading = wrappedLabel(title, 13.5, QFont::Medium);
     heading->setObjectName(objectName + QStringLiteral("Title"));
     texts->addWidget(heading);
@@ -149,7 +146,6 @@ SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, co
     hint->setWordWrap(true);
     hint->setVisible(!description.isEmpty());
     texts->addWidget(hint);
-    line->addLayout(texts, 1);
     toggle_->setObjectName(objectName + QStringLiteral("Switch"));
     toggle_->setAccessibleName(title);
     toggle_->setAccessibleDescription(description);

@@ -215,16 +215,13 @@ TermsEditor::TermsEditor(QWidget *parent)
 {
     setObjectName(QStringLiteral("termsEditor"));
     auto *column = ui::paddedColumn(this, {20, 16, 20, 14}, 10);
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    auto *header = ui::rowIn(column);
+    auto *titles = ui::columnIn(header, 2, 1);
     titles->addWidget(plainLabel(editorText("cset.terms_editor_title"), 17, QFont::Bold));
     titles->addWidget(mutedLabel(editorText("cset.terms_editor_sub"), 12.5));
-    header->addLayout(titles, 1);
     QToolButton *close = closeButton(QStringLiteral("termsClose"), 19);
     connect(close, &QToolButton::clicked, this, [this] { responsive::closeRoute(this, false); });
     header->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(header);
     column->addWidget(buildFilters());
 
     table_ = new QTableView;

@@ -197,12 +197,10 @@ QWidget *TranslationsScreen::buildFilters()
 {
     QFrame *card = cardFrame(QStringLiteral("trpFilters"));
     auto *column = ui::paddedColumn(card, {14, 12, 14, 12}, 10);
-    auto *labelRow = new QHBoxLayout;
-    labelRow->setSpacing(6);
+    auto *labelRow = ui::rowIn(column, 6);
     labelRow->addWidget(iconLabel(QStringLiteral("translate"), T::muted, 16));
     labelRow->addWidget(mutedLabel(trText("trp.editing_language"), 12.5, QFont::DemiBold));
     labelRow->addStretch(1);
-    column->addLayout(labelRow);
 
     auto *tabsHolder = new QWidget;
     tabsHolder->setStyleSheet(tabsSheet());
@@ -223,8 +221,7 @@ QWidget *TranslationsScreen::buildFilters()
     }
     column->addWidget(tabsHolder);
 
-    auto *filters = new QHBoxLayout;
-    filters->setSpacing(10);
+    auto *filters = ui::rowIn(column, 10);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("trpSearch"));
     search_->setPlaceholderText(trText("trp.search_placeholder"));
@@ -249,7 +246,6 @@ QWidget *TranslationsScreen::buildFilters()
     range_ = mutedLabel(QString(), 12.5);
     range_->setObjectName(QStringLiteral("trpRange"));
     filters->addWidget(range_);
-    column->addLayout(filters);
     return card;
 }
 
@@ -375,8 +371,7 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("trpRow"));
     auto *line = ui::paddedRow(frame, {14, 8, 14, 8}, 12);
-    auto *keyCell = new QHBoxLayout;
-    keyCell->setSpacing(6);
+    auto *keyCell = ui::rowIn(line, 6, 3);
     QLabel *keyLabel = plainLabel(key, 12);
     keyLabel->setObjectName(QStringLiteral("trpKey"));
     keyLabel->setFont(theme::monoFont(12));
@@ -385,7 +380,6 @@ QFrame *TranslationsScreen::makeRow(const QString &key, bool canManage)
     QLabel *badge = plainLabel(QString(), 10.5, QFont::Bold);
     badge->setObjectName(QStringLiteral("trpBadge"));
     keyCell->addWidget(badge);
-    line->addLayout(keyCell, 3);
     const QString defaultText = area_->defaultOf(key);
     QLabel *shownDefault = plainLabel(defaultText, 12.5);
     shownDefault->setObjectName(QStringLiteral("trpDefault"));

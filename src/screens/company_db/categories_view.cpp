@@ -93,8 +93,7 @@ public:
 
         auto *column = ui::paddedColumn(this, {14, 12, 14, 14}, 6);
         column->addWidget(badge(b), 0, Qt::AlignRight);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        auto *row = ui::rowIn(column, 12);
         auto *tile = new QFrame;
         tile->setObjectName(QStringLiteral("categoryTile"));
         tile->setFixedSize(44, 44);
@@ -102,8 +101,7 @@ public:
                                 .arg(theme::css(theme::withOpacity(b.iconColor, 0.12))));
         ui::centreOn(tile, iconLabel(icon, b.iconColor, 24));
         row->addWidget(tile);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         QLabel *name = plainLabel(category.name, 14.5, QFont::DemiBold);
         name->setObjectName(QStringLiteral("categoryName"));
         name->setWordWrap(true);
@@ -112,8 +110,6 @@ public:
                                            + i18n::tr("cdb2.companiesSuffix"), 13);
         count->setObjectName(QStringLiteral("categoryCount"));
         texts->addWidget(count);
-        row->addLayout(texts, 1);
-        column->addLayout(row);
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -110,12 +110,11 @@ QWidget *CategoryBuyDialog::composeBody()
     column->addLayout(priceRow(QStringLiteral("layers"), category_.name, companies, "buyCount"));
     column->addLayout(priceRow(QStringLiteral("sell"), i18n::tr("cdb2.oneCompany"), amd(unitPrice_), "buyUnitPrice"));
     column->addWidget(makeDivider());
-    auto *total = new QHBoxLayout;
+    auto *total = ui::rowIn(column);
     total->addWidget(plainLabel(i18n::tr("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
     QLabel *amount = plainLabel(amd(cdb::purchaseTotal(category_, unitPrice_)), 22, QFont::ExtraBold);
     amount->setObjectName(QStringLiteral("buyTotal"));
     total->addWidget(amount);
-    column->addLayout(total);
     if (!cdb::canBuy(category_)) {
         // Nothing to sell: the request would buy one company that does not exist.
         QLabel *empty = mutedLabel(i18n::tr("cdb2.emptyCategory"), 13);

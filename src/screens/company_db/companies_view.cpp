@@ -242,8 +242,7 @@ QWidget *CdbCompaniesView::tile(const CdbCompany &company)
     connect(tick, &QCheckBox::toggled, this, [this, company](bool on) { area_->setSelected(company, on); },
             Qt::QueuedConnection);
     line->addWidget(tick);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *name = plainLabel(company.name, 14, QFont::DemiBold);
     name->setWordWrap(true);
     texts->addWidget(name);
@@ -258,7 +257,6 @@ QWidget *CdbCompaniesView::tile(const CdbCompany &company)
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
-    line->addLayout(texts, 1);
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, company] { showDetails(company); },
                                       i18n::tr("cdb2.viewDetails"), company.name));
     return frame;

@@ -21,6 +21,7 @@
 #include "utils/detached.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/list_frame.h"
+#include "widgets/page_head.h"
 #include "widgets/paging_bar.h"
 #include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
@@ -157,17 +158,12 @@ QString ContactsScreen::title() const
 
 void ContactsScreen::buildTitleBar(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    title_ = new QLabel;
-    title_->setObjectName(QStringLiteral("contactsTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title_, 1);
+    head_ = new PageHead(QStringLiteral("contacts"), title());
     QToolButton *refresh = ui::iconButton(QStringLiteral("contactsRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &ContactsArea::reload);
-    row->addWidget(refresh);
-    column->addLayout(row);
+    head_->addButton(refresh);
+    column->addWidget(head_);
 }
 
 void ContactsScreen::buildToolbar(QVBoxLayout *column)
@@ -414,7 +410,7 @@ void ContactsScreen::present()
 void ContactsScreen::updateTitle()
 {
     const qint64 count = total();
-    title_->setText(count >= 1 ? QString(title() + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'))
+    head_->setTitle(count >= 1 ? QString(title() + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'))
                                : title());
 }
 

@@ -20,6 +20,7 @@
 class ContactActions;
 class ContactsArea;
 struct BulkMessageArgs;
+class PageHead;
 class PagingBar;
 class QButtonGroup;
 class QLabel;
@@ -95,7 +96,7 @@ private:
     bool showFilters_ = false;
 
     ContactActions *actions_ = nullptr;
-    QLabel *title_ = nullptr;
+    PageHead *head_ = nullptr;
     QPushButton *filtersButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;
     QPushButton *importButton_ = nullptr;

@@ -84,8 +84,7 @@ public:
         sort_->setInputMethodHints(Qt::ImhDigitsOnly);
         column_->addWidget(ui::labeled(i18n::tr(QStringLiteral("status.sortOrder")), sort_));
 
-        auto *checks = new QVBoxLayout;
-        checks->setSpacing(2);
+        auto *checks = ui::columnIn(column_, 2);
         checks->addWidget(check("cfDefRequired", "cf.required", &CustomFieldDefinitionInput::isRequired));
         checks->addWidget(check("cfDefUnique", "cf.unique", &CustomFieldDefinitionInput::isUnique));
         checks->addWidget(check("cfDefSearchable", "cf.searchable", &CustomFieldDefinitionInput::isSearchable));
@@ -93,7 +92,6 @@ public:
         checks->addWidget(check("cfDefReadonly", "cf.readonly", &CustomFieldDefinitionInput::isReadonly));
         if (editing())
             checks->addWidget(check("cfDefActive", "prod.active", &CustomFieldDefinitionInput::isActive));
-        column_->addLayout(checks);
 
         showTypeParts();
         const QString title = i18n::tr(editing() ? QStringLiteral("common.edit") : QStringLiteral("common.add"));

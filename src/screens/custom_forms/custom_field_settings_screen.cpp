@@ -60,7 +60,7 @@ CustomFieldSettingsScreen::CustomFieldSettingsScreen(QString entityType, QString
 {
     setObjectName(QStringLiteral("customFieldSettings_") + entityType_);
     auto *page = ui::paddedColumn(this, {20, 16, 20, 16}, 12);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(page);
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("cfSettingsTitle"));
     head->addWidget(title, 1);
@@ -68,7 +68,6 @@ CustomFieldSettingsScreen::CustomFieldSettingsScreen(QString entityType, QString
                                              QStringLiteral("add"));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "custom field"); });
     head->addWidget(add_);
-    page->addLayout(head);
 
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("cfSettingsTable"));
@@ -183,11 +182,9 @@ QWidget *CustomFieldSettingsScreen::card(const CustomFieldRow &row, bool manage)
                 [this, id](bool on) { utils::detached(toggleActive(id, on), "custom field activation"); });
         line->addWidget(active);
     }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     texts->addWidget(elidedLine(row.label, 14, T::text, QFont::DemiBold));
     texts->addWidget(elidedLine(rowSummary(row), 12, T::muted));
-    line->addLayout(texts, 1);
     if (!manage)
         return tile;
     const bool moving = area_->isMoving();

@@ -314,14 +314,12 @@ QWidget *CustomFormViewScreen::header(const CustomFormRecordsPage &page)
 {
     auto *titles = new QWidget;
     auto *column = ui::bareColumn(titles, 4);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(10);
+    auto *nameRow = ui::rowIn(column, 10);
     nameRow->addWidget(iconLabel(cfIcon(page.formIcon()), T::accent, 22));
     ElidedLabel *name = elidedLine(page.formName(), 21, T::text, QFont::Bold);
     name->setObjectName(QStringLiteral("cfViewTitle"));
     table_->setAccessibleName(page.formName());
     nameRow->addWidget(name, 1);
-    column->addLayout(nameRow);
     if (const std::optional<QString> description = page.formDescription()) {
         QLabel *line = mutedLabel(*description, 12.5);
         line->setObjectName(QStringLiteral("cfViewDescription"));

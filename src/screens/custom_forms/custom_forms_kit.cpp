@@ -82,15 +82,13 @@ public:
         auto *row = ui::paddedRow(this, {12, 10, 8, 10}, 12);
         if (leading)
             row->addWidget(leading);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         ElidedLabel *titleLine = elidedLine(title, 14, T::text, QFont::DemiBold);
         titleLine->setObjectName(QStringLiteral("cfCardTitle"));
         texts->addWidget(titleLine);
         ElidedLabel *subtitleLine = elidedLine(subtitle, 12, T::muted);
         subtitleLine->setObjectName(QStringLiteral("cfCardSubtitle"));
         texts->addWidget(subtitleLine);
-        row->addLayout(texts, 1);
         for (QWidget *piece : trailing)
             row->addWidget(piece);
         if (onTap)

@@ -280,8 +280,7 @@ QWidget *CustomFormsScreen::designerHeader(const CustomForm &form)
     row->addSpacing(14);
     row->addWidget(iconLabel(cfIcon(form.icon), T::accent, 22), 0, Qt::AlignTop);
     row->addSpacing(8);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    auto *names = ui::columnIn(row, 2, 1);
     ElidedLabel *name = elidedLine(form.name, 21, T::text, QFont::Bold);
     name->setObjectName(QStringLiteral("cfDesignerName"));
     names->addWidget(name);
@@ -291,7 +290,6 @@ QWidget *CustomFormsScreen::designerHeader(const CustomForm &form)
         line->setMaxLines(2);
         names->addWidget(line);
     }
-    row->addLayout(names, 1);
 
     const qint64 id = form.id;
     QPushButton *open = cfSecondaryBtn(QStringLiteral("cfOpenForm"), cfTr("open_form"), QStringLiteral("open_in_new"));

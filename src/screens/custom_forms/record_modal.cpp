@@ -529,8 +529,7 @@ private:
         const QString stored = models::asString(valueOf(key));
         auto *box = new QWidget;
         auto *column = ui::bareColumn(box, 8);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        auto *row = ui::rowIn(column, 10);
         auto *swatch = new QFrame;
         swatch->setObjectName(QStringLiteral("cfColorSwatch"));
         swatch->setFixedSize(40, 40);
@@ -541,7 +540,6 @@ private:
         edit->setMaxLength(9);
         edit->setAccessibleName(field.label);
         row->addWidget(edit, 1);
-        column->addLayout(row);
         auto *presets = new QWidget;
         auto *flow = ui::paddedFlow(presets, {}, 6, 6);
         QList<QToolButton *> buttons;

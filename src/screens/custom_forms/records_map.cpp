@@ -50,8 +50,7 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
     setProperty("kind", QStringLiteral("card"));
     auto *column = ui::paddedColumn(this, {14, 10, 10, 12}, 10);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(QStringLiteral("map"), T::muted, 17));
     head->addWidget(plainLabel(viewTr("map_title"), 14, QFont::Bold));
     count_ = cfBadge(QStringLiteral("0"));
@@ -60,7 +59,6 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
     head->addStretch(1);
     toggle_ = cfIconBtn(QStringLiteral("cfMapToggle"), QStringLiteral("expand_less"), viewTr("map_title"), [this] { toggle(); });
     head->addWidget(toggle_);
-    column->addLayout(head);
 
     body_ = new QWidget;
     auto *bodyColumn = ui::bareColumn(body_, 8);

@@ -175,11 +175,9 @@ private:
         block->setStyleSheet(QStringLiteral("QFrame#cfTrField { border: 1px solid %1; border-radius: 10px; }")
                                  .arg(theme::css(T::border)));
         auto *column = ui::paddedColumn(block, {12, 12, 12, 12}, 10);
-        auto *header = new QHBoxLayout;
-        header->setSpacing(8);
+        auto *header = ui::rowIn(column, 8);
         header->addWidget(cfBadge(cfTypeLabel(field.fieldType), T::accent));
         header->addWidget(elidedLine(field.label, 13.5, T::text, QFont::Bold), 1);
-        column->addLayout(header);
 
         QList<QWidget *> pair{box(prefix + QStringLiteral("label"), field.label, 191,
                                   {[this, code, key] { return texts_.field(code, key).label; },

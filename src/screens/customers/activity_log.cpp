@@ -271,8 +271,7 @@ QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
     auto *line = ui::paddedRow(tile, {14, 10, 10, 10}, 12);
     line->addWidget(leadingIcon(timeline, activity_log::color(activity_log::category(entry))), 0, Qt::AlignTop);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     auto *title = new QLabel(activity_log::entryText(entry));
     title->setObjectName(QStringLiteral("activityText"));
     title->setTextFormat(Qt::PlainText);
@@ -293,7 +292,6 @@ QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
     subtitle->setFont(theme::font(12.5));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
 
     line->addWidget(entity_list::makePill(entryTypePill(entry)));
     if (linked) {

@@ -335,10 +335,8 @@ QWidget *CommunicationsTab::entryCard(const CommunicationEntry &entry)
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(colour.name()));
     outer->addWidget(badge, 0, Qt::AlignTop);
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(6);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    auto *column = ui::columnIn(outer, 6, 1);
+    auto *heading = ui::rowIn(column, 8);
     QLabel *title = plainLabel(entryTitle(entry), 14, QFont::DemiBold);
     title->setObjectName(QStringLiteral("entryTitle"));
     heading->addWidget(title);
@@ -348,7 +346,6 @@ QWidget *CommunicationsTab::entryCard(const CommunicationEntry &entry)
     heading->addStretch(1);
     if (const auto &when = entry.createdAt)
         heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5));
-    column->addLayout(heading);
 
     if (!entry.content.isEmpty()) {
         QLabel *body = plainLabel(entry.content, 13);
@@ -370,7 +367,6 @@ QWidget *CommunicationsTab::entryCard(const CommunicationEntry &entry)
         column->addWidget(files);
     }
     column->addWidget(footer(entry));
-    outer->addLayout(column, 1);
     return card;
 }
 
@@ -382,7 +378,7 @@ QWidget *CommunicationsTab::scheduleBlock(const CommunicationEntry &entry)
     const QColor amber(0xF59E0B);
     auto *block = new QWidget;
     auto *column = ui::bareColumn(block, 4);
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     auto *clock = new QLabel(block);
     clock->setPixmap(icons::icon(QStringLiteral("schedule"), amber).pixmap(14, 14));
     line->addWidget(clock);
@@ -392,7 +388,6 @@ QWidget *CommunicationsTab::scheduleBlock(const CommunicationEntry &entry)
     at->setObjectName(QStringLiteral("entrySchedule"));
     at->setStyleSheet(QStringLiteral("color: %1").arg(amber.name()));
     line->addWidget(at, 1);
-    column->addLayout(line);
 
     QString notified;
     QString icon;

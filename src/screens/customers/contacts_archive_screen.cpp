@@ -156,8 +156,7 @@ QWidget *ContactsArchiveScreen::tile(const ArchivedContact &contact)
     icon->setPixmap(icons::icon(QStringLiteral("archive"), T::muted).pixmap(22, 22));
     line->addWidget(icon);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     auto *title = new ElidedLabel(name);
     title->setObjectName(QStringLiteral("archiveTileTitle"));
     title->setFont(theme::font(14, QFont::DemiBold));
@@ -177,7 +176,6 @@ QWidget *ContactsArchiveScreen::tile(const ArchivedContact &contact)
     subtitle->setFont(theme::font(12.5));
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
 
     line->addWidget(entity_list::makePill(contactTypePill(contact)));
     if (contacts_archive::canRestore()) {

@@ -165,14 +165,12 @@ QWidget *infoCard(const Contact &contact, QWidget *parent)
         auto *icon = new QLabel(line);
         icon->setPixmap(icons::icon(QString::fromLatin1(row.icon), &T::muted).pixmap(18, 18));
         layout->addWidget(icon, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        auto *texts = ui::columnIn(layout, 0, 1);
         texts->addWidget(coloured(wrappedLabel(i18n::tr(row.label), 11.5), T::muted));
         QLabel *value = wrappedLabel(row.value, 13.5);
         value->setObjectName(QStringLiteral("value"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(value);
-        layout->addLayout(texts, 1);
         frame->layout()->addWidget(line);
     }
     return frame;
@@ -227,8 +225,7 @@ QWidget *listRow(const QString &title, const QString &subtitle, const QString &i
         leading->setPixmap(icons::icon(icon, &T::muted).pixmap(20, 20));
         layout->addWidget(leading);
     }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(layout, 2, 1);
     QLabel *titleLabel = wrappedLabel(title, 13.5, QFont::DemiBold);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     texts->addWidget(titleLabel);
@@ -237,7 +234,6 @@ QWidget *listRow(const QString &title, const QString &subtitle, const QString &i
         sub->setObjectName(QStringLiteral("rowSubtitle"));
         texts->addWidget(sub);
     }
-    layout->addLayout(texts, 1);
     if (trailing) {
         trailing->setParent(row);
         layout->addWidget(trailing);

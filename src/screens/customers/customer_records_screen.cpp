@@ -151,8 +151,7 @@ QWidget *CustomerRecordsScreen::buildRecordList()
     column->addLayout(heading.row);
     column->addWidget(buildHeader());
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
+    auto *searchRow = ui::rowIn(column, 10);
     search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     searchRow->addWidget(search_, 2);
     QList<std::pair<QString, QString>> statuses;
@@ -161,7 +160,6 @@ QWidget *CustomerRecordsScreen::buildRecordList()
     searchRow->addWidget(list_frame::chips(statuses, area_, [this](std::optional<QString> status) {
         area_->setStatus(std::move(status));
     }), 3);
-    column->addLayout(searchRow);
 
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("listTable"));
@@ -205,8 +203,7 @@ QWidget *CustomerRecordsScreen::buildHeader()
         stats_->setObjectName(QStringLiteral("recordStats"));
         column->addWidget(stats_);
     }
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     auto *filters = new FilterBar(filterFields(), [this](const FilterValues &values) { applyFilters(values); },
                                   filterValues_);
     filters->setObjectName(QStringLiteral("recordFilters"));
@@ -214,7 +211,6 @@ QWidget *CustomerRecordsScreen::buildHeader()
     if (kind_ == RecordKind::deliveries)
         row->addWidget(buildScheduledDateChip());
     row->addStretch(1);
-    column->addLayout(row);
     return header;
 }
 

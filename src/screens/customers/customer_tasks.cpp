@@ -134,15 +134,13 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("ctDetail"));
     auto *column = ui::paddedColumn(sheet, {22, 20, 40, 22}, 8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    auto *head = ui::rowIn(column, 10);
     head->addWidget(iconLabel(schedule_calendar::channelIcon(action.channel), palette::amber, 24));
     QLabel *title = plainLabel(scheduled_action_view::title(action), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("ctDetailTitle"));
     title->setWordWrap(true);
     head->addWidget(title, 1);
     head->addWidget(entity_list::makePill(entity_list::statusPill(action.status)));
-    column->addLayout(head);
     column->addSpacing(6);
 
     detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? i18n::kDash : action.contactName);
@@ -290,8 +288,7 @@ void CustomerTasksScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     QLabel *title = plainLabel(i18n::tr("nav.tasks.customer"), 19, QFont::Bold);
     title->setObjectName(QStringLiteral("ctTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
@@ -312,7 +309,6 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
         ui::iconButton(QStringLiteral("ctRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &CustomerTasksScreen::requestLoad);
     row->addWidget(refreshButton);
-    column->addLayout(row);
 }
 
 QWidget *CustomerTasksScreen::buildContent()
@@ -604,8 +600,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
         parts.append(i18n::tr("ct.notifyAll"));
     else if (!action->notifyWorkerIds.isEmpty())
         parts.append(i18n::tr("ct.notify") + QStringLiteral(": ") + QString::number(action->notifyWorkerIds.size()));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     ElidedLabel *title = lineLabel(scheduled_action_view::title(*action), 14, QFont::Medium);
     title->setObjectName(QStringLiteral("ctTileTitle"));
     texts->addWidget(title);
@@ -613,7 +608,6 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     subtitle->setObjectName(QStringLiteral("ctTileSubtitle"));
     subtitle->setStyleSheet(colorRule(late ? palette::red : T::muted));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     row->addWidget(entity_list::makePill(entity_list::statusPill(action->status)));
 
     const bool canEdit = can("customer_tasks.edit");

@@ -92,8 +92,7 @@ QWidget *DeliveryFormScreen::buildOrder()
     auto *icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("receipt_long"), &T::accent).pixmap(22, 22));
     row->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     auto *number = new ElidedLabel(record_->orderNumber.isEmpty() ? i18n::kDash : record_->orderNumber);
     number->setObjectName(QStringLiteral("deliveryOrderNumber"));
     number->setFont(theme::font(14, QFont::Medium));
@@ -101,7 +100,6 @@ QWidget *DeliveryFormScreen::buildOrder()
     QLabel *caption = plainLabel(i18n::tr("rec.order"), 12);
     caption->setProperty("kind", QStringLiteral("muted"));
     texts->addWidget(caption);
-    row->addLayout(texts, 1);
     return card;
 }
 
@@ -220,8 +218,7 @@ void DeliveryFormScreen::showLines()
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(layout, 2, 1);
         auto *name = new ElidedLabel(line.itemName.isEmpty() ? i18n::kDash : line.itemName);
         name->setFont(theme::font(13.5, QFont::Medium));
         texts->addWidget(name);
@@ -230,7 +227,6 @@ void DeliveryFormScreen::showLines()
         left->setObjectName(QStringLiteral("deliveryRemaining"));
         left->setProperty("kind", QStringLiteral("muted"));
         texts->addWidget(left);
-        layout->addLayout(texts, 1);
         const QByteArray fieldName = "deliverQty_" + QByteArray::number(id);
         auto *quantity = new NumberField(fieldName.constData(), i18n::tr("deliv.deliverQty"), QStringLiteral("0"));
         quantity->setFixedWidth(92);

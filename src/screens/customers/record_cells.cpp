@@ -288,8 +288,7 @@ QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowMenu 
     if (QWidget *leading = leadingOf(kind, row))
         line->addWidget(leading);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     auto *title = new ElidedLabel(tileTitle(kind, row));
     title->setObjectName(QStringLiteral("recordTileTitle"));
     title->setFont(theme::font(14, QFont::DemiBold));
@@ -298,7 +297,6 @@ QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowMenu 
     subtitle->setObjectName(QStringLiteral("recordTileSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
 
     if (kind == RecordKind::transactions) {
         auto *amount = new QLabel(signedAmount(row));

@@ -131,15 +131,13 @@ private:
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("lineRow"));
         auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 10);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto *texts = ui::columnIn(line, 1, 1);
         QLabel *name = wrappedLabel(title, 13.5, QFont::Medium);
         name->setObjectName(QStringLiteral("lineTitle"));
         texts->addWidget(name);
         QLabel *detail = mutedLabel(subtitle, 12);
         detail->setObjectName(QStringLiteral("lineSubtitle"));
         texts->addWidget(detail);
-        line->addLayout(texts, 1);
         if (trailing) {
             trailing->setObjectName(QStringLiteral("lineTrailing"));
             line->addWidget(trailing, 0, Qt::AlignVCenter);

@@ -68,7 +68,7 @@ public:
         scroll->setWidget(fields);
         column->addWidget(scroll, 1);
 
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = ui::rowIn(column);
         buttons->addStretch(1);
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("refundCancel"));
@@ -83,7 +83,6 @@ public:
         submit_->setAutoDefault(false);
         connect(submit_, &QPushButton::clicked, this, [this] { save_->submit(); });
         buttons->addWidget(submit_);
-        column->addLayout(buttons);
         setFocusProxy(amount_);
         form::lockWhileBusy(save_, {submit_});
         save_->setCheck([this] { return amountFits(); });

@@ -10,6 +10,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -19,6 +20,7 @@
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "widgets/entity_list.h"
+#include "widgets/page_head.h"
 #include "widgets/pill.h"
 #include "widgets/priority_chip.h"
 #include "widgets/scheduled_action_view.h"
@@ -316,22 +318,14 @@ QDateTime DashboardScreen::now() const
 
 void DashboardScreen::buildTitleBar(QVBoxLayout *column)
 {
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 14, 14, 6);
-    QLabel *title = plainLabel(i18n::tr(QStringLiteral("nav.main")), 19, QFont::Bold);
-    title->setObjectName(QStringLiteral("dashTitle"));
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    bar->addWidget(title, 1);
-    auto *refreshButton = new QToolButton;
-    refreshButton->setObjectName(QStringLiteral("dashRefresh"));
-    refreshButton->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refreshButton->setIconSize(QSize(20, 20));
-    const QString refreshText = i18n::tr(QStringLiteral("common.refresh"));
-    refreshButton->setAccessibleName(refreshText);
-    refreshButton->setToolTip(ui::plainToolTip(refreshText));
+    auto *head = new PageHead(QStringLiteral("dash"), i18n::tr(QStringLiteral("nav.main")));
+    head->setContentsMargins(20, 14, 14, 6);
+    head->setSubtitle(i18n::tr(QStringLiteral("dash.subtitle")));
+    QToolButton *refreshButton = ui::iconButton(QStringLiteral("dashRefresh"), QStringLiteral("refresh"),
+                                                i18n::tr(QStringLiteral("common.refresh")));
     connect(refreshButton, &QToolButton::clicked, this, [this] { utils::detached(refresh(), "dashboard refresh"); });
-    bar->addWidget(refreshButton);
-    column->addLayout(bar);
+    head->addButton(refreshButton);
+    column->addWidget(head);
 }
 
 QWidget *DashboardScreen::buildContent()
@@ -342,9 +336,6 @@ QWidget *DashboardScreen::buildContent()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *column = ui::paddedColumn(content, {20, 4, 20, 20}, 14);
-    QLabel *subtitle = plainLabel(i18n::tr(QStringLiteral("dash.subtitle")), 13);
-    subtitle->setStyleSheet(colorRule(T::muted));
-    column->addWidget(subtitle);
     statsSlot_ = ui::addSlot(column);
     calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) { onTapEvent(event); }, true, content);
     if (clock_)

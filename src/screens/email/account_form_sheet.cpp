@@ -307,14 +307,12 @@ QWidget *AccountFormSheet::buildWarning()
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("warning_amber"), palette::amber, 18), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    auto *texts = ui::columnIn(row, 4, 1);
     texts->addWidget(wrappedLabel(i18n::tr("emailAcc.senderMismatchTitle"), 12.5, QFont::Bold));
     warningText_ = wrappedLabel(QString(), 11.5);
     warningText_->setObjectName(QStringLiteral("emailAccWarningText"));
     warningText_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     texts->addWidget(warningText_);
-    row->addLayout(texts, 1);
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 6, 0, 0);

@@ -135,8 +135,7 @@ QWidget *EmailAccountsScreen::buildContent()
 {
     auto *content = new QWidget;
     auto *column = ui::paddedColumn(content, {16, 16, 16, 16}, 12);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(column, 8);
     QLabel *subtitle = mutedLabel(i18n::tr("emailAcc.subtitle"), 13);
     subtitle->setWordWrap(true);
     top->addWidget(subtitle, 1);
@@ -150,7 +149,6 @@ QWidget *EmailAccountsScreen::buildContent()
     connect(add_, &QPushButton::clicked, this,
             [this] { utils::detached(openForm(std::nullopt), "e-mail account form"); });
     top->addWidget(add_);
-    column->addLayout(top);
 
     auto *card = new QFrame;
     card->setProperty("kind", QStringLiteral("card"));
@@ -233,8 +231,7 @@ QWidget *EmailAccountsScreen::accountCard(const EmailAccountRecord &row)
     card->setProperty("kind", QStringLiteral("card"));
     auto *line = ui::paddedRow(card, {14, 12, 10, 12}, 12);
     line->addWidget(iconLabel(QStringLiteral("alternate_email"), active ? T::accent : T::muted, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *title = plainLabel(row.accountLabel.value_or(QString()), 14, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailAccCardTitle"));
     texts->addWidget(title);
@@ -244,7 +241,6 @@ QWidget *EmailAccountsScreen::accountCard(const EmailAccountRecord &row)
     QLabel *subtitle = mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
     subtitle->setObjectName(QStringLiteral("emailAccCardSubtitle"));
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
     if (row.aiEnabled)
         line->addWidget(entity_list::makePill(aiPill(row)));
     Pill *status = entity_list::makePill(email_accounts_screen::statusPill(row));

@@ -14,6 +14,7 @@
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/page_head.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 
@@ -176,27 +177,22 @@ QCoro::Task<> EmailScreen::manageAccounts()
 
 QWidget *EmailScreen::buildAppBar()
 {
-    auto *bar = new QWidget;
-    auto *row = ui::paddedRow(bar, {20, 14, 16, 10}, 6);
-    auto *title = new QLabel(i18n::tr("nav.email"));
-    title->setObjectName(QStringLiteral("emailTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setProperty("kind", QStringLiteral("appBarTitle"));
-    row->addWidget(title, 1);
+    auto *head = new PageHead(QStringLiteral("email"), i18n::tr("nav.email"));
+    head->setContentsMargins(20, 14, 16, 10);
     QToolButton *write = ui::iconButton(QStringLiteral("emailCompose"), QStringLiteral("edit"),
                                         i18n::tr("email.compose"));
     connect(write, &QToolButton::clicked, this, [this] { utils::detached(compose(), "e-mail compose"); });
-    row->addWidget(write);
+    head->addButton(write);
     QToolButton *manage = ui::iconButton(QStringLiteral("emailManageAccounts"), QStringLiteral("manage_accounts"),
                                          i18n::tr("emailAcc.manage"));
     connect(manage, &QToolButton::clicked, this, [this] { utils::detached(manageAccounts(), "e-mail accounts page"); });
-    row->addWidget(manage);
+    head->addButton(manage);
     QToolButton *refresh = ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
     refresh->setToolTip(QString());
     connect(refresh, &QToolButton::clicked, area_, &EmailArea::refreshAll);
-    row->addWidget(refresh);
-    return bar;
+    head->addButton(refresh);
+    return head;
 }
 
 // The counters over the list pane and, on wide windows, the detail beside it.
@@ -207,8 +203,7 @@ QWidget *EmailScreen::buildContent()
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(16, 0, 16, 0);
     contentColumn->addLayout(statsSlot_);
-    auto *panes = new QHBoxLayout;
-    panes->setSpacing(0);
+    auto *panes = ui::rowIn(contentColumn, 0, 1);
     panes->addWidget(buildListPane());
     divider_ = new QFrame;
     divider_->setProperty("kind", QStringLiteral("divider"));
@@ -223,7 +218,6 @@ QWidget *EmailScreen::buildContent()
     emptyDetail_ = buildEmptyDetail();
     detailColumn->addWidget(emptyDetail_);
     panes->addWidget(detail_, 1);
-    contentColumn->addLayout(panes, 1);
     return content;
 }
 

@@ -162,8 +162,7 @@ QWidget *EmailRulesSheet::ruleCard(const EmailRule &rule)
 {
     QFrame *card = ui::roundedBox(QStringLiteral("emailRuleCard"), T::cardHover, T::border, 10);
     auto *column = ui::paddedColumn(card, {12, 12, 12, 12}, 4);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(column, 8);
     QLabel *name = plainLabel(rule.name, 13.5, QFont::Bold);
     name->setObjectName(QStringLiteral("emailRuleName"));
     top->addWidget(name);
@@ -180,7 +179,6 @@ QWidget *EmailRulesSheet::ruleCard(const EmailRule &rule)
         connect(del, &QToolButton::clicked, this, [this, id = rule.id] { utils::detached(remove(id), "e-mail rule delete"); });
         top->addWidget(del);
     }
-    column->addLayout(top);
     if (!rule.description.isEmpty()) {
         QLabel *label = clampedLines(rule.description, 12, 2);
         label->setObjectName(QStringLiteral("emailRuleDescription"));
@@ -246,8 +244,7 @@ RuleFormSheet::RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule
     active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto *buttons = ui::rowIn(column, 8);
     buttons->addStretch();
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("emailRuleCancel"));
@@ -259,7 +256,6 @@ RuleFormSheet::RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule
     connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit(); });
     setRoutePrimary(save_);
     buttons->addWidget(save_);
-    column->addLayout(buttons);
 
     // Closing says the rule is stored.
     saveStep_->setQuietWhenSaved();

@@ -50,10 +50,8 @@ ThreadTile::ThreadTile(const EmailThread &thread, bool selected, bool showAccoun
     auto *row = ui::paddedRow(this, {14, 10, 12, 10}, 10);
     row->addWidget(buildAvatar(thread), 0, Qt::AlignTop);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(8);
+    auto *texts = ui::columnIn(row, 3, 1);
+    auto *first = ui::rowIn(texts, 8);
     ElidedLabel *title = elidedLine(subject, 13.5, T::text, thread.unreadCount > 0 ? QFont::Bold : QFont::Medium);
     title->setObjectName(QStringLiteral("emailTileSubject"));
     first->addWidget(title, 1);
@@ -62,10 +60,8 @@ ThreadTile::ThreadTile(const EmailThread &thread, bool selected, bool showAccoun
         date->setObjectName(QStringLiteral("emailTileDate"));
         first->addWidget(date);
     }
-    texts->addLayout(first);
 
-    auto *second = new QHBoxLayout;
-    second->setSpacing(8);
+    auto *second = ui::rowIn(texts, 8);
     ElidedLabel *preview = elidedLine(email_screen::previewLine(thread), 12, T::muted);
     preview->setObjectName(QStringLiteral("emailTilePreview"));
     second->addWidget(preview, 1);
@@ -77,8 +73,6 @@ ThreadTile::ThreadTile(const EmailThread &thread, bool selected, bool showAccoun
         name->setMaximumWidth(140);
         second->addWidget(name);
     }
-    texts->addLayout(second);
-    row->addLayout(texts, 1);
 
     HoverFeedback *feedback = HoverFeedback::attach(this);
     connect(feedback, &HoverFeedback::clicked, this, &ThreadTile::clicked);

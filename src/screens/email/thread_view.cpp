@@ -219,15 +219,13 @@ QWidget *ThreadView::buildHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("emailThreadHeader"));
     auto *row = ui::paddedRow(header, {16, 10, 12, 10}, 6);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     subject_ = elidedLine(QString(), 16, T::text, QFont::Bold);
     subject_->setObjectName(QStringLiteral("emailThreadSubject"));
     texts->addWidget(subject_);
     headerLine_ = elidedLine(QString(), 12.5, T::muted);
     headerLine_->setObjectName(QStringLiteral("emailThreadFrom"));
     texts->addWidget(headerLine_);
-    row->addLayout(texts, 1);
 
     aiButton_ = ui::iconButton(QStringLiteral("emailThreadAi"), QStringLiteral("auto_awesome"),
                                i18n::tr("email.reprocessAi"));

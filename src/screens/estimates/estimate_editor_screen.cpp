@@ -173,7 +173,7 @@ QWidget *EstimateEditorScreen::itemsSection()
     auto *section = new QWidget;
     cardsHost_ = section;
     auto *column = ui::bareColumn(section, 10);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(new SupSectionTitle(QStringLiteral("list_alt"), i18n::tr("est.itemsSection")), 1);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add"), &T::accent), i18n::tr("est.addItem"));
     add->setObjectName(QStringLiteral("estEditorAddLine"));
@@ -181,7 +181,6 @@ QWidget *EstimateEditorScreen::itemsSection()
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { area_->addLine(); });
     head->addWidget(add);
-    column->addLayout(head);
     column->addWidget(mutedLabel(i18n::tr("est.itemsHint"), 12.5));
     cardsColumn_ = new QVBoxLayout;
     cardsColumn_->setSpacing(12);

@@ -66,7 +66,7 @@ void EstimateLineCard::build()
     frame->setGeometry(rect());
     auto *column = ui::paddedColumn(frame, {16, 12, 16, 14}, 12);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     const QString heading = i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index_ + 1}});
     heading_ = plainLabel(heading, 14, QFont::Bold);
     heading_->setObjectName(QStringLiteral("estLineHeading"));
@@ -76,7 +76,6 @@ void EstimateLineCard::build()
     ui::nameForRow(remove_, heading);
     connect(remove_, &QToolButton::clicked, this, [this] { area_->removeLine(index_); });
     head->addWidget(remove_);
-    column->addLayout(head);
 
     supplier_ = choice(QStringLiteral("estLineSupplier"), i18n::tr("est.supplier"),
                        [this](const QString &id) { area_->chooseSupplier(index_, id); });

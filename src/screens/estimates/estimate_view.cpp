@@ -216,8 +216,7 @@ QWidget *EstimateView::itemRow(const EstimateViewLine &line, const QString &curr
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("estViewLine"));
     auto *h = ui::paddedRow(row, {0, 8, 0, 8}, 12);
-    auto *what = new QVBoxLayout;
-    what->setSpacing(2);
+    auto *what = ui::columnIn(h, 2, 4);
     QLabel *description = wrappedLabel(line.description, 13.5, QFont::DemiBold);
     description->setObjectName(QStringLiteral("estViewLineDescription"));
     what->addWidget(description);
@@ -228,7 +227,6 @@ QWidget *EstimateView::itemRow(const EstimateViewLine &line, const QString &curr
         supplier->setObjectName(QStringLiteral("estViewLineSupplier"));
         what->addWidget(supplier);
     }
-    h->addLayout(what, 4);
     const QString quantity = supplier_common::supNum(line.quantity ? Json(*line.quantity) : Json()) + u' ' + line.unit;
     QLabel *amount = plainLabel(quantity.trimmed(), 13);
     amount->setObjectName(QStringLiteral("estViewLineQuantity"));

@@ -24,6 +24,7 @@
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 #include "widgets/paging_bar.h"
+#include "widgets/sup_paged_list.h"
 #include "widgets/supplier_kit.h"
 
 #include <QComboBox>
@@ -80,27 +81,14 @@ SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), a
     column->addWidget(new SupCard(new SupSideBySide(ui::labeled(i18n::tr("common.search"), search_), {{status_, 220}, {refresh, 0}},
                                                     640, Qt::AlignBottom)));
 
-    const supplier_common::SupRowsCard list =
-        supplier_common::supRowsCard(QStringLiteral("estList"), i18n::tr("est.empty"), [this] { area_->retry(); });
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(0);
-    list.rows->addLayout(rows_);
-    pager_ = supplier_common::supPagingBar(
-        QStringLiteral("estList"), [](int, int, qint64 total) -> QString { return QString::number(total); }, false);
-    connect(pager_, &PagingBar::pageWanted, this, [this](int page) { area_->load(page); });
-    list.rows->addWidget(pager_);
-    statusView_ = list.status;
-    column->addWidget(list.card);
-    column->addStretch(1);
-
-    connect(area_, &EstimatesArea::changed, this, &SalesEstimatesScreen::present);
-    connect(AppState::instance(), &AppState::changed, this, [this] {
-        buildHeader();
-        buildRows();
+    list_ = supplier_common::supPagedList(column, area_, {
+        .prefix = QStringLiteral("estList"),
+        .emptyText = i18n::tr("est.empty"),
+        .caption = [](int, int, qint64 total) -> QString { return QString::number(total); },
     });
-    buildHeader();
-    area_->start();
-    present();
+
+    supplier_common::supStartList(this, area_,
+                                  {.header = [this] { buildHeader(); }, .rows = [this] { buildRows(); }, .present = [this] { present(); }});
 }
 
 void SalesEstimatesScreen::buildHeader()
@@ -140,17 +128,17 @@ void SalesEstimatesScreen::present()
     buildStats();
     const std::optional<QString> error = area_->error();
     const std::optional<QString> failure = error ? std::optional<QString>(i18n::tr("est.loadFailed") + u'\n' + *error) : std::nullopt;
-    statusView_->present(area_->isLoading(), failure, !area_->isLoading() && area_->rows().isEmpty());
+    list_.status->present(area_->isLoading(), failure, !area_->isLoading() && area_->rows().isEmpty());
     if (!area_->isLoading() && !error)
         buildRows();
-    pager_->follow(area_->list());
+    list_.pager->follow(area_->list());
 }
 
 void SalesEstimatesScreen::buildRows()
 {
-    ui::clearLayout(rows_);
+    ui::clearLayout(list_.rows);
     for (const EstimateRow &row : area_->rows())
-        rows_->addWidget(rowLine(row));
+        list_.rows->addWidget(rowLine(row));
 }
 
 QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
@@ -166,15 +154,13 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     ElidedLabel *number = elidedLine(row.number, 13.5, T::accent, QFont::Bold);
     number->setObjectName(QStringLiteral("estListNumber"));
     h->addWidget(number, 2);
-    auto *who = new QVBoxLayout;
-    who->setSpacing(2);
+    auto *who = ui::columnIn(h, 2, 3);
     ElidedLabel *customer = elidedLine(row.customer, 13.5, T::text, QFont::DemiBold);
     customer->setObjectName(QStringLiteral("estListCustomer"));
     who->addWidget(customer);
     ElidedLabel *project = elidedLine(row.project, 12, T::muted);
     project->setObjectName(QStringLiteral("estListProject"));
     who->addWidget(project);
-    h->addLayout(who, 3);
     QLabel *count = plainLabel(QString::number(row.itemsCount), 13);
     count->setObjectName(QStringLiteral("estListItems"));
     h->addWidget(count, 1);

@@ -4,15 +4,15 @@
 // per estimate with its actions over the page bar. A line opens the estimate
 // in its view; the editor makes and changes drafts; a draft can be deleted.
 
+#include "widgets/sup_paged_list.h"
+
 #include <QCoroTask>
 #include <QWidget>
 #include <chrono>
 
 class EstimatesArea;
-class PagingBar;
 class QLineEdit;
 class QVBoxLayout;
-class StatusView;
 class SupDropdown;
 struct EstimateRow;
 
@@ -45,7 +45,5 @@ private:
     QVBoxLayout *statsSlot_;
     QLineEdit *search_;
     SupDropdown *status_;
-    StatusView *statusView_;
-    QVBoxLayout *rows_;
-    PagingBar *pager_;
+    supplier_common::SupPagedList list_;
 };

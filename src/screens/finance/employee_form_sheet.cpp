@@ -19,13 +19,6 @@ namespace {
 
 const QString kMonthly = QStringLiteral("monthly");
 
-QLineEdit *numberInput(const QString &objectName, const QString &text)
-{
-    QLineEdit *edit = textInput(objectName, text);
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return edit;
-}
-
 } // namespace
 
 namespace finance_ui {

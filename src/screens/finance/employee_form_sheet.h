@@ -14,12 +14,8 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
 class PayrollEmployeesArea;
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
 
 class EmployeeFormSheet final : public SheetShell
 {

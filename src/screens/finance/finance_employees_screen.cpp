@@ -200,8 +200,7 @@ QWidget *FinanceEmployeesScreen::employeeCard(const PayrollEmployee &row)
     auto *line = ui::paddedRow(card, {12, 8, 6, 8}, 10);
     const PillInfo status = periodPill(row);
     line->addWidget(new Pill(status.label, status.color, true));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     ElidedLabel *name = elidedLine(row.name, 13.5, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("empCardName"));
     texts->addWidget(name);
@@ -209,7 +208,6 @@ QWidget *FinanceEmployeesScreen::employeeCard(const PayrollEmployee &row)
     if (!row.position.isEmpty())
         kind += QStringLiteral(" · ") + row.position;
     texts->addWidget(elidedLine(kind, 11.5, T::muted));
-    line->addLayout(texts, 1);
     QLabel *amount = plainLabel(earnings(row), 13.5, QFont::Bold);
     amount->setObjectName(QStringLiteral("empCardAmount"));
     line->addWidget(amount);

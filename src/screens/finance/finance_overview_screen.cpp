@@ -148,15 +148,13 @@ QWidget *upcomingRow(const QString &icon, const QString &title, const QString &s
     QFrame *row = ui::roundedBox(QStringLiteral("financeUpcomingRow"), T::field, T::border, 10);
     auto *line = ui::paddedRow(row, {12, 8, 12, 8}, 10);
     line->addWidget(iconLabel(icon, T::muted, 18));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     ElidedLabel *heading = elidedLine(title, 13, T::text, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("financeUpcomingTitle"));
     texts->addWidget(heading);
     QLabel *under = mutedLabel(subtitle, 11.5);
     under->setObjectName(QStringLiteral("financeUpcomingSubtitle"));
     texts->addWidget(under);
-    line->addLayout(texts, 1);
     QLabel *value = plainLabel(amount, 13.5, QFont::Bold);
     value->setObjectName(QStringLiteral("financeUpcomingAmount"));
     value->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
@@ -305,8 +303,7 @@ QWidget *FinanceOverviewScreen::accountTile(const MoneyAccount &account)
     QFrame *tile = ui::roundedBox(QStringLiteral("accountTile"), T::field, T::border, 12);
     tile->setFixedHeight(108);
     auto *column = ui::paddedColumn(tile, {14, 10, 8, 12}, 2);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(accountIcon(account.accountType), T::accent, 18));
     ElidedLabel *name = elidedLine(account.name.value_or(QString()), 13.5, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("accountTileName"));
@@ -329,7 +326,6 @@ QWidget *FinanceOverviewScreen::accountTile(const MoneyAccount &account)
     } else {
         head->addSpacing(6);
     }
-    column->addLayout(head);
     QLabel *type = mutedLabel(i18n::tr(QStringLiteral("fin.type.") + account.accountType.value_or(QStringLiteral("other"))), 11.5);
     type->setObjectName(QStringLiteral("accountTileType"));
     column->addWidget(type);

@@ -8,6 +8,7 @@
 #include "screens/finance/tax_form_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/clear_layout.h"
 #include "ui/menu_position.h"
 #include "utils/detached.h"
@@ -82,8 +83,7 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
                                   this, [this] { area_->reload(); }));
     statsSlot_ = ui::addSlot(column);
 
-    auto *filters = new QHBoxLayout;
-    filters->setSpacing(10);
+    auto *filters = ui::rowIn(column, 10);
     QWidget *chips = list_frame::chips({{i18n::tr("fin.taxes.pending"), QStringLiteral("pending")},
                                         {i18n::tr("fin.taxes.paid"), QStringLiteral("paid")}},
                                        this, [this](std::optional<QString> status) { area_->setStatus(std::move(status)); });
@@ -92,7 +92,6 @@ FinanceTaxesScreen::FinanceTaxesScreen(QWidget *parent) : QWidget(parent), area_
     filterBar_ = new FilterBar(taxFilterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("taxFilter"));
     filters->addWidget(filterBar_);
-    column->addLayout(filters);
 
     const TableBody shown = tableBody(column, QStringLiteral("tax"), i18n::tr("fin.taxes.empty"), [this] { area_->reload(); });
     table_ = shown.table;

@@ -63,8 +63,7 @@ QWidget *transactionCard(const FinanceTransaction &row)
     const QString type = row.typeOrDefault();
     const PillInfo pill = txTypePill(type);
     line->addWidget(new Pill(pill.label, pill.color, true));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     const QString title = row.counterparty && !row.counterparty->isEmpty()   ? *row.counterparty
                           : row.categoryName && !row.categoryName->isEmpty() ? *row.categoryName
                                                                              : finance::typeLabel(type);
@@ -73,7 +72,6 @@ QWidget *transactionCard(const FinanceTransaction &row)
     texts->addWidget(heading);
     texts->addWidget(elidedLine(finance::dateOnly(row.transactionDate) + QStringLiteral(" · ") + orDash(row.accountName), 12,
                                 T::muted));
-    line->addLayout(texts, 1);
     QLabel *amount = plainLabel(money::shown(row.amount, row.currencyOrDefault()), 13.5, QFont::Bold);
     amount->setObjectName(QStringLiteral("txCardAmount"));
     amount->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(txTypeColor(type))));

@@ -122,6 +122,13 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
     return edit;
 }
 
+QLineEdit *numberInput(const QString &objectName, const QString &text, const QString &hint)
+{
+    QLineEdit *edit = textInput(objectName, text, hint);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return edit;
+}
+
 QWidget *titleRow(const QString &prefix, const QString &title, const QString &subtitle, const QList<QWidget *> &buttons)
 {
     auto *head = new PageHead(prefix, title);
@@ -146,15 +153,13 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
     card->setObjectName(prefix + QStringLiteral("Card"));
     auto *line = ui::paddedRow(card, {12, 8, row.menu ? 6 : 12, 8}, 10);
     line->addWidget(new Pill(row.pill.label, row.pill.color, row.pill.dot));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     ElidedLabel *title = elidedLine(row.title, 13.5, T::text, QFont::DemiBold);
     title->setObjectName(prefix + QStringLiteral("CardTitle"));
     texts->addWidget(title);
     ElidedLabel *subtitle = elidedLine(row.subtitle, 11.5, T::muted);
     subtitle->setObjectName(prefix + QStringLiteral("CardSubtitle"));
     texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
     QLabel *amount = plainLabel(row.amount, 13, QFont::Bold);
     amount->setObjectName(prefix + QStringLiteral("CardAmount"));
     if (row.amountColor)
@@ -194,8 +199,7 @@ QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
 SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFieldDef> fields,
                     std::function<void(const QString &text)> search, std::function<void(const FilterValues &)> apply)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto *row = ui::rowIn(column, 10);
     QLineEdit *field = ui::searchField(prefix + QStringLiteral("Search"));
     ui::enableClearButton(field);
     ui::searchAfterPause(field, list_frame::kSearchPause, std::move(search));
@@ -203,7 +207,6 @@ SearchRow searchRow(QVBoxLayout *column, const QString &prefix, QList<FilterFiel
     auto *filters = new FilterBar(std::move(fields), std::move(apply));
     filters->setObjectName(prefix + QStringLiteral("Filter"));
     row->addWidget(filters);
-    column->addLayout(row);
     return {field, filters};
 }
 

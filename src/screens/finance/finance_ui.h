@@ -79,6 +79,8 @@ QVariant idValue(const std::optional<qint64> &id);
 std::optional<qint64> idOf(const QVariant &value);
 
 QLineEdit *textInput(const QString &objectName, const QString &text, const QString &hint = QString());
+// A text input for an amount, a rate or a count: the keyboard offers numbers.
+QLineEdit *numberInput(const QString &objectName, const QString &text, const QString &hint = QString());
 
 
 // A list page's column, on the page's background (the page is named `objectName`).

@@ -56,8 +56,7 @@ MoneyAccountSheet::MoneyAccountSheet(FinanceOverviewArea *area, std::optional<Mo
     currency_ = choiceBox(QStringLiteral("accountCurrency"), currencyChoices(), currency);
     column->addWidget(ui::labeled(i18n::tr("fin.currency"), currency_));
 
-    opening_ = textInput(QStringLiteral("accountOpening"), account_ ? money::fixed(account_->openingBalance) : QStringLiteral("0"));
-    opening_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    opening_ = numberInput(QStringLiteral("accountOpening"), account_ ? money::fixed(account_->openingBalance) : QStringLiteral("0"));
     column->addWidget(ui::labeled(i18n::tr("fin.openingBalance"), opening_));
 
     description_ = textInput(QStringLiteral("accountDescription"), account_ ? account_->description : QString());

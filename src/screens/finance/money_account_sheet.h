@@ -12,8 +12,6 @@
 #include <optional>
 
 class FinanceOverviewArea;
-class QComboBox;
-class QLineEdit;
 
 class MoneyAccountSheet final : public SheetShell
 {

@@ -53,8 +53,7 @@ RecurringFormSheet::RecurringFormSheet(RecurringArea *area, std::optional<Recurr
     connect(kindBox_, &QComboBox::activated, this, [this] { chooseKind(chosenValue(kindBox_).toString()); });
     column->addWidget(field(i18n::tr("fin.tx.type"), kindBox_));
 
-    amount_ = textInput(QStringLiteral("recAmount"), row_ ? money::fixed(row_->amount) : QString());
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount_ = numberInput(QStringLiteral("recAmount"), row_ ? money::fixed(row_->amount) : QString());
     column->addWidget(field(i18n::tr("fin.tx.amount"), amount_));
 
     currency_ = choiceBox(QStringLiteral("recCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));
@@ -106,8 +105,7 @@ QWidget *RecurringFormSheet::dayChoice()
     QLabel *caption = mutedLabel(i18n::tr("fin.rec.day"), 12);
     caption->setObjectName(QStringLiteral("recDayCaption"));
     column->addWidget(caption);
-    auto *modes = new QHBoxLayout;
-    modes->setSpacing(6);
+    auto *modes = ui::rowIn(column, 6);
     pickMode_ = new DayChoiceBox(QStringLiteral("recDayPick"), i18n::tr("fin.rec.dayPick"), DayChoiceBox::Kind::mode,
                                  QStringLiteral("calendar_month"));
     connect(pickMode_, &QPushButton::clicked, this, [this] { utils::detached(pickDay(), "recurring day"); });
@@ -115,7 +113,6 @@ QWidget *RecurringFormSheet::dayChoice()
     connect(lastMode_, &QPushButton::clicked, this, [this] { chooseDay(31); });
     modes->addWidget(pickMode_, 1);
     modes->addWidget(lastMode_, 1);
-    column->addLayout(modes);
     dayHint_ = hintLine(QStringLiteral("recDayHint"), QString());
     column->addWidget(dayHint_);
     return box;

@@ -17,12 +17,7 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
 class DayChoiceBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class RecurringArea;
 class SwitchToggle;
 

@@ -70,20 +70,20 @@ SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord>
     period_ = textInput(QStringLiteral("salPeriod"), row_ ? row_->period : finance::currentPeriod(), i18n::tr("fin.sal.periodHint"));
     column->addWidget(field(i18n::tr("fin.sal.period"), period_));
 
-    gross_ = numberInput("salGross", f ? money::fixed(f->grossAmount) : QString());
-    bonus_ = numberInput("salBonus", f ? money::fixed(f->bonus) : QStringLiteral("0"));
+    gross_ = previewedInput("salGross", f ? money::fixed(f->grossAmount) : QString());
+    bonus_ = previewedInput("salBonus", f ? money::fixed(f->bonus) : QStringLiteral("0"));
     column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.grossAmount"), gross_), field(i18n::tr("fin.sal.bonus"), bonus_)}));
 
     currency_ = choiceBox(QStringLiteral("salCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));
     connect(currency_, &QComboBox::activated, this, &SalaryFormSheet::presentPreview);
     column->addWidget(field(i18n::tr("fin.currency"), currency_));
 
-    taxRate_ = numberInput("salTaxRate", f ? finance::rateText(f->incomeTaxRate) : QStringLiteral("20"));
-    socialRate_ = numberInput("salSocialRate", f ? finance::rateText(f->socialRate) : QStringLiteral("5"));
+    taxRate_ = previewedInput("salTaxRate", f ? finance::rateText(f->incomeTaxRate) : QStringLiteral("20"));
+    socialRate_ = previewedInput("salSocialRate", f ? finance::rateText(f->socialRate) : QStringLiteral("5"));
     column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.incomeTaxRate"), taxRate_),
                                         field(i18n::tr("fin.sal.socialRate"), socialRate_)}));
-    stamp_ = numberInput("salStamp", f ? money::fixed(f->stampAmount) : QStringLiteral("1500"));
-    other_ = numberInput("salOther", f ? money::fixed(f->otherDeductions) : QStringLiteral("0"));
+    stamp_ = previewedInput("salStamp", f ? money::fixed(f->stampAmount) : QStringLiteral("1500"));
+    other_ = previewedInput("salOther", f ? money::fixed(f->otherDeductions) : QStringLiteral("0"));
     column->addWidget(form::sideBySide({field(i18n::tr("fin.sal.stamp"), stamp_),
                                         field(i18n::tr("fin.sal.otherDeductions"), other_)}));
 
@@ -117,10 +117,9 @@ SalaryFormSheet::SalaryFormSheet(SalariesArea *area, std::optional<SalaryRecord>
              employeeBox_ ? static_cast<QWidget *>(employeeBox_) : static_cast<QWidget *>(employee_));
 }
 
-QLineEdit *SalaryFormSheet::numberInput(const char *objectName, const QString &text)
+QLineEdit *SalaryFormSheet::previewedInput(const char *objectName, const QString &text)
 {
-    QLineEdit *edit = textInput(QString::fromLatin1(objectName), text);
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QLineEdit *edit = finance_ui::numberInput(QString::fromLatin1(objectName), text);
     // The preview follows every keystroke.
     connect(edit, &QLineEdit::textChanged, this, &SalaryFormSheet::presentPreview);
     return edit;

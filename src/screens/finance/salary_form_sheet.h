@@ -18,11 +18,6 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class SalariesArea;
 
 class SalaryFormSheet final : public SheetShell
@@ -50,7 +45,8 @@ protected:
     bool readyToSave() override;
 
 private:
-    QLineEdit *numberInput(const char *objectName, const QString &text);
+    // A number input the net pay preview follows.
+    QLineEdit *previewedInput(const char *objectName, const QString &text);
     void presentPreview();
 
     QPointer<SalariesArea> area_;

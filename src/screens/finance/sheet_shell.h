@@ -19,8 +19,11 @@
 #include <QWidget>
 #include <optional>
 
+// The field classes every finance form holds, declared once for them.
 class BusyButton;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;

@@ -89,8 +89,7 @@ TaxFormSheet::TaxFormSheet(TaxesArea *area, std::optional<TaxRecord> row, QList<
     quarterField_ = field(i18n::tr("fin.taxes.quarter"), quarter_);
     column->addWidget(quarterField_);
 
-    amount_ = textInput(QStringLiteral("taxAmount"), row_ ? money::fixed(row_->amount) : QString());
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount_ = numberInput(QStringLiteral("taxAmount"), row_ ? money::fixed(row_->amount) : QString());
     column->addWidget(field(i18n::tr("fin.tx.amount"), amount_));
 
     currency_ = choiceBox(QStringLiteral("taxCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));

@@ -14,10 +14,6 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
 class TaxesArea;
 
 class TaxFormSheet final : public SheetShell

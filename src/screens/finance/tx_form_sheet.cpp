@@ -72,8 +72,7 @@ TxFormSheet::TxFormSheet(TransactionsArea *area, std::optional<FinanceTransactio
                           row_ ? finance::dateOnly(row_->transactionDate) : finance::todayStr(), false);
     column->addWidget(field(i18n::tr("fin.tx.date"), date_));
 
-    amount_ = textInput(QStringLiteral("txAmount"), row_ ? money::fixed(row_->amount) : QString());
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount_ = numberInput(QStringLiteral("txAmount"), row_ ? money::fixed(row_->amount) : QString());
     column->addWidget(field(i18n::tr("fin.tx.amount"), amount_));
 
     currency_ = choiceBox(QStringLiteral("txCurrency"), currencyChoices(), row_ ? row_->currencyOrDefault() : QStringLiteral("AMD"));

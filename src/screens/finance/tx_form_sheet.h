@@ -15,11 +15,6 @@
 #include <QPointer>
 #include <optional>
 
-class DateInput;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class TransactionsArea;
 
 class TxFormSheet final : public SheetShell

@@ -120,10 +120,8 @@ QWidget *WorkLogSheet::buildAddForm()
     workName_ = textInput(QStringLiteral("workLogName"), QString(), i18n::tr("fin.emp.workNameHint"));
     column->addWidget(ui::labeled(i18n::tr("fin.emp.workName"), workName_));
 
-    quantity_ = textInput(QStringLiteral("workLogQuantity"), QStringLiteral("1"));
-    quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    unitPrice_ = textInput(QStringLiteral("workLogUnitPrice"), QString());
-    unitPrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    quantity_ = numberInput(QStringLiteral("workLogQuantity"), QStringLiteral("1"));
+    unitPrice_ = numberInput(QStringLiteral("workLogUnitPrice"), QString());
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("fin.emp.qty"), quantity_), ui::labeled(i18n::tr("fin.emp.unitPrice"), unitPrice_)}));
 
     workDate_ = new DateInput(QStringLiteral("workLogDate"), i18n::tr("fin.emp.workDate"), QString(), true);
@@ -134,10 +132,9 @@ QWidget *WorkLogSheet::buildAddForm()
     add_ = ui::labelButton<BusyButton>(QStringLiteral("workLogAdd"), i18n::tr("fin.emp.addWork"),
                                        QStringLiteral("add"), ui::ButtonFill::filled);
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(add(), "work entry add"); });
-    auto *buttonRow = new QHBoxLayout;
+    auto *buttonRow = ui::rowIn(column);
     buttonRow->addWidget(add_);
     buttonRow->addStretch(1);
-    column->addLayout(buttonRow);
     return box;
 }
 
@@ -147,8 +144,7 @@ QWidget *WorkLogSheet::entryBox(const WorkEntry &entry, bool manage)
     box->setObjectName(QStringLiteral("workLogEntry"));
     box->setProperty("kind", QStringLiteral("card"));
     auto *line = ui::paddedRow(box, {12, 8, 6, 8}, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     QLabel *name = plainLabel(entry.workName, 13, QFont::DemiBold);
     name->setObjectName(QStringLiteral("workLogEntryName"));
     texts->addWidget(name);
@@ -157,7 +153,6 @@ QWidget *WorkLogSheet::entryBox(const WorkEntry &entry, bool manage)
                                 11.5);
     detail->setObjectName(QStringLiteral("workLogEntryDetail"));
     texts->addWidget(detail);
-    line->addLayout(texts, 1);
     QLabel *amount = plainLabel(money::shown(entry.amount, entry.currencyOrDefault()), 13, QFont::Bold);
     amount->setObjectName(QStringLiteral("workLogEntryAmount"));
     line->addWidget(amount);

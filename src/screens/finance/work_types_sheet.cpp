@@ -68,9 +68,8 @@ QWidget *WorkTypesSheet::buildEntryRow()
     name_ = textInput(QStringLiteral("workTypeName"), QString(), i18n::tr("fin.emp.workTypeName"));
     name_->setAccessibleName(i18n::tr("fin.emp.workTypeName"));
     line->addWidget(name_, 2);
-    price_ = textInput(QStringLiteral("workTypePrice"), QString(), i18n::tr("fin.emp.price"));
+    price_ = numberInput(QStringLiteral("workTypePrice"), QString(), i18n::tr("fin.emp.price"));
     price_->setAccessibleName(i18n::tr("fin.emp.price"));
-    price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     line->addWidget(price_, 1);
     save_ = new BusyButton(QStringLiteral("workTypeSave"), 14);
     save_->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 12px; }"));

@@ -102,13 +102,12 @@ public:
         column_ = new QVBoxLayout(this);
         column_->setContentsMargins(kSheetPadding, 18, kSheetPadding, 18);
         column_->setSpacing(0);
-        auto *head = new QHBoxLayout;
+        auto *head = ui::rowIn(column_);
         QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
         title->setObjectName(QStringLiteral("campSheetName"));
         head->addWidget(title, 1);
         head->addWidget(entity_list::makePill(entity_list::statusPill(campaign.status)), 0, Qt::AlignTop);
         ModalRoute::clearCloseCorner(head, kSheetPadding);
-        column_->addLayout(head);
 
         section(i18n::tr("mkt2.campInfo"));
         kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? i18n::kDash : campaigns_screen::typeLabel(campaign.type));

@@ -49,8 +49,7 @@ public:
         column->addWidget(mutedLabel(title.toUpper(), 11.5, QFont::Bold));
         column->addSpacing(10);
         for (int i = 0; i < rows.size(); ++i) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(8);
+            auto *line = ui::rowIn(column, 8);
             QLabel *label = mutedLabel(rows[i].label, 13);
             label->setWordWrap(true);
             line->addWidget(label, 4);
@@ -61,14 +60,12 @@ public:
             if (i == highlightRow && highlightColor) {
                 value->setWordWrap(false);
                 value->setStyleSheet(chipSheet(*highlightColor, "3px 10px"));
-                auto *holder = new QHBoxLayout;
+                auto *holder = ui::rowIn(line, ui::kOwnersSpacing, 6);
                 holder->addStretch();
                 holder->addWidget(value);
-                line->addLayout(holder, 6);
             } else {
                 line->addWidget(value, 6);
             }
-            column->addLayout(line);
             column->addSpacing(8);
         }
         if (child)

@@ -262,15 +262,12 @@ QWidget *cardTile(const MarketingPost &post, const QStringList &platforms, const
     auto *row = ui::paddedRow(frame, {14, 8, 8, 8}, 12);
     const QColor color = statusColor(post.status);
     row->addWidget(megaphone(color));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
+    auto *texts = ui::columnIn(row, 2, 1);
+    auto *titleLine = ui::rowIn(texts, 8);
     ElidedLabel *title = elidedLine(post.title, 14, T::text, QFont::DemiBold);
     title->setObjectName(QStringLiteral("postCardTitle"));
     titleLine->addWidget(title, 1);
     titleLine->addWidget(platformIcons(platforms));
-    texts->addLayout(titleLine);
     QStringList parts{statusLabel(post.status)};
     const std::optional<QDateTime> when = post.publishedAt ? post.publishedAt : post.scheduledAt ? post.scheduledAt : post.createdAt;
     if (when)
@@ -280,7 +277,6 @@ QWidget *cardTile(const MarketingPost &post, const QStringList &platforms, const
     ElidedLabel *subtitle = elidedLine(parts.join(QStringLiteral(" · ")), 12.5, T::muted);
     subtitle->setObjectName(QStringLiteral("postCardSubtitle"));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     row->addWidget(cardMenu(post, actions));
     QObject::connect(HoverFeedback::attach(frame, 10), &HoverFeedback::clicked, frame, actions.view);
     return frame;

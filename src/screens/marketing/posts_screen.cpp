@@ -84,7 +84,7 @@ public:
             column->addWidget(platform);
         }
         column->addSpacing(8);
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = ui::rowIn(column);
         buttons->addStretch();
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("postPublishCancel"));
@@ -96,7 +96,6 @@ public:
         connect(publish_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, QVariant::fromValue(chosen_)); });
         buttons->addWidget(cancel);
         buttons->addWidget(publish_);
-        column->addLayout(buttons);
     }
 
 private:
@@ -136,10 +135,9 @@ MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds sear
 
     search_ = ui::searchField(QStringLiteral("postsSearch"));
     ui::enableClearButton(search_);
-    auto *searchRow = new QHBoxLayout;
+    auto *searchRow = ui::rowIn(column);
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(search_);
-    column->addLayout(searchRow);
     column->addWidget(buildBody(), 1);
 
     debounce_.setSingleShot(true);

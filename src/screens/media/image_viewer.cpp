@@ -5,6 +5,7 @@
 #include "ui/modal_route.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "ui/responsive.h"
 #include "utils/detached.h"
 
 #include <QGraphicsPixmapItem>
@@ -159,14 +160,7 @@ namespace media_viewer {
 
 void openFullscreenImage(QWidget *context, const QUrl &url)
 {
-    RouteGeometry geometry;
-    geometry.maxWidth = 1e7;
-    geometry.minWidth = 0;
-    geometry.horizontalMargin = 0;
-    geometry.verticalMargin = 0;
-    geometry.heightFraction = 1.0;
-    geometry.fullHeight = true;
-    auto *route = new ModalRoute(context, geometry, {QColor(0, 0, 0, 235), true, 0});
+    auto *route = new ModalRoute(context, responsive::pageRouteGeometry(), {QColor(0, 0, 0, 235), true, 0});
     route->frame()->setStyleSheet(QStringLiteral("QFrame#routeFrame { background: transparent; }"));
     auto *holder = new QWidget(route);
     holder->setObjectName(QStringLiteral("imageViewerPage"));

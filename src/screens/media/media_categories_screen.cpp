@@ -240,8 +240,7 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
     ui::centreOn(swatch, iconLabel(QStringLiteral("folder"), Qt::white, 24));
     line->addWidget(swatch);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(line, 3, 1);
     ElidedLabel *name = elidedLine(shownName(category), 15, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("mediaCategoryName"));
     texts->addWidget(name);
@@ -250,18 +249,14 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
         description->setObjectName(QStringLiteral("mediaCategoryDescription"));
         texts->addWidget(description);
     }
-    auto *count = new QHBoxLayout;
-    count->setSpacing(4);
+    auto *count = ui::rowIn(texts, 4);
     QLabel *number = plainLabel(QString::number(category.mediaCount), 12.5, QFont::Bold);
     number->setObjectName(QStringLiteral("mediaCategoryCount"));
     count->addWidget(number);
     count->addWidget(mutedLabel(i18n::tr("m2.filesWord"), 12.5));
     count->addStretch(1);
-    texts->addLayout(count);
-    line->addLayout(texts, 1);
 
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(6);
+    auto *actions = ui::columnIn(line, 6);
     if (AppState::userCan(kCategoriesEdit)) {
         QToolButton *edit = cardAction(QStringLiteral("mediaCategoryEdit"), QStringLiteral("edit"), i18n::tr("common.edit"), T::accent);
         ui::nameForRow(edit, shownName(category));
@@ -276,7 +271,6 @@ QWidget *MediaCategoriesScreen::card(const MediaCategory &category)
         actions->addWidget(remove);
     }
     actions->addStretch(1);
-    line->addLayout(actions);
     return card;
 }
 

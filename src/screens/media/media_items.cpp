@@ -134,15 +134,13 @@ QWidget *row(const MediaFile &file, const ItemActions &actions, QWidget *parent)
     QWidget *visual = visualOf(file, QSize(kThumb, kThumb), 6, 26);
     visual->setFixedSize(kThumb, kThumb);
     line->addWidget(visual);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     ElidedLabel *name = elidedLine(file.displayName(), 13.5, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("mediaRowName"));
     texts->addWidget(name);
     ElidedLabel *details = elidedLine(rowDetails(file), 12, T::muted);
     details->setObjectName(QStringLiteral("mediaRowDetails"));
     texts->addWidget(details);
-    line->addLayout(texts, 1);
     addActions(line, file, actions, T::muted, 18);
     makeOpenable(row, file, actions.open, 0);
     return row;

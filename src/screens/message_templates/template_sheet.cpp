@@ -3,6 +3,7 @@
 #include "i18n/dash.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/boxes.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -36,7 +37,7 @@ TemplateSheet::TemplateSheet(const MessageTemplate &record, const TemplateKind &
     column_->setSpacing(0);
     const bool email = kind.isEmail();
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column_);
     QLabel *name = wrappedLabel(orDash(record.name), 19, QFont::Bold);
     name->setObjectName(QStringLiteral("tplSheetName"));
     head->addWidget(name, 1);
@@ -45,7 +46,6 @@ TemplateSheet::TemplateSheet(const MessageTemplate &record, const TemplateKind &
                     0, Qt::AlignTop);
     // Room for the modal's corner close button.
     head->addSpacing(24);
-    column_->addLayout(head);
 
     const QString &body = record.plainBody(email);
     if (email) {
@@ -91,7 +91,7 @@ void TemplateSheet::addHtmlBox(const QString &html)
 {
     html_ = html;
     column_->addSpacing(14);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column_);
     htmlTitle_ = plainLabel(QString(), 14, QFont::Bold);
     htmlTitle_->setObjectName(QStringLiteral("tplSheetHtmlTitle"));
     head->addWidget(htmlTitle_, 1);
@@ -100,7 +100,6 @@ void TemplateSheet::addHtmlBox(const QString &html)
     htmlFlip_->setProperty("variant", QStringLiteral("text"));
     connect(htmlFlip_, &QPushButton::clicked, this, &TemplateSheet::flipHtml);
     head->addWidget(htmlFlip_);
-    column_->addLayout(head);
     column_->addSpacing(4);
 
     htmlText_ = new QLabel;

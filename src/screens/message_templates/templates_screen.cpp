@@ -271,9 +271,8 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     tile->setAccessibleName(name.isEmpty() ? i18n::kDash : name);
     auto *column = ui::paddedColumn(tile, {14, 12, 12, 10}, 6);
 
-    auto *head = new QHBoxLayout;
-    auto *names = new QVBoxLayout;
-    names->setSpacing(4);
+    auto *head = ui::rowIn(column);
+    auto *names = ui::columnIn(head, 4, 1);
     names->addWidget(clampedText("tplCardName", name.isEmpty() ? i18n::kDash : name, 14.5, 2, QFont::Bold));
     const QString &category = row.category;
     if (!category.isEmpty()) {
@@ -281,20 +280,16 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
         tag->setObjectName(QStringLiteral("tplCardCategory"));
         names->addWidget(tag, 0, Qt::AlignLeft);
     }
-    head->addLayout(names, 1);
     const bool active = row.isActive();
     auto *status = new Pill(i18n::tr(active ? "prod.active" : "mkt2.inactive"), active ? palette::green : palette::grey);
     status->setObjectName(QStringLiteral("tplCardStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
-    column->addLayout(head);
 
     const QString subject = email ? row.subject : QString();
     if (!subject.isEmpty()) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(4);
+        auto *line = ui::rowIn(column, 4);
         line->addWidget(plainLabel(i18n::tr("tpl.subject") + QStringLiteral(": "), 12.5, QFont::Bold), 0, Qt::AlignTop);
         line->addWidget(clampedText("tplCardSubject", subject, 12.5, 2), 1);
-        column->addLayout(line);
     }
 
     const QString preview = previewText(row, email);
@@ -311,19 +306,16 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     const QString content = email ? QString() : row.content;
     if (!content.isEmpty()) {
         const auto [characters, parts] = segments(content);
-        auto *counts = new QHBoxLayout;
-        counts->setSpacing(12);
+        auto *counts = ui::rowIn(column, 12);
         counts->addWidget(iconText(QStringLiteral("text_fields"),
                                    QString::number(characters) + u' ' + i18n::tr("mkt2.charsUnit"), "tplCardChars"));
         counts->addWidget(iconText(QStringLiteral("sms"), QString::number(parts) + u' ' + i18n::tr("mkt2.segsUnit"),
                                    "tplCardSegments"));
         counts->addStretch(1);
-        column->addLayout(counts);
     }
     column->addStretch(1);
 
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(0);
+    auto *footer = ui::rowIn(column, 0);
     footer->addWidget(iconText(QStringLiteral("calendar_today"), createdText(row), "tplCardDate"));
     footer->addStretch(1);
     const QString title = row.name;
@@ -341,7 +333,6 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     if (AppState::userCan(kind.permission("delete")))
         action("tplDelete", QStringLiteral("delete_outline"), palette::red, "common.delete",
                [this, row] { utils::detached(remove(row), "delete template"); });
-    column->addLayout(footer);
     return tile;
 }
 

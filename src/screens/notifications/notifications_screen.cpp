@@ -17,6 +17,7 @@
 #include "ui/rounded_box.h"
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
+#include "widgets/page_head.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 
@@ -505,23 +506,19 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), are
     setObjectName(QStringLiteral("notificationsScreen"));
     auto *column = ui::bareColumn(this);
 
-    auto *bar = ui::paddedRow(nullptr, {20, 14, 14, 10}, 6);
-    title_ = new QLabel;
-    title_->setObjectName(QStringLiteral("notificationsTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setProperty("kind", QStringLiteral("appBarTitle"));
-    bar->addWidget(title_, 1);
+    head_ = new PageHead(QStringLiteral("notifications"), i18n::tr("nav.notifications"));
+    head_->setContentsMargins(20, 14, 14, 10);
     markAll_ = new QPushButton(i18n::tr("notif.markAllRead"));
     markAll_->setObjectName(QStringLiteral("notificationsMarkAllRead"));
     markAll_->setAccessibleName(markAll_->text());
     markAll_->setProperty("variant", QStringLiteral("text"));
     connect(markAll_, &QPushButton::clicked, this, [this] { markAllRead(); });
-    bar->addWidget(markAll_);
+    head_->addButton(markAll_);
     refresh_ = ui::iconButton(QStringLiteral("notificationsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"),
                               ui::IconTone::muted);
     connect(refresh_, &QToolButton::clicked, area_, &NotificationsArea::reload);
-    bar->addWidget(refresh_);
-    column->addLayout(bar);
+    head_->addButton(refresh_);
+    column->addWidget(head_);
 
     content_ = new QStackedWidget;
 
@@ -652,7 +649,7 @@ void NotificationsScreen::rebuild()
 void NotificationsScreen::rebuildTitle()
 {
     const int badge = area_->badgeCount();
-    title_->setText(badge >= 1 ? QString(i18n::tr("nav.notifications") + QStringLiteral(" (%1)").arg(badge))
+    head_->setTitle(badge >= 1 ? QString(i18n::tr("nav.notifications") + QStringLiteral(" (%1)").arg(badge))
                                : i18n::tr("nav.notifications"));
     markAll_->setVisible(area_->unreadCount() > 0);
     markAll_->setEnabled(!area_->isMarkingAll());

@@ -12,7 +12,7 @@
 #include <optional>
 
 class NotificationsArea;
-class QLabel;
+class PageHead;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -44,7 +44,7 @@ private:
     QWidget *card(const NotificationRow &row, bool todayGroup);
 
     NotificationsArea *area_;
-    QLabel *title_;
+    PageHead *head_;
     QPushButton *markAll_;
     QToolButton *refresh_;
     StatusView *status_;

@@ -171,14 +171,13 @@ ImageEditDialog::ImageEditDialog(QList<GalleryEntry> entries, std::function<void
     progressLine->addWidget(progressText_);
     column->addWidget(progressRow_);
 
-    auto *statusRow = new QHBoxLayout;
+    auto *statusRow = ui::rowIn(column);
     statusLabel_ = namedLabel(QStringLiteral("ieStatus"), 12.5, QFont::Normal, body);
     statusLabel_->setWordWrap(true);
     statusRow->addWidget(statusLabel_, 1);
     retryLink_ = actionButton("ieRetry", i18n::tr("pai.batchRetryFailed"), QString());
     connect(retryLink_, &QPushButton::clicked, this, &ImageEditDialog::retryFailed);
     statusRow->addWidget(retryLink_);
-    column->addLayout(statusRow);
 
     prompt_ = new QPlainTextEdit;
     prompt_->setObjectName(QStringLiteral("iePrompt"));

@@ -100,14 +100,13 @@ ProductDetailSheet::ProductDetailSheet(product_detail::DetailData data, QWidget 
     if (!data_.defs.isEmpty())
         column->addWidget(new CustomFieldsView(data_.defs, data_.product.customFields));
 
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch(1);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("productDetailClose"));
     close->setAccessibleName(close->text());
     connect(close, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     footer->addWidget(close);
-    column->addLayout(footer);
 }
 
 QWidget *ProductDetailSheet::buildHeader()
@@ -230,14 +229,13 @@ QFrame *ProductDetailSheet::panel(const char *objectName, const QString &title, 
             divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(T::border)));
             column->addWidget(divider);
         }
-        auto *line = new QHBoxLayout;
+        auto *line = ui::rowIn(column);
         QLabel *label = mutedLabel(rows.at(i).first, 13);
         QLabel *value = plainLabel(rows.at(i).second, 13, QFont::DemiBold);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setWordWrap(true);
         line->addWidget(label);
         line->addWidget(value, 1);
-        column->addLayout(line);
     }
     column->addStretch(1);
     return box;

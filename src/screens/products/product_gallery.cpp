@@ -83,7 +83,7 @@ ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("productGallery"));
     auto *column = ui::bareColumn(this, 8);
 
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     header->addWidget(mutedLabel(i18n::tr("prod.images"), 12, QFont::Bold), 1);
     selectButton_ = new QPushButton;
     selectButton_->setObjectName(QStringLiteral("gallerySelectMode"));
@@ -100,7 +100,6 @@ ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
     add_->setIcon(icons::icon(QStringLiteral("add_photo_alternate"), &T::accent));
     connect(add_, &QPushButton::clicked, this, &ProductGallery::addRequested);
     header->addWidget(add_);
-    column->addLayout(header);
 
     selectionBar_ = new QWidget;
     selectionBar_->setObjectName(QStringLiteral("gallerySelectionBar"));

@@ -555,16 +555,14 @@ QWidget *ProductsScreen::tile(const Product &p)
     avatar.description = p.productName;
     row->addWidget(new NetworkImage(QUrl(ProductArea::mediaUrl(p.primaryImage)), QSize(40, 40), avatar));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleRow = new QHBoxLayout;
+    auto *texts = ui::columnIn(row, 2, 1);
+    auto *titleRow = ui::rowIn(texts);
     auto *title = new ElidedLabel(p.productName);
     title->setObjectName(QStringLiteral("productTileTitle"));
     title->setFont(theme::font(14, QFont::DemiBold));
     titleRow->addWidget(title, 1);
     if (p.isFeatured)
         titleRow->addWidget(iconLabel(QStringLiteral("star"), palette::amber, 16));
-    texts->addLayout(titleRow);
     QStringList parts;
     if (p.categoryName && !p.categoryName->isEmpty())
         parts.append(*p.categoryName);
@@ -575,7 +573,6 @@ QWidget *ProductsScreen::tile(const Product &p)
     subtitle->setObjectName(QStringLiteral("productTileSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     QLabel *price = plainLabel(listMoney(p), 13.5, QFont::Bold);
     row->addWidget(price);
     connect(HoverFeedback::attach(tile, 8), &HoverFeedback::clicked, this,

@@ -49,8 +49,7 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
                             bool search, QWidget *header)
 {
     auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    auto *heading = ui::rowIn(column, 8);
     QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("listTitle"));
     heading->addWidget(title, 1);
@@ -65,7 +64,6 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
                                           i18n::tr("common.refresh"), &T::text);
     QObject::connect(refresh, &QToolButton::clicked, area, &ReferenceList::reload);
     heading->addWidget(refresh);
-    column->addLayout(heading);
     if (header)
         column->addWidget(header);
     if (search)

@@ -58,10 +58,9 @@ ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent)
 {
     setObjectName(QStringLiteral("reportSchedules"));
     auto *column = ui::paddedColumn(this, {18, 14, 18, 16}, 0);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(plainLabel(i18n::tr("a2.schedules"), 16, QFont::Bold), 1);
     head->addWidget(responsive::routeCloseButton(QStringLiteral("schedClose"), 19, this));
-    column->addLayout(head);
     column->addSpacing(8);
     auto *listBox = new QWidget;
     listArea_ = new QVBoxLayout(listBox);
@@ -97,11 +96,9 @@ void ReportSchedulesSheet::buildForm(QVBoxLayout *column)
     for (int h = 0; h < 24; ++h)
         hours.append({hourText(h, true), h});
     hourBox_ = choiceBox(QStringLiteral("schedHour"), hours, hourOfDay_);
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(8);
+    auto *pair = ui::rowIn(column, 8);
     pair->addWidget(ui::labeled(i18n::tr("a2.frequency"), frequencyBox_), 1);
     pair->addWidget(ui::labeled(i18n::tr("a2.hourOfDay"), hourBox_), 1);
-    column->addLayout(pair);
     connect(frequencyBox_, &QComboBox::currentIndexChanged, this, [this] {
         frequency_ = frequencyBox_->currentData().toString();
         if (frequency_.isEmpty())
@@ -225,17 +222,14 @@ QWidget *ReportSchedulesSheet::scheduleTile(const ReportSchedule &schedule)
     QFrame *card = ui::roundedBox(QStringLiteral("scheduleCard"), T::field, T::border, 10);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 9, 12, 9);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(8);
+    auto *texts = ui::columnIn(row, 3, 1);
+    auto *first = ui::rowIn(texts, 8);
     QLabel *summaryText = plainLabel(reports_screen::scheduleSummary(schedule), 13, QFont::DemiBold);
     summaryText->setObjectName(QStringLiteral("scheduleSummary"));
     first->addWidget(summaryText);
     const bool active = schedule.active;
     first->addWidget(new Pill(i18n::tr(active ? "a2.active" : "a2.inactive"), active ? palette::green : palette::grey, true));
     first->addStretch(1);
-    texts->addLayout(first);
     if (const std::optional<QDateTime> &next = schedule.nextRunAt) {
         QLabel *nextText = mutedLabel(i18n::tr("a2.next") + QStringLiteral(": ") + i18n::fmtShortDateTime(next->toLocalTime()), 11.5);
         nextText->setObjectName(QStringLiteral("scheduleNext"));
@@ -255,7 +249,6 @@ QWidget *ReportSchedulesSheet::scheduleTile(const ReportSchedule &schedule)
     }
     recipients->setObjectName(QStringLiteral("scheduleRecipients"));
     texts->addWidget(recipients);
-    row->addLayout(texts, 1);
 
     QToolButton *remove = ui::iconButton(QStringLiteral("scheduleDelete"), QStringLiteral("delete_outline"),
                                          i18n::tr("common.delete"), palette::red, 18);

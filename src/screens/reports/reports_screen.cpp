@@ -261,10 +261,8 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     setObjectName(QStringLiteral("reportDetail"));
     auto *column = ui::paddedColumn(this, {20, 16, 16, 16}, 8);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(4);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *head = ui::rowIn(column, 4);
+    auto *texts = ui::columnIn(head, 2, 1);
     name_ = new ElidedLabel;
     name_->setObjectName(QStringLiteral("reportName"));
     name_->setFont(theme::font(17, QFont::Bold));
@@ -276,7 +274,6 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     muted.setColor(QPalette::WindowText, T::muted);
     description_->setPalette(muted);
     texts->addWidget(description_);
-    head->addLayout(texts, 1);
 
     runButton_ = ui::iconButton(QStringLiteral("reportRun"), QStringLiteral("refresh"), i18n::tr("common.refresh"), &T::muted);
     connect(runButton_, &QToolButton::clicked, this, [this] { utils::detached(run(), "report run"); });
@@ -302,7 +299,6 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
     for (QToolButton *button : reportActions_)
         head->addWidget(button);
     head->addWidget(responsive::routeCloseButton(QStringLiteral("reportClose"), 20, this));
-    column->addLayout(head);
 
     runInfo_ = mutedLabel(QString(), 12);
     runInfo_->setObjectName(QStringLiteral("reportRunInfo"));

@@ -101,8 +101,7 @@ QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#jobRecipient { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     auto *column = ui::paddedColumn(row, {0, 8, 0, 8}, 3);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(column, 8);
     const QString name = recipient.name.isEmpty() ? i18n::kDash : recipient.name;
     ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
     nameLine->setObjectName(QStringLiteral("jobRecipientName"));
@@ -121,7 +120,6 @@ QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
     Pill *status = entity_list::makePill(entity_list::statusPill(recipient.shownStatus()));
     status->setObjectName(QStringLiteral("jobRecipientStatus"));
     top->addWidget(status);
-    column->addLayout(top);
     ElidedLabel *details = elidedLine(send_jobs::recipientDetails(kind, recipient), 11.5, T::muted);
     details->setObjectName(QStringLiteral("jobRecipientDetails"));
     column->addWidget(details);
@@ -209,7 +207,7 @@ QWidget *JobDetailSheet::buildContent()
     column_->addWidget(makeDivider());
     column_->addSpacing(10);
 
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column_);
     recipientsTitle_ = plainLabel(QString(), 14, QFont::Bold);
     recipientsTitle_->setObjectName(QStringLiteral("jobRecipientsTitle"));
     head->addWidget(recipientsTitle_, 1);
@@ -224,7 +222,6 @@ QWidget *JobDetailSheet::buildContent()
         job_->chooseStatus(status.isEmpty() ? std::nullopt : std::optional<QString>(status));
     });
     head->addWidget(filter_);
-    column_->addLayout(head);
     column_->addSpacing(6);
     recipientsPart_ = new QWidget;
     column_->addWidget(recipientsPart_);
@@ -253,8 +250,7 @@ QWidget *JobDetailSheet::jobPart()
     part->setObjectName(QStringLiteral("jobSummary"));
     auto *column = ui::bareColumn(part);
 
-    auto *title = new QHBoxLayout;
-    title->setSpacing(0);
+    auto *title = ui::rowIn(column, 0);
     ModalRoute::clearCloseCorner(title, kSidePadding);
     QLabel *text = wrappedLabel(send_jobs::titleOf(kind, job), 16, QFont::Bold);
     text->setObjectName(QStringLiteral("jobSheetTitle"));
@@ -264,7 +260,6 @@ QWidget *JobDetailSheet::jobPart()
     title->addWidget(status, 0, Qt::AlignTop);
     title->addSpacing(8);
     title->addWidget(mutedLabel(QStringLiteral("ID #") + QString::number(job_->id()), 12), 0, Qt::AlignTop);
-    column->addLayout(title);
     column->addSpacing(10);
     column->addWidget(makeDivider());
     column->addSpacing(6);
@@ -272,14 +267,13 @@ QWidget *JobDetailSheet::jobPart()
         column->addWidget(factRow(label, value));
 
     column->addSpacing(12);
-    auto *counts = new QHBoxLayout;
+    auto *counts = ui::rowIn(column);
     QLabel *sent = plainLabel(QString::number(job.sentCount) + QStringLiteral(" / ") + QString::number(job.total()), 14, QFont::Bold);
     sent->setObjectName(QStringLiteral("jobSheetCounts"));
     counts->addWidget(sent, 1);
     QLabel *percent = mutedLabel(QString::number(job.percent()) + u'%', 12);
     percent->setObjectName(QStringLiteral("jobSheetPercent"));
     counts->addWidget(percent);
-    column->addLayout(counts);
     column->addSpacing(6);
     column->addWidget(send_jobs::progressBar(job, 8));
     column->addSpacing(12);

@@ -160,11 +160,15 @@ void JobTable::rebuild()
     widget_table::clearRows(this);
     // The status column is never narrower than its widest pill, in the header
     // and every row alike (so the columns stay in line): a status is not cut.
-    statusLeast_ = 0;
+    QStringList statuses;
+    bool dot = false;
     for (const SendJob &job : jobs) {
         const PillInfo pill = entity_list::statusPill(job.shownStatus());
-        statusLeast_ = qMax(statusLeast_, Pill::sizeFor(pill.label, pill.dot).width() + kCellGap);
+        statuses.append(pill.label);
+        dot = dot || pill.dot;
     }
+    const int widest = Pill::widestFor(statuses, dot);
+    statusLeast_ = widest > 0 ? widest + kCellGap : 0;
     QWidget *header = headerRow();
     rows_->addWidget(header);
     // The cards name their cells by their look; a reader still hears the columns.

@@ -307,8 +307,7 @@ QWidget *SettingsScreen::buildUserCard()
     new QVBoxLayout(avatarSlot_);
     avatarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     line->addWidget(avatarSlot_, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     userName_ = namedLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
     userEmail_ = namedLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
     userCompany_ = namedLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
@@ -318,7 +317,6 @@ QWidget *SettingsScreen::buildUserCard()
     }
     userEmail_->setProperty("kind", QStringLiteral("muted"));
     userCompany_->setProperty("kind", QStringLiteral("muted"));
-    line->addLayout(texts, 1);
     static_cast<QVBoxLayout *>(frame->layout())->addLayout(line);
     return frame;
 }

@@ -295,15 +295,13 @@ QWidget *AppShell::Sidebar::userRow(const Bootstrap *bootstrap, bool collapsed)
         return row;
     }
     line->addWidget(avatar);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    auto *texts = ui::columnIn(line, 1, 1);
     auto *name = new shell::TextLine(bootstrap ? bootstrap->user.fullName() : QString(),
                                      theme::font(12.5, QFont::DemiBold), &T::text);
     name->setObjectName(QStringLiteral("sidebarUserName"));
     texts->addWidget(name);
     texts->addWidget(
         new shell::TextLine(bootstrap ? bootstrap->user.displayRole() : QString(), theme::font(10.5), &T::muted));
-    line->addLayout(texts, 1);
     auto *signOut = new shell::IconButton(QStringLiteral("logout"), 16, QStringLiteral("sidebarSignOut"));
     shell::setTip(signOut, i18n::tr("settings.signOut"));
     connect(signOut, &QAbstractButton::clicked, this, [this] { actions_.signOut(); });

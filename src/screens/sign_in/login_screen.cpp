@@ -142,13 +142,11 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
 
     details_ = new QWidget(this);
     auto *details = stepColumn(details_);
-    auto *names = new QHBoxLayout;
-    names->setSpacing(10);
+    auto *names = ui::rowIn(details, 10);
     firstName_ = new FormField(QStringLiteral("signUpFirstName"), QString(), details_);
     lastName_ = new FormField(QStringLiteral("signUpLastName"), QString(), details_);
     names->addWidget(firstName_);
     names->addWidget(lastName_);
-    details->addLayout(names);
     company_ = new FormField(QStringLiteral("signUpCompany"), QString(), details_);
     email_ = new FormField(QStringLiteral("signUpEmail"), QString(), details_);
     email_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -193,7 +191,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     error_ = signed_out::errorLine(QStringLiteral("signUpError"), 12.5, this);
     column->addWidget(error_);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     cancel_ = textButton(QStringLiteral("signUpCancel"), 13.5, false, this);
     cancel_->setText(i18n::tr("common.cancel"));
@@ -204,7 +202,6 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     connect(submit_, &QPushButton::clicked, this, &SignUpForm::runMain);
     actions->addWidget(cancel_);
     actions->addWidget(submit_);
-    column->addLayout(actions);
 
     firstName_->setCaption(i18n::tr("login.firstName"));
     lastName_->setCaption(i18n::tr("login.lastName"));
@@ -344,9 +341,8 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     using signed_out::FormField;
     auto *column = ui::paddedColumn(this, {24, 20, 16, 20}, 12);
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    auto *header = ui::rowIn(column);
+    auto *titles = ui::columnIn(header, 4, 1);
     QLabel *title = namedLabel(QStringLiteral("resetTitle"), 20, QFont::ExtraBold, this);
     title->setText(i18n::tr("login.forgotTitle"));
     title->setWordWrap(true);
@@ -356,19 +352,15 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
 
     // Fields first, so that the first of them takes the focus when the dialog opens.
-    auto *names = new QHBoxLayout;
-    names->setSpacing(10);
+    auto *names = ui::rowIn(column, 10);
     auto *first = new FormField(QStringLiteral("resetFirstName"), QString(), this);
     auto *last = new FormField(QStringLiteral("resetLastName"), QString(), this);
     first->setCaption(i18n::tr("login.firstName"));
     last->setCaption(i18n::tr("login.lastName"));
     names->addWidget(first);
     names->addWidget(last);
-    column->addLayout(names);
     auto *mail = new FormField(QStringLiteral("resetEmail"), QString(), this);
     mail->setCaption(i18n::tr("login.email"));
     mail->edit()->setPlaceholderText(QStringLiteral("name@company.am"));
@@ -376,8 +368,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     mail->edit()->setText(email);
     column->addWidget(mail);
 
-    auto *phoneRow = new QHBoxLayout;
-    phoneRow->setSpacing(8);
+    auto *phoneRow = ui::rowIn(column, 8);
     dialCode_ = new QComboBox(this);
     dialCode_->setObjectName(QStringLiteral("resetDialCode"));
     dialCode_->setAccessibleName(i18n::tr("login.phone"));
@@ -393,7 +384,6 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     phoneRow->addWidget(dialCode_, 0, Qt::AlignBottom);
     phoneRow->addWidget(phone, 1);
-    column->addLayout(phoneRow);
 
     firstName_ = first->edit();
     lastName_ = last->edit();
@@ -410,8 +400,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(submit_);
 
-    auto *remembered = new QHBoxLayout;
-    remembered->setSpacing(2);
+    auto *remembered = ui::rowIn(column, 2);
     auto *question = new ElidedLabel(i18n::tr("login.remembered"), this);
     question->setObjectName(QStringLiteral("resetRemembered"));
     question->setFont(theme::font(12.5));
@@ -423,7 +412,6 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     remembered->addWidget(question, 1);
     remembered->addWidget(signIn);
     remembered->addStretch();
-    column->addLayout(remembered);
 
     header->addWidget(responsive::routeCloseButton(QStringLiteral("resetClose"), 20, this), 0, Qt::AlignTop);
 }
@@ -557,7 +545,7 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
     card->addWidget(signIn_);
 
-    auto *links = new QHBoxLayout;
+    auto *links = ui::rowIn(card);
     if (!partner) {
         register_ = textButton(QStringLiteral("loginRegister"), 12.5, false, this);
         connect(register_, &QPushButton::clicked, this, [this] { registerAccount(); });
@@ -567,7 +555,6 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     forgot_ = textButton(QStringLiteral("loginForgot"), 12.5, false, this);
     connect(forgot_, &QPushButton::clicked, this, [this] { forgotPassword(); });
     links->addWidget(forgot_);
-    card->addLayout(links);
 
     card->addWidget(languagePills(this));
 

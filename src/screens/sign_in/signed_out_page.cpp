@@ -280,7 +280,7 @@ SignedOutPage::SignedOutPage(Backdrop backdrop, QWidget *parent) : QWidget(paren
     auto *centred = new QVBoxLayout(content);
     centred->setContentsMargins(24, 24, 24, 24);
     centred->addStretch(1);
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(centred);
     row->addStretch(1);
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("signedOutCard"));
@@ -289,7 +289,6 @@ SignedOutPage::SignedOutPage(Backdrop backdrop, QWidget *parent) : QWidget(paren
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(card, 100);
     row->addStretch(1);
-    centred->addLayout(row);
     centred->addStretch(1);
     scroll->setWidget(content);
 

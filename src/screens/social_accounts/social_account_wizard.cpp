@@ -583,11 +583,9 @@ QWidget *AccountFormDialog::buildInstagramBox()
 {
     QFrame *box = offerBox("saInstagramBox");
     auto *column = static_cast<QVBoxLayout *>(box->layout());
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(QStringLiteral("camera_alt"), QColor::fromRgb(0xE4405F), 18));
     head->addWidget(plainLabel(i18n::tr("mkt2.sa.igTitle"), 14, QFont::Bold), 1);
-    column->addLayout(head);
     column->addWidget(boxText(i18n::tr("mkt2.sa.igViaFbDesc")));
     QPushButton *viaFacebook = filledButton("saIgViaFb", i18n::tr("mkt2.sa.igViaFbBtn"), QColor::fromRgb(0xE4405F));
     connect(viaFacebook, &QPushButton::clicked, this,

@@ -70,8 +70,7 @@ QWidget *copyRow(QWidget *dialog, const char *name, const QString &label, const 
     auto *row = new QWidget;
     auto *column = ui::bareColumn(row, 4);
     column->addWidget(mutedLabel(label, 12, QFont::DemiBold));
-    auto *line = new QHBoxLayout;
-    line->setSpacing(6);
+    auto *line = ui::rowIn(column, 6);
     auto *box = new QLabel(value.isEmpty() ? i18n::kDash : value);
     box->setObjectName(QString::fromLatin1(name));
     box->setTextFormat(Qt::PlainText);
@@ -94,7 +93,6 @@ QWidget *copyRow(QWidget *dialog, const char *name, const QString &label, const 
         utils::detached(app_dialog::showAppAlert(dialog, i18n::tr("mkt2.sa.copied")), "copied note");
     });
     line->addWidget(copy, 0, Qt::AlignTop);
-    column->addLayout(line);
     return row;
 }
 
@@ -163,8 +161,7 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent), a
     statsSlot_ = ui::addSlot(column);
     presentStats();
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    auto *titleRow = ui::rowIn(column, 8);
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("saTitle"));
     title_->setTextFormat(Qt::PlainText);
@@ -181,7 +178,6 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent), a
     QToolButton *refresh = ui::iconButton(QStringLiteral("saRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &SocialAccountsScreen::load);
     titleRow->addWidget(refresh);
-    column->addLayout(titleRow);
 
     grid_ = new AccountCardGrid;
     auto *scroll = new QScrollArea;
@@ -282,8 +278,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     card->setAccessibleName(title);
     auto *column = ui::paddedColumn(card, {14, 14, 14, 12}, 10);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    auto *head = ui::rowIn(column, 10);
     const bool active = account.isActive;
     QLabel *icon = iconLabel(social_platforms::cardIcon(platform), active ? T::accent : T::muted, 26);
     icon->setObjectName(QStringLiteral("saCardIcon"));
@@ -291,8 +286,7 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(T::field.name()));
     head->addWidget(icon);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    auto *names = ui::columnIn(head, 2, 1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setObjectName(QStringLiteral("saCardTitle"));
     QFont bold = titleLabel->font();
@@ -304,7 +298,6 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     QLabel *subtitle = mutedLabel(platformLabel + QStringLiteral(" · ") + owner, 12);
     subtitle->setObjectName(QStringLiteral("saCardSubtitle"));
     names->addWidget(subtitle);
-    head->addLayout(names, 1);
     QString status = account.connectionStatus;
     if (status.isEmpty())
         status = QStringLiteral("pending");
@@ -312,7 +305,6 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
                                         : entity_list::makePill(entity_list::statusPill(status));
     pill->setObjectName(QStringLiteral("saCardStatus"));
     head->addWidget(pill, 0, Qt::AlignTop);
-    column->addLayout(head);
 
     const QString &lastError = account.lastErrorMessage;
     if (!lastError.isEmpty()) {
@@ -322,11 +314,10 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
         column->addWidget(line);
     }
     column->addWidget(makeDivider());
-    auto *counters = new QHBoxLayout;
+    auto *counters = ui::rowIn(column);
     counters->addWidget(statCol(QString::number(account.followers), i18n::tr("mkt2.sa.followers")), 1);
     counters->addWidget(statCol(QString::number(account.following), i18n::tr("mkt2.sa.following")), 1);
     counters->addWidget(statCol(QString::number(account.posts), i18n::tr("mkt2.sa.posts")), 1);
-    column->addLayout(counters);
 
     if (const std::optional<QDateTime> &synced = account.lastSyncAt) {
         QLabel *line = mutedLabel(i18n::tr("mkt2.sa.lastSync") + QStringLiteral(": ")

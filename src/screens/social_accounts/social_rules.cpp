@@ -130,13 +130,11 @@ QCoro::Task<std::optional<int>> pickVariation(QWidget *context, RuleGroup group)
             option->setAccessibleDescription(variation.description);
             auto *row = ui::paddedRow(option, {12, 10, 12, 10}, 10);
             row->addWidget(iconLabel(group.icon, color, 18), 0, Qt::AlignTop);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
+            auto *texts = ui::columnIn(row, 2, 1);
             texts->addWidget(wrappedLabel(variation.name, 13.5, QFont::DemiBold));
             QLabel *description = mutedLabel(variation.description, 12);
             description->setWordWrap(true);
             texts->addWidget(description);
-            row->addLayout(texts, 1);
             option->setMinimumHeight(row->sizeHint().height());
             QObject::connect(option, &QPushButton::clicked, box, [box, i] { responsive::closeRoute(box, i); });
             column->addWidget(option);
@@ -208,8 +206,7 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     column->setContentsMargins(20, 18, 48, 16);
     column->setSpacing(12);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    auto *head = ui::rowIn(column, 10);
     head->addWidget(iconLabel(QStringLiteral("smart_toy"), palette::violet, 22));
     const QString title = i18n::tr("mkt2.sa.rules") + QStringLiteral(" · ") + accountName_;
     auto *titleLabel = new ElidedLabel(title);
@@ -226,7 +223,6 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     add->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "rule form"); });
     head->addWidget(add);
-    column->addLayout(head);
 
     stack_ = new QStackedWidget;
     auto *spinnerBox = new QWidget;
@@ -288,8 +284,7 @@ QWidget *RulesSheet::ruleCard(const SocialRule &rule)
     const QString &name = rule.name;
     card->setAccessibleName(name);
     auto *column = ui::paddedColumn(card, {14, 10, 10, 12}, 4);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     auto *title = new ElidedLabel(name.isEmpty() ? i18n::kDash : name);
     title->setObjectName(QStringLiteral("ruleName"));
     QFont bold = title->font();
@@ -309,7 +304,6 @@ QWidget *RulesSheet::ruleCard(const SocialRule &rule)
                                                ui::IconTone::muted, 18);
     connect(deleteButton, &QToolButton::clicked, this, [this, rule] { utils::detached(remove(rule), "rule delete"); });
     head->addWidget(deleteButton);
-    column->addLayout(head);
     const QString description = rule.description.value_or(QString());
     if (!description.isEmpty()) {
         QLabel *line = mutedLabel(description, 12);
@@ -385,7 +379,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
     active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch(1);
     cancelButton_ = new QPushButton(i18n::tr("common.cancel"));
     cancelButton_->setObjectName(QStringLiteral("ruleCancel"));
@@ -399,7 +393,6 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
     connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit(); });
     actions->addWidget(cancelButton_);
     actions->addWidget(saveButton_);
-    column->addLayout(actions);
 
     form::lockWhileBusy(save_, {cancelButton_, saveButton_});
     connect(save_, &FormSave::busyChanged, this, [this](bool busy) {

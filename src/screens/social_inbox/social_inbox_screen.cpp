@@ -531,8 +531,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     auto *inner = ui::paddedColumn(nullptr, {12, 10, 12, 10}, 0);
     outer->addLayout(inner, 1);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    auto *top = ui::rowIn(inner, 10);
     QWidget *picture = nullptr;
     if (const std::optional<QUrl> url = social_inbox::pictureUrl(comment.authorAvatarUrl, false)) {
         NetworkImageOptions options;
@@ -552,8 +551,7 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     }
     picture->setFixedSize(36, 36);
     top->addWidget(picture, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(5);
+    auto *texts = ui::columnIn(top, 5, 1);
     auto *heading = new QWidget;
     FlowLayout *flow = ui::paddedFlow(heading, {}, 8, 4);
     QLabel *name = plainLabel(author, 13.5, QFont::DemiBold);
@@ -574,8 +572,6 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
     QLabel *text = wrappedLabel(comment.content, 13.5);
     text->setObjectName(QStringLiteral("socialCommentText"));
     texts->addWidget(text);
-    top->addLayout(texts, 1);
-    inner->addLayout(top);
 
     inner->addSpacing(8);
     auto *actions = new QWidget;
@@ -602,14 +598,12 @@ QWidget *SocialMessagesScreen::buildCommentCard(const SocialComment &comment)
         box->setStyleSheet(QStringLiteral("QFrame#socialOurReply { background: %1; border-radius: 8px; }")
                                .arg(theme::css(T::cardHover)));
         auto *column = ui::paddedColumn(box, {10, 8, 10, 8}, 4);
-        auto *label = new QHBoxLayout;
-        label->setSpacing(4);
+        auto *label = ui::rowIn(column, 4);
         label->addWidget(new Glyph(QStringLiteral("reply"), 14, palette::green));
         QLabel *yours = plainLabel(i18n::tr("social.comments.yourReply"), 11.5, QFont::Bold);
         yours->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::green)));
         label->addWidget(yours);
         label->addStretch(1);
-        column->addLayout(label);
         QLabel *replyText = wrappedLabel(comment.ourReply, 13);
         replyText->setObjectName(QStringLiteral("socialOurReplyText"));
         column->addWidget(replyText);
@@ -720,8 +714,7 @@ QWidget *SocialMessagesScreen::buildMessagesTab()
         column->addWidget(socialCard(QStringLiteral("socialListCard"), listBody_), 1);
         return page;
     }
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    auto *row = ui::rowIn(column, 12, 1);
     auto *listCard = new QFrame;
     listCard->setObjectName(QStringLiteral("socialListCard"));
     listCard->setProperty("kind", QStringLiteral("card"));
@@ -742,7 +735,6 @@ QWidget *SocialMessagesScreen::buildMessagesTab()
         chat = ui::centred(none, Qt::AlignHCenter);
     }
     row->addWidget(socialCard(QStringLiteral("socialChatCard"), chat), 1);
-    column->addLayout(row, 1);
     return page;
 }
 
@@ -1009,8 +1001,7 @@ QWidget *SocialMessagesScreen::buildChatHeader(const SocialConversation &convers
     } else {
         row->addWidget(social_inbox::avatar(conversation.avatarAddress, true, name, 36));
     }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    auto *texts = ui::columnIn(row, 1, 1);
     auto *title = new ElidedLabel(name);
     title->setObjectName(QStringLiteral("socialChatTitle"));
     title->setFont(theme::font(14.5, QFont::Bold));
@@ -1019,7 +1010,6 @@ QWidget *SocialMessagesScreen::buildChatHeader(const SocialConversation &convers
         mutedLabel(social_platforms::platformLabel(conversation.platform) + QStringLiteral(" · ") + conversation.accountName, 11.5);
     subtitle->setObjectName(QStringLiteral("socialChatSubtitle"));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     QToolButton *again = ui::iconButton(QStringLiteral("socialChatRefresh"), QStringLiteral("refresh"),
                                         i18n::tr("common.retry"), ui::IconTone::muted);
     connect(again, &QToolButton::clicked, this, [this] { run(reloadOpenConversation(), "social conversation"); });

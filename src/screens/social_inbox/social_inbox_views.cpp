@@ -102,8 +102,7 @@ QWidget *bubble(const SocialMessage &message)
         none->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(secondary)));
         column->addWidget(none);
     }
-    auto *foot = new QHBoxLayout;
-    foot->setSpacing(4);
+    auto *foot = ui::rowIn(column, 4);
     foot->addStretch(1);
     if (message.createdAt) {
         QLabel *time = plainLabel(i18n::fmtShortDateTime(*message.createdAt), 10);
@@ -120,7 +119,6 @@ QWidget *bubble(const SocialMessage &message)
             foot->addWidget(glyph);
         }
     }
-    column->addLayout(foot);
     return frame;
 }
 

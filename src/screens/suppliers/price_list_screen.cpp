@@ -213,6 +213,8 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
     }
     if (buttonFlow->count() > 0)
         headColumn->addWidget(buttons);
+    else
+        delete buttons;   // never parented: it would outlive the card
 
     QWidget *inner = head;
     if (rights_.itemsShown()) {

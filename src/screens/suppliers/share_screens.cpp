@@ -417,12 +417,11 @@ void SupShareReviewScreen::present()
         auto *lines = new QWidget;
         QVBoxLayout *rows = ui::bareColumn(lines, 6);
         for (const ShareEvent &event : events) {
-            auto *row = new QHBoxLayout;
+            auto *row = ui::rowIn(rows);
             QLabel *label = plainLabel(supplier_prices::eventLabel(event.type), 12.5);
             label->setObjectName(QStringLiteral("supShareEvent"));
             row->addWidget(label, 1);
             row->addWidget(mutedLabel(supplier_common::supDate(Json(event.createdAt)), 12));
-            rows->addLayout(row);
         }
         content_->addWidget(new SupCard(lines, QMargins(14, 12, 14, 12)));
     }

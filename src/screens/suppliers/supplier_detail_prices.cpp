@@ -93,8 +93,7 @@ QWidget *SupplierDetailScreen::priceListCard(const PriceList &list)
 {
     auto *inner = new QWidget;
     auto *row = ui::bareRow(inner, 8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(row, 3, 1);
     QLabel *name = plainLabel(list.shownName(), 14, QFont::Bold);
     name->setObjectName(QStringLiteral("supPriceListName"));
     texts->addWidget(name);
@@ -103,7 +102,6 @@ QWidget *SupplierDetailScreen::priceListCard(const PriceList &list)
                               12);
     meta->setObjectName(QStringLiteral("supPriceListMeta"));
     texts->addWidget(meta);
-    row->addLayout(texts, 1);
     if (supCan("supplier_prices.edit")) {
         QToolButton *edit = ui::iconButton(QStringLiteral("supPriceListEdit"), QStringLiteral("edit"),
                                            i18n::tr("sup.c_edit") + QStringLiteral(": ") + list.shownName(),
@@ -146,19 +144,16 @@ QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
     const QString effective = supplier_prices::effectiveStatus(link, QDateTime::currentDateTime());
     auto *inner = new QWidget;
     auto *column = ui::bareColumn(inner, 6);
-    auto *head = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *head = ui::rowIn(column);
+    auto *texts = ui::columnIn(head, 2, 1);
     QLabel *title = plainLabel(link.label.value_or(i18n::tr("sup.share_default_label")), 14, QFont::Bold);
     title->setObjectName(QStringLiteral("supShareTitle"));
     texts->addWidget(title);
     texts->addWidget(mutedLabel(withValue("sup.share_key_x", "hint", link.keyHint), 12));
-    head->addLayout(texts, 1);
     const supplier_common::StatusLook look = supplier_prices::shareStatusLook(effective);
     Pill *badge = supplier_common::supBadge(supplier_prices::shareStatusLabel(effective), supplier_common::supToneColor(look.tone));
     badge->setObjectName(QStringLiteral("supShareStatus"));
     head->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(head);
     QLabel *meta = mutedLabel(shareMeta(link), 11.5);
     meta->setObjectName(QStringLiteral("supShareMeta"));
     meta->setWordWrap(true);

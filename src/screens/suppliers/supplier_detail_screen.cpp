@@ -72,11 +72,9 @@ QWidget *infoCard(const QString &icon, const QString &title, QVBoxLayout *&rows)
 {
     auto *inner = new QWidget;
     rows = ui::bareColumn(inner, 6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(rows, 8);
     head->addWidget(iconLabel(icon, T::accent, 15));
     head->addWidget(plainLabel(title, 13, QFont::Bold), 1);
-    rows->addLayout(head);
     rows->addSpacing(4);
     return new SupCard(inner);
 }
@@ -172,21 +170,18 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     auto *column = ui::paddedColumn(page, {16, 16, 16, 16}, 14);
-    auto *head = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *head = ui::rowIn(column);
+    auto *texts = ui::columnIn(head, 2, 1);
     texts->addWidget(plainLabel(title, 15, QFont::Bold));
     QLabel *hintLabel = mutedLabel(hint, 12);
     hintLabel->setWordWrap(true);
     texts->addWidget(hintLabel);
-    head->addLayout(texts, 1);
     if (add) {
         auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), addLabel);
         button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
         connect(button, &QPushButton::clicked, this, std::move(add));
         head->addWidget(button, 0, Qt::AlignTop);
     }
-    column->addLayout(head);
     if (banner)
         column->addWidget(banner);
     auto *box = new QWidget;
@@ -325,7 +320,7 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
                                   c.primary ? theme::withOpacity(T::accent, 0.6) : T::border, 12);
     card->setFixedWidth(300);
     auto *column = ui::paddedColumn(card, {14, 14, 14, 14}, 4);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     const QString name = suppliers::contactName(c);
     QLabel *nameLabel = plainLabel(name, 14, QFont::Bold);
     nameLabel->setObjectName(QStringLiteral("supContactName"));
@@ -342,7 +337,6 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
         connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteContact(id), "contact delete"); });
         head->addWidget(remove);
     }
-    column->addLayout(head);
     column->addWidget(mutedLabel(orDash(c.role), 12));
     column->addSpacing(4);
     const std::pair<const char *, QString> lines[] = {
@@ -350,13 +344,11 @@ QWidget *SupplierDetailScreen::contactCard(const SupplierContact &c)
     for (const auto &[icon, value] : lines) {
         if (value.isEmpty())
             continue;
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
+        auto *row = ui::rowIn(column, 6);
         row->addWidget(iconLabel(QString::fromLatin1(icon), T::muted, 13), 0, Qt::AlignTop);
         QLabel *valueLabel = plainLabel(value, 12.5);
         valueLabel->setWordWrap(true);
         row->addWidget(valueLabel, 1);
-        column->addLayout(row);
     }
     if (c.primary) {
         column->addSpacing(4);
@@ -388,8 +380,7 @@ QWidget *SupplierDetailScreen::catalogRow(const CatalogItem &item)
     line->setStyleSheet(QStringLiteral("QFrame#supCatalogRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
     auto *h = new QHBoxLayout(line);
     h->setContentsMargins(14, 10, 14, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(h, 2, 3);
     const QString name = orDash(item.name);
     QLabel *nameLabel = plainLabel(name, 13, QFont::DemiBold);
     nameLabel->setObjectName(QStringLiteral("supCatalogName"));
@@ -401,7 +392,6 @@ QWidget *SupplierDetailScreen::catalogRow(const CatalogItem &item)
             sub << part;
     }
     texts->addWidget(mutedLabel(sub.join(QStringLiteral(" \u00B7 ")), 11));
-    h->addLayout(texts, 3);
     h->addWidget(plainLabel(orDash(item.sku), 12.5), 2);
     if (mayEdit()) {
         QToolButton *edit = ui::iconButton(QStringLiteral("supCatalogEdit"), QStringLiteral("edit"),

@@ -64,14 +64,12 @@ QWidget *warnBox(const QString &name, const QStringList &lines, bool danger, con
         column->addWidget(heading);
     }
     for (const QString &line : lines) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        auto *row = ui::rowIn(column, 8);
         row->addWidget(iconLabel(QStringLiteral("error_outline"), color, 16), 0, Qt::AlignTop);
         QLabel *text = wrappedLabel(line, 12.5);
         text->setObjectName(name + QStringLiteral("Line"));
         text->setStyleSheet(coloured);
         row->addWidget(text, 1);
-        column->addLayout(row);
     }
     return box;
 }
@@ -84,8 +82,7 @@ QWidget *ignoredBox(const QStringList &columns)
     box->setStyleSheet(QStringLiteral("#supIgnoredColumns { background: %1; border-radius: 10px; }")
                            .arg(css(theme::withOpacity(T::accent, 0.08))));
     auto *column = ui::paddedColumn(box, {12, 10, 12, 10}, 8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = ui::rowIn(column, 8);
     head->addWidget(iconLabel(QStringLiteral("info_outline"), T::accent, 18));
     QLabel *count = wrappedLabel(i18n::trv(QStringLiteral("sup.imp_ignored_columns_x"),
                                            {{QStringLiteral("count"), int(columns.size())}}),
@@ -93,7 +90,6 @@ QWidget *ignoredBox(const QStringList &columns)
     count->setObjectName(QStringLiteral("supIgnoredCount"));
     count->setStyleSheet(QStringLiteral("color: %1;").arg(css(T::accent)));
     head->addWidget(count, 1);
-    column->addLayout(head);
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 6, 6);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -290,13 +286,12 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
     ui::bareColumn(sheetCell, 0)->addWidget(sheet_);
     column->addWidget(new SupFormGrid({headerRow, currencyCell, sheetCell}, 3));
 
-    auto *actions = new QHBoxLayout;
+    auto *actions = ui::rowIn(column);
     actions->addStretch();
     QPushButton *previewButton = ui::labelButton(QStringLiteral("supImportPreview"), i18n::tr("sup.imp_preview"),
                                                  QStringLiteral("visibility"), {.size = ui::ButtonSize::regular});
     connect(previewButton, &QPushButton::clicked, this, [preview] { preview(); });
     actions->addWidget(previewButton);
-    column->addLayout(actions);
     return new SupCard(body);
 }
 
@@ -358,13 +353,11 @@ public:
         mark_ = new QLabel;
         mark_->setFixedSize(20, 20);
         row->addWidget(mark_, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         texts->addWidget(wrappedLabel(title, 13.5, QFont::DemiBold));
         QLabel *hintLabel = mutedLabel(hint, 12);
         hintLabel->setWordWrap(true);
         texts->addWidget(hintLabel);
-        row->addLayout(texts, 1);
         setAccessibleName(title);
         setAccessibleDescription(hint);
         feedback_ = HoverFeedback::attach(this, 10, HoverFeedback::Role::radioButton);
@@ -404,8 +397,7 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
 {
     QFrame *box = ui::roundedBox(QStringLiteral("supMapField"), T::field, T::border, 10);
     auto *column = ui::paddedColumn(box, {10, 8, 10, 10}, 6);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     ElidedLabel *caption = elidedLine(label, 13, T::text, QFont::DemiBold);
     caption->setMaxLines(2);
     head->addWidget(caption, 1);
@@ -413,7 +405,6 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
         head->addWidget(supplier_common::supBadge(i18n::tr("sup.c_required"), palette::red));
     else if (identity)
         head->addWidget(supplier_common::supBadge(i18n::tr("sup.imp_one_required"), palette::amber));
-    column->addLayout(head);
     SupplierImportArea *area = area_;
     auto *selector = new SupDropdown(QString(), QString(), {}, [area, key](const std::optional<QString> &v) {
         area->mapColumn(key, v.value_or(QString()));
@@ -434,12 +425,11 @@ QWidget *StepTwo::mappingCard()
 {
     auto *body = new QWidget;
     QVBoxLayout *column = ui::bareColumn(body, 12);
-    auto *heading = new QHBoxLayout;
+    auto *heading = ui::rowIn(column);
     heading->addWidget(new SupSectionTitle(QStringLiteral("view_column"), i18n::tr("sup.imp_mapping_title")), 1);
     QLabel *batch = mutedLabel(i18n::trv(QStringLiteral("sup.imp_batch_x"), {{QStringLiteral("id"), area_->batchId().value_or(QString())}}), 11.5);
     batch->setObjectName(QStringLiteral("supImportBatch"));
     heading->addWidget(batch);
-    column->addLayout(heading);
     column->addWidget(hintLine(i18n::tr("sup.imp_mapping_hint")));
 
     auto *fields = new QWidget;
@@ -537,7 +527,7 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
         publish_->box()->setObjectName(QStringLiteral("supImportPublish"));
         column->addWidget(publish_);
     }
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = ui::rowIn(column);
     QPushButton *back = ui::labelButton(QStringLiteral("supImportBack"), i18n::tr("sup.c_back"), QString(),
                                         {.fill = ui::ButtonFill::outlined, .size = ui::ButtonSize::regular});
     connect(back, &QPushButton::clicked, this, [area] { area->back(); });
@@ -548,7 +538,6 @@ QWidget *StepTwo::optionsCard(std::function<void()> commit)
                                                  {.size = ui::ButtonSize::regular});
     connect(commitButton, &QPushButton::clicked, this, [commit] { commit(); });
     buttons->addWidget(commitButton);
-    column->addLayout(buttons);
     return new SupCard(body);
 }
 
@@ -648,7 +637,7 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);
     }
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = ui::rowIn(column);
     buttons->addStretch();
     QPushButton *again = ui::labelButton(QStringLiteral("supImportAnother"), i18n::tr("sup.imp_import_another"),
                                          QString(),
@@ -661,7 +650,6 @@ QWidget *resultView(const SupplierImportArea &area, std::function<void()> anothe
     QObject::connect(done, &QPushButton::clicked, done, [close] { close(); });
     buttons->addWidget(done);
     buttons->addStretch();
-    column->addLayout(buttons);
     return new SupCard(body);
 }
 

@@ -119,33 +119,27 @@ QWidget *offerCard(const ComparedOffer &row, const QString &currency)
 {
     auto *inner = new QWidget;
     auto *lines = ui::bareColumn(inner, 4);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    auto *top = ui::rowIn(lines, 8);
     ElidedLabel *name = elidedLine(row.productName, 13.5, T::text, QFont::DemiBold);
     name->setObjectName(QStringLiteral("supCmpCardName"));
     top->addWidget(name, 1);
     QLabel *value = plainLabel(row.comparable ? money(row.value, currency) : kNone, 13.5, QFont::Bold);
     value->setObjectName(QStringLiteral("supCmpCardValue"));
     top->addWidget(value);
-    lines->addLayout(top);
-    auto *middle = new QHBoxLayout;
-    middle->setSpacing(8);
+    auto *middle = ui::rowIn(lines, 8);
     const QString preferred = row.preferred ? QStringLiteral(" ★") : QString();
     middle->addWidget(elidedLine(row.supplierName + preferred + QStringLiteral(" · ") + row.priceList, 12, T::muted), 1);
     const auto [premium, premiumColour] = row.best ? std::pair{phrase("sup.cmp_best"), palette::green} : premiumLook(row);
     QLabel *premiumLabel = plainLabel(premium, 12, QFont::DemiBold);
     premiumLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(premiumColour)));
     middle->addWidget(premiumLabel);
-    lines->addLayout(middle);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
+    auto *bottom = ui::rowIn(lines, 8);
     QString price = money(row.unitPrice, row.offerCurrency);
     if (!row.unit.isEmpty())
         price += QStringLiteral(" / ") + row.unit;
     bottom->addWidget(elidedLine(price, 12, T::text), 1);
     const Availability availability = availabilityOf(row.availability);
     bottom->addWidget(new Pill(availability.label, availability.colour, true));
-    lines->addLayout(bottom);
     return new SupCard(inner, QMargins(12, 10, 12, 10));
 }
 
@@ -209,8 +203,7 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     row->addWidget(refresh, 0, Qt::AlignBottom);
     column->addWidget(new SupCard(filters));
 
-    auto *legend = new QHBoxLayout;
-    legend->setSpacing(6);
+    auto *legend = ui::rowIn(column, 6);
     legend->addWidget(iconLabel(QStringLiteral("emoji_events"), palette::amber, 16));
     legend->addWidget(mutedLabel(phrase("sup.cmp_best_legend"), 12));
     legend->addSpacing(16);
@@ -218,7 +211,6 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     QLabel *hint = mutedLabel(phrase("sup.cmp_landed_hint"), 12);
     hint->setWordWrap(true);
     legend->addWidget(hint, 1);
-    column->addLayout(legend);
 
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("supCmpTable"));

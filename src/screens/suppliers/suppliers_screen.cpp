@@ -5,6 +5,7 @@
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_import_screen.h"
 #include "ui/boxes.h"
+#include "widgets/sup_paged_list.h"
 #include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/suppliers_area.h"
@@ -67,30 +68,19 @@ SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new S
 
     ui::searchAfterPause(search_, suppliers_screen::kSearchPause, [this](const QString &text) { area_->setSearch(text); });
 
-    const supplier_common::SupRowsCard list =
-        supplier_common::supRowsCard(QStringLiteral("supList"), say("sup.empty"), [this] { area_->retry(); });
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(0);
-    list.rows->addLayout(rows_);
-    const auto caption = [](int page, int pages, qint64 total) -> QString {
-        return i18n::trv(QStringLiteral("sup.pagination_x"),
-                         {{QStringLiteral("page"), page}, {QStringLiteral("pages"), pages}, {QStringLiteral("total"), total}});
-    };
-    pager_ = supplier_common::supPagingBar(QStringLiteral("supList"), caption, true);
-    connect(pager_, &PagingBar::pageWanted, this, [this](int page) { area_->load(page); });
-    list.rows->addWidget(pager_);
-    status_view_ = list.status;
-    column->addWidget(list.card);
-    column->addStretch(1);
-
-    connect(area_, &SuppliersArea::changed, this, &SuppliersScreen::present);
-    connect(AppState::instance(), &AppState::changed, this, [this] {
-        buildHeader();
-        buildRows();
+    list_ = supplier_common::supPagedList(column, area_, {
+        .prefix = QStringLiteral("supList"),
+        .emptyText = say("sup.empty"),
+        .caption =
+            [](int page, int pages, qint64 total) -> QString {
+                return i18n::trv(QStringLiteral("sup.pagination_x"),
+                                 {{QStringLiteral("page"), page}, {QStringLiteral("pages"), pages}, {QStringLiteral("total"), total}});
+            },
+        .shownOnOnePage = true,
     });
-    buildHeader();
-    area_->start();
-    present();
+
+    supplier_common::supStartList(this, area_,
+                                  {.header = [this] { buildHeader(); }, .rows = [this] { buildRows(); }, .present = [this] { present(); }});
 }
 
 void SuppliersScreen::buildHeader()
@@ -148,21 +138,21 @@ void SuppliersScreen::buildStats()
 void SuppliersScreen::present()
 {
     buildStats();
-    status_view_->present(area_->isLoading(), area_->error(), !area_->isLoading() && area_->rows().isEmpty());
+    list_.status->present(area_->isLoading(), area_->error(), !area_->isLoading() && area_->rows().isEmpty());
     if (!area_->isLoading() && !area_->error())
         buildRows();
-    pager_->follow(area_->list());
+    list_.pager->follow(area_->list());
 }
 
 void SuppliersScreen::buildRows()
 {
     // The keyboard stays on its row while the rows are made again (a card just closed).
     tab_order::KeptFocus kept;
-    kept.note(rows_->parentWidget());
-    ui::clearLayout(rows_);
+    kept.note(list_.rows->parentWidget());
+    ui::clearLayout(list_.rows);
     for (const SupplierRow &row : area_->rows())
-        rows_->addWidget(rowLine(row));
-    kept.restore(rows_->parentWidget());
+        list_.rows->addWidget(rowLine(row));
+    kept.restore(list_.rows->parentWidget());
 }
 
 QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
@@ -187,10 +177,8 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
                               .arg(tint.name(QColor::HexArgb), theme::css(T::accent)));
     h->addWidget(avatar);
 
-    auto *nameBlock = new QVBoxLayout;
-    nameBlock->setSpacing(2);
-    auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(4);
+    auto *nameBlock = ui::columnIn(h, 2, 3);
+    auto *nameLine = ui::rowIn(nameBlock, 4);
     // Names and addresses of any length end in "…" rather than widen the row.
     ElidedLabel *name = elidedLine(row.name, 14, T::text, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // as wide as it reads, the star beside it
@@ -204,12 +192,9 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
         nameLine->addWidget(star);
     }
     nameLine->addStretch(1);
-    nameBlock->addLayout(nameLine);
     nameBlock->addWidget(mutedLabel(row.secondLine, 12));
-    h->addLayout(nameBlock, 3);
 
-    auto *contactBlock = new QVBoxLayout;
-    contactBlock->setSpacing(2);
+    auto *contactBlock = ui::columnIn(h, 2, 3);
     if (row.email.isEmpty()) {
         contactBlock->addWidget(mutedLabel(supplier_common::kNone, 12.5));
     } else {
@@ -219,7 +204,6 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     }
     if (!row.phone.isEmpty())
         contactBlock->addWidget(mutedLabel(row.phone, 12));
-    h->addLayout(contactBlock, 3);
 
     h->addWidget(plainLabel(row.currency, 13, QFont::DemiBold), 1);
     QStringList statuses;

@@ -4,14 +4,14 @@
 // the page bar. A line opens the supplier's page; the header opens the price
 // comparison, the import and the form of a new supplier.
 
+#include "widgets/sup_paged_list.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
 
 class QLineEdit;
-class PagingBar;
 class QVBoxLayout;
-class StatusView;
 class SupDropdown;
 class SuppliersArea;
 struct SupplierRow;
@@ -46,7 +46,5 @@ private:
     QVBoxLayout *statsSlot_;
     QLineEdit *search_;
     SupDropdown *status_;
-    StatusView *status_view_;
-    QVBoxLayout *rows_;
-    PagingBar *pager_;
+    supplier_common::SupPagedList list_;
 };

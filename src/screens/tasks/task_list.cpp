@@ -361,10 +361,8 @@ QWidget *TaskList::tile(const TaskItem &task) const
     auto *row = ui::paddedRow(frame, {8, 8, 8, 8}, 8);
     row->addWidget(doneBox(task));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(0);
+    auto *texts = ui::columnIn(row, 2, 1);
+    auto *titleLine = ui::rowIn(texts, 0);
     ElidedLabel *title = elidedLine(task.title, 14, T::text, QFont::Medium);
     title->setObjectName(QStringLiteral("taskTitle"));
     if (task.status == u"completed")
@@ -372,12 +370,10 @@ QWidget *TaskList::tile(const TaskItem &task) const
     titleLine->addWidget(title, 1);
     if (QWidget *icons = channelIcons(task))
         titleLine->addWidget(icons);
-    texts->addLayout(titleLine);
     const QColor subColor = task.isOverdue(body_.now) ? palette::red : T::muted;
     ElidedLabel *sub = elidedLine(task_list::subtitle(task, body_.now, body_.showStatus), 12, subColor);
     sub->setObjectName(QStringLiteral("taskSubtitle"));
     texts->addWidget(sub);
-    row->addLayout(texts, 1);
     row->addWidget(new PriorityChip(task.priority));
     row->addWidget(menuButton(task));
     return frame;

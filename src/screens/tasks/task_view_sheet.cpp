@@ -28,7 +28,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("taskViewSheet"));
     auto *column = ui::paddedColumn(box, {kSidePadding, 20, kSidePadding, 18}, 8);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     QLabel *name = wrappedLabel(title, 16, QFont::Bold);
     name->setObjectName(QStringLiteral("taskViewTitle"));
     head->addWidget(name, 1);
@@ -39,7 +39,6 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     QObject::connect(close, &QPushButton::clicked, box, [box] { responsive::maybePop(box); });
     head->addWidget(close);
     ModalRoute::clearCloseCorner(head, kSidePadding);
-    column->addLayout(head);
     column->addWidget(makeDivider());
     for (const task_view_sheet::Row &row : rows) {
         QLabel *value = ui::addDetailRow(column, i18n::tr(row.labelKey), row.value, kLabelWidth);

@@ -133,7 +133,7 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     fields->addWidget(divider);
     fields->addWidget(plainLabel(i18n::tr("role.permissions"), 15, QFont::DemiBold));
     fields->addWidget(note(i18n::tr("role.selectPermissionsHint")));
-    auto *tools = new QHBoxLayout;
+    auto *tools = ui::rowIn(fields);
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("roleSearch"));
     search->setPlaceholderText(i18n::tr("role.searchPermissions"));
@@ -154,7 +154,6 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     connect(none, &QPushButton::clicked, this, [this] { area_->select(area_->allVisibleIds(query_), false); });
     tools->addWidget(all);
     tools->addWidget(none);
-    fields->addLayout(tools);
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("rolePermissions"));
     panel->setStyleSheet(QStringLiteral("#rolePermissions { border: 1px solid %1; border-radius: 10px; }").arg(theme::css(T::border)));
@@ -238,8 +237,7 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("roleCategory"));
     auto *column = ui::bareColumn(box, 10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    auto *head = ui::rowIn(column, 12);
     auto *icon = new QFrame;
     icon->setObjectName(QStringLiteral("roleCategoryIcon"));
     icon->setFixedSize(32, 32);
@@ -251,7 +249,6 @@ QWidget *RoleFormScreen::section(const PermissionCategory &category, const QList
     count->setObjectName(QStringLiteral("roleCategoryCount"));
     head->addWidget(count);
     head->addStretch(1);
-    column->addLayout(head);
     auto *tiles = new TileGrid;
     for (const CataloguePermission &p : visible) {
         auto *tile = new QCheckBox(p.label());

@@ -289,7 +289,7 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
         flow->addWidget(chip);
     }
     column->addWidget(chips);
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch(1);
     footer->setSpacing(12);
     footer->addWidget(closeButton(QStringLiteral("roleDetails"), this));
@@ -299,7 +299,6 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
         connect(edit, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, true); });
         footer->addWidget(edit);
     }
-    column->addLayout(footer);
 }
 
 // ---- The gallery ----------------------------------------------------------------
@@ -320,27 +319,23 @@ RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWi
         tile->setStyleSheet(QStringLiteral("#roleTemplateCard { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(theme::css(T::border)));
         auto *texts = ui::paddedColumn(tile, {14, 10, 14, 10}, 4);
-        auto *head = new QHBoxLayout;
+        auto *head = ui::rowIn(texts);
         auto *name = new ElidedLabel(label);
         name->setFont(theme::font(14, QFont::DemiBold));
         head->addWidget(name, 1);
         head->addWidget(new Pill(i18n::tr("role.templateBadge"), kTemplateBlue));
-        texts->addLayout(head);
         if (!t.description.isEmpty())
             texts->addWidget(wrappedLabel(t.description, 12.5));
-        auto *count = new QHBoxLayout;
-        count->setSpacing(4);
+        auto *count = ui::rowIn(texts, 4);
         count->addWidget(iconLabel(QStringLiteral("shield"), T::muted, 14));
         count->addWidget(mutedLabel(QString::number(t.permissionsCount) + u' ' + i18n::tr("role.permissions").toLower(), 12));
         count->addStretch(1);
-        texts->addLayout(count);
         const qint64 id = t.id;
         connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
                 [this, id] { responsive::closeRoute(this, QVariant::fromValue(id)); });
         column->addWidget(tile);
     }
-    auto *footer = new QHBoxLayout;
+    auto *footer = ui::rowIn(column);
     footer->addStretch(1);
     footer->addWidget(closeButton(QStringLiteral("roleTemplates"), this));
-    column->addLayout(footer);
 }

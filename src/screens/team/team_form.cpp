@@ -74,8 +74,7 @@ UserTeamFormSheet::UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *paren
     description_->setObjectName(QStringLiteral("teamDescription"));
     column->addWidget(ui::labeled(i18n::tr("pages.users.team_description"), description_));
 
-    auto *membersHead = new QHBoxLayout;
-    membersHead->setSpacing(8);
+    auto *membersHead = ui::rowIn(column, 8);
     membersHead->addWidget(mutedLabel(i18n::tr("pages.users.team_members"), 13, QFont::Medium));
     count_ = plainLabel(QString(), 11, QFont::DemiBold);
     count_->setObjectName(QStringLiteral("teamMemberTotal"));
@@ -83,7 +82,6 @@ UserTeamFormSheet::UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *paren
                               .arg(theme::css(T::field)));
     membersHead->addWidget(count_);
     membersHead->addStretch(1);
-    column->addLayout(membersHead);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("teamMemberSearch"));
     search_->setPlaceholderText(i18n::tr("pages.users.team_members_search"));
@@ -153,8 +151,7 @@ void UserTeamFormSheet::showMembers()
         auto *list = new QWidget;
         auto *rows = ui::paddedColumn(list, {8, 6, 8, 6}, 2);
         for (const TeamUser &user : candidates) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(8);
+            auto *row = ui::rowIn(rows, 8);
             auto *tick = new QCheckBox(optionName(user));
             tick->setObjectName(QStringLiteral("teamMemberOption"));
             tick->setChecked(area_->isMember(user.id));
@@ -166,7 +163,6 @@ void UserTeamFormSheet::showMembers()
             auto *email = new ElidedLabel(user.email);
             email->setFont(theme::font(11));
             row->addWidget(email, 1);
-            rows->addLayout(row);
         }
         rows->addStretch(1);
         auto *scroll = new QScrollArea;

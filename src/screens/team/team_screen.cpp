@@ -150,17 +150,14 @@ QWidget *UsersTab::card(const TeamUser &user)
     tile->setAccessibleName(user.fullName());
     auto *line = ui::paddedRow(tile, {14, 10, 12, 10}, 12);
     line->addWidget(team_screen::userAvatar(user, 40), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(line, 2, 1);
     const UserRowRights rights = team::rightsFor(user);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
+    auto *titleRow = ui::rowIn(texts, 6);
     auto *title = new ElidedLabel(user.fullName());
     title->setFont(theme::font(14, QFont::DemiBold));
     titleRow->addWidget(title, 1);
     if (rights.own)
         titleRow->addWidget(mutedLabel(youMark(), 11.5));
-    texts->addLayout(titleRow);
     QStringList parts{user.email};
     const QString role = user.isOwner() ? i18n::tr("team.owner") : user.companyRoleName.value_or(QString());
     if (!role.isEmpty())
@@ -172,7 +169,6 @@ QWidget *UsersTab::card(const TeamUser &user)
     texts->addWidget(subtitle);
     if (!team::chipsOf(area_->teams(), user.id).isEmpty())
         texts->addWidget(user_teams_tab::userTeamChips(area_->teams(), user.id));
-    line->addLayout(texts, 1);
     const QString name = user.fullName();
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), team_screen::kViewTeal,
                                       [this, user] { utils::detached(view(user), "user view"); }, i18n::tr("common.view"), name));
@@ -249,7 +245,7 @@ TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(th
         area_->reloadUsers();
         return;
     }
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->setContentsMargins(20, 16, 20, 4);
     QLabel *title = plainLabel(i18n::tr("nav.team"), 20, QFont::Bold);
     title->setObjectName(QStringLiteral("teamTitle"));
@@ -264,7 +260,6 @@ TeamScreen::TeamScreen(QWidget *parent) : QWidget(parent), area_(new TeamArea(th
     refresh_ = ui::iconButton(QStringLiteral("teamRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"), &T::muted);
     connect(refresh_, &QToolButton::clicked, area_, &TeamArea::startTeams);
     head->addWidget(refresh_);
-    column->addLayout(head);
 
     tabs_ = new QTabBar;
     tabs_->setObjectName(QStringLiteral("teamTabs"));

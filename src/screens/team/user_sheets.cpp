@@ -80,17 +80,14 @@ UserViewSheet::UserViewSheet(const TeamUser &user, bool mayEdit, QWidget *parent
 {
     setObjectName(QStringLiteral("userView"));
     auto *column = ui::paddedColumn(this, {20, 20, 20, 20}, 10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(14);
+    auto *head = ui::rowIn(column, 14);
     head->addWidget(team_screen::userAvatar(user, 68));
-    auto *names = new QVBoxLayout;
+    auto *names = ui::columnIn(head, ui::kOwnersSpacing, 1);
     QLabel *name = plainLabel(user.fullName(), 20, QFont::Bold);
     name->setObjectName(QStringLiteral("userViewName"));
     name->setWordWrap(true);
     names->addWidget(name);
     names->addWidget(mutedLabel(user.email, 13));
-    head->addLayout(names, 1);
-    column->addLayout(head);
     auto *divider = new QFrame;
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(T::border)));
@@ -124,12 +121,11 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     auto *body = new QWidget;
     auto *column = ui::bareColumn(body, 12);
 
-    auto *avatarRow = new QHBoxLayout;
-    avatarRow->setSpacing(14);
+    auto *avatarRow = ui::rowIn(column, 14);
     previewSlot_ = new QVBoxLayout;
     avatarRow->addLayout(previewSlot_);
-    auto *avatarActions = new QVBoxLayout;
-    auto *buttons = new QHBoxLayout;
+    auto *avatarActions = ui::columnIn(avatarRow, ui::kOwnersSpacing, 1);
+    auto *buttons = ui::rowIn(avatarActions);
     QPushButton *upload = ui::labelButton(QStringLiteral("userUpload"), i18n::tr("team.upload"), QStringLiteral("upload"),
                                           ui::ButtonFill::outlined);
     connect(upload, &QPushButton::clicked, this, [this] { utils::detached(pickAvatar(), "user picture"); });
@@ -142,10 +138,7 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     connect(remove_, &QPushButton::clicked, this, &UserFormSheet::removeAvatar);
     buttons->addWidget(remove_);
     buttons->addStretch(1);
-    avatarActions->addLayout(buttons);
     avatarActions->addWidget(fieldHint(i18n::tr("team.avatarHint")));
-    avatarRow->addLayout(avatarActions, 1);
-    column->addLayout(avatarRow);
 
     firstName_ = lineEdit("userFirstName", user ? user->firstName : QString());
     lastName_ = lineEdit("userLastName", user ? user->lastName : QString());

@@ -93,19 +93,15 @@ QWidget *managerBox(const UserTeam &team)
         ui::centreOn(none, iconLabel(QStringLiteral("person_off"), T::muted, 15));
         row->addWidget(none);
     }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *label = new QHBoxLayout;
-    label->setSpacing(4);
+    auto *texts = ui::columnIn(row, 1, 1);
+    auto *label = ui::rowIn(texts, 4);
     label->addWidget(iconLabel(QStringLiteral("workspace_premium"), kManagerAmber, 12));
     label->addWidget(mutedLabel(i18n::tr("pages.users.team_manager"), 11));
     label->addStretch(1);
-    texts->addLayout(label);
     QLabel *name = team.manager ? plainLabel(team.manager->fullName(), 13, QFont::Medium)
                                 : mutedLabel(i18n::tr("pages.users.no_manager"), 13);
     name->setObjectName(QStringLiteral("teamManagerName"));
     texts->addWidget(name);
-    row->addLayout(texts, 1);
     return frame;
 }
 
@@ -197,25 +193,21 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
     frame->setAccessibleName(team.name);
     frame->setFixedHeight(kCardHeight);
     auto *column = ui::paddedColumn(frame, {14, 12, 14, 12}, 8);
-    auto *head = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
+    auto *head = ui::rowIn(column);
+    auto *titles = ui::columnIn(head, 2, 1);
+    auto *nameRow = ui::rowIn(titles, 6);
     auto *name = new ElidedLabel(team.name);
     name->setObjectName(QStringLiteral("teamCardName"));
     name->setFont(theme::font(16, QFont::DemiBold));
     nameRow->addWidget(name, 1);
     if (!team.isActive)
         nameRow->addWidget(new Pill(i18n::tr("pages.users.team_inactive"), palette::red));
-    titles->addLayout(nameRow);
     if (team.parentTeamName && !team.parentTeamName->isEmpty()) {
         QLabel *parent = mutedLabel(QStringLiteral("↳ ") + i18n::tr("pages.users.team_parent") + QStringLiteral(": ")
                                         + *team.parentTeamName, 12);
         parent->setObjectName(QStringLiteral("teamCardParent"));
         titles->addWidget(parent);
     }
-    head->addLayout(titles, 1);
     if (mayManage) {
         QToolButton *edit = ui::iconButton(QStringLiteral("teamEdit"), QStringLiteral("edit"), i18n::tr("common.edit"), &T::muted, 15);
         ui::nameForRow(edit, team.name);
@@ -227,7 +219,6 @@ QWidget *UserTeamsTab::card(const UserTeam &team, bool mayManage)
         head->addWidget(edit, 0, Qt::AlignTop);
         head->addWidget(del, 0, Qt::AlignTop);
     }
-    column->addLayout(head);
     if (team.description && !team.description->isEmpty()) {
         QLabel *description = mutedLabel(*team.description, 13);
         description->setWordWrap(true);

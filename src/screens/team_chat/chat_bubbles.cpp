@@ -77,10 +77,8 @@ QWidget *shareCard(const ChatContact &share)
     circle->setStyleSheet(QStringLiteral("color: white; border-radius: 20px; background: qlineargradient(x1:0, "
                                          "y1:0, x2:1, y2:1, stop:0 #06B6D4, stop:1 #2563EB);"));
     row->addWidget(circle, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *column = ui::columnIn(row, 2, 1);
+    auto *head = ui::rowIn(column, 6);
     auto *title = new ElidedLabel(name);
     title->setObjectName(QStringLiteral("teamChatShareName"));
     title->setFont(theme::font(13, QFont::DemiBold));
@@ -88,14 +86,12 @@ QWidget *shareCard(const ChatContact &share)
     const QString type = share.snapshotType;
     if (!type.isEmpty())
         head->addWidget(comms_screens::contactTypePill(type));
-    column->addLayout(head);
     const std::pair<const QString &, const char *> lines[] = {
         {share.snapshotCompany, "business"}, {share.snapshotPhone, "phone"}, {share.snapshotEmail, "mail"}};
     for (const auto &[text, icon] : lines) {
         if (!text.isEmpty())
             column->addWidget(shareLine(QString::fromLatin1(icon), text));
     }
-    row->addLayout(column, 1);
     return card;
 }
 

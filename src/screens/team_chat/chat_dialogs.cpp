@@ -121,7 +121,7 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<ChatUse
         }
         rows->addStretch(1);
 
-        auto *foot = new QHBoxLayout;
+        auto *foot = ui::rowIn(column);
         foot->addStretch(1);
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("teamChatGroupCancel"));
@@ -134,7 +134,6 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<ChatUse
         });
         foot->addWidget(create);
         setRoutePrimary(create);
-        column->addLayout(foot);
         return box;
     };
     responsive::AppModalOptions options;

@@ -246,14 +246,13 @@ void ChatPane::buildRow(Row &row)
         column->addWidget(daySeparator(*row.day));
     // A stretch on the far side: the bubble keeps the width its words need
     // (up to its maximum) and the height that width asks for.
-    auto *line = new QHBoxLayout;
+    auto *line = ui::rowIn(column);
     line->setContentsMargins(0, 0, 0, 0);
     if (view.own)
         line->addStretch(1);
     line->addWidget(new MessageBubble(row.message, view, actions_.bubble));
     if (!view.own)
         line->addStretch(1);
-    column->addLayout(line);
     // Shown now, not on a later turn, so that the row measures its height at once.
     for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         child->show();

@@ -31,7 +31,7 @@ constexpr int kPadding = 16;
 
 QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QString &label, bool on)
 {
-    auto *row = new QHBoxLayout;
+    auto *row = ui::rowIn(column);
     QLabel *caption = plainLabel(label, 13.5);
     row->addWidget(caption, 1);
     auto *toggle = new QCheckBox;
@@ -40,7 +40,6 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QStri
     toggle->setChecked(on);
     caption->setBuddy(toggle);
     row->addWidget(toggle);
-    column->addLayout(row);
     return toggle;
 }
 
@@ -54,19 +53,16 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     auto *column = ui::paddedColumn(this, {kPadding, kPadding, kPadding, kPadding}, 8);
     const QString name = conversation_.shownName();
     setRouteTitle(this, name);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    auto *head = ui::rowIn(column, 10);
     head->addWidget(new InitialsAvatar(name, 44));
-    auto *titles = new QVBoxLayout;
+    auto *titles = ui::columnIn(head, ui::kOwnersSpacing, 1);
     QLabel *title = plainLabel(name, 16, QFont::Bold);
     title->setObjectName(QStringLiteral("conversationInfoName"));
     titles->addWidget(title);
     count_ = mutedLabel(QString(), 12.5);
     count_->setObjectName(QStringLiteral("conversationInfoCount"));
     titles->addWidget(count_);
-    head->addLayout(titles, 1);
     ModalRoute::clearCloseCorner(head, kPadding);
-    column->addLayout(head);
     column->addSpacing(10);
 
     QCheckBox *mute = switchRow(column, QStringLiteral("conversationInfoMute"), i18n::tr("chat.mute"),
@@ -82,7 +78,7 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
 
     if (isGroup()) {
         column->addWidget(makeDivider());
-        auto *membersHead = new QHBoxLayout;
+        auto *membersHead = ui::rowIn(column);
         membersHead->addWidget(plainLabel(i18n::tr("chat.members"), 13, QFont::DemiBold), 1);
         if (isManager()) {
             auto *add = new QPushButton(i18n::tr("chat.addMember"));
@@ -93,7 +89,6 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
             connect(add, &QPushButton::clicked, this, [this] { utils::detached(addMember(), "add member"); });
             membersHead->addWidget(add);
         }
-        column->addLayout(membersHead);
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("conversationInfoMembers"));
         scroll->setWidgetResizable(true);
@@ -142,12 +137,10 @@ void ConversationInfoSheet::presentMembers()
         row->setObjectName(QStringLiteral("conversationInfoMember_") + QString::number(userId));
         auto *line = ui::paddedRow(row, {0, 4, 0, 4}, 10);
         line->addWidget(new InitialsAvatar(name, 32));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto *texts = ui::columnIn(line, 1, 1);
         texts->addWidget(plainLabel(name, 13.5));
         if (!m.role.isEmpty())
             texts->addWidget(mutedLabel(m.role, 11.5));
-        line->addLayout(texts, 1);
         if (isManager() && userId != myId) {
             auto *remove = new QToolButton;
             remove->setObjectName(QStringLiteral("conversationInfoRemove"));

@@ -38,14 +38,13 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     setObjectName(QStringLiteral("shareContactsModal"));
 
     auto *column = ui::paddedColumn(this, {18, 16, 18, 14}, 10);
-    auto *head = new QHBoxLayout;
+    auto *head = ui::rowIn(column);
     head->addWidget(iconLabel(QStringLiteral("person_add"), kBlue, 22));
     head->addSpacing(8);
     QLabel *title = plainLabel(i18n::tr("chat.shareContacts"), 16, QFont::Bold);
     head->addWidget(title, 1);
     setRouteTitle(this, title->text());
     head->addWidget(responsive::routeCloseButton(QStringLiteral("shareContactsClose"), 18, this));
-    column->addLayout(head);
 
     auto *chips = new ChipGroup({{QStringLiteral("0"), i18n::tr("common.all")},
                                  {QStringLiteral("1"), i18n::tr("contacts.customers")},
@@ -88,7 +87,7 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     column->addWidget(body_, 1);
     column->addWidget(makeDivider());
 
-    auto *foot = new QHBoxLayout;
+    auto *foot = ui::rowIn(column);
     count_ = mutedLabel(QString(), 12.5);
     count_->setObjectName(QStringLiteral("shareContactsCount"));
     foot->addWidget(count_, 1);
@@ -105,7 +104,6 @@ ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidge
     connect(add, &QPushButton::clicked, this,
             [this] { responsive::closeRoute(this, QVariant::fromValue(chosen())); });
     foot->addWidget(add);
-    column->addLayout(foot);
 
     present();
     startLoad();
@@ -183,10 +181,8 @@ void ShareContactsModal::present()
         letter->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 17px;")
                                   .arg(theme::css(kBlue), theme::css(theme::withOpacity(kBlue, 0.15))));
         line->addWidget(letter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(6);
+        auto *texts = ui::columnIn(line, 2, 1);
+        auto *top = ui::rowIn(texts, 6);
         QLabel *title = plainLabel(name, 13.5, QFont::Bold);
         title->setObjectName(QStringLiteral("shareContactsName"));
         top->addWidget(title);
@@ -194,7 +190,6 @@ void ShareContactsModal::present()
         if (!type.isEmpty())
             top->addWidget(comms_screens::contactTypePill(type));
         top->addStretch(1);
-        texts->addLayout(top);
         QStringList details;
         for (const QString &part : {contact.reach(), contact.companyName}) {
             if (!part.isEmpty())
@@ -202,7 +197,6 @@ void ShareContactsModal::present()
         }
         if (!details.isEmpty())
             texts->addWidget(mutedLabel(details.join(QStringLiteral(" · ")), 12));
-        line->addLayout(texts, 1);
         auto *check = new QCheckBox;
         check->setObjectName(QStringLiteral("shareContactsCheck"));
         check->setAccessibleName(name);

@@ -349,8 +349,7 @@ QCoro::Task<> TeamChatScreen::showInfo()
 
 void TeamChatScreen::buildHeader(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(column, 8);
     QLabel *title = plainLabel(i18n::tr("nav.comms.team_chat"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("teamChatTitle"));
     row->addWidget(title, 1);
@@ -370,7 +369,6 @@ void TeamChatScreen::buildHeader(QVBoxLayout *column)
     dm->setIcon(icons::icon(QStringLiteral("add_comment"), Qt::white));
     connect(dm, &QPushButton::clicked, this, [this] { utils::detached(newDm(), "new direct message"); });
     row->addWidget(dm);
-    column->addLayout(row);
 }
 
 QWidget *TeamChatScreen::buildSidePanel()

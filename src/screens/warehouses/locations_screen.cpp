@@ -74,7 +74,7 @@ LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent), area_(new L
     setObjectName(QStringLiteral("locationsScreen"));
     auto *column = ui::paddedColumn(this, {20, 16, 20, 12}, 12);
 
-    auto *bar = new QHBoxLayout;
+    auto *bar = ui::rowIn(column);
     bar->addWidget(plainLabel(i18n::tr("nav.locations"), 20, QFont::Bold), 1);
     add_ = new QPushButton(i18n::tr("act.newLocation"));
     add_->setObjectName(QStringLiteral("locationAdd"));
@@ -85,7 +85,6 @@ LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent), area_(new L
                                           i18n::tr("common.refresh"), &T::muted);
     connect(refresh, &QToolButton::clicked, area_, &LocationsArea::reload);
     bar->addWidget(refresh);
-    column->addLayout(bar);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -268,7 +267,7 @@ QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
     description_->setTabChangesFocus(true);
     column->addWidget(field("tasks.description", description_));
 
-    auto *phonesHead = new QHBoxLayout;
+    auto *phonesHead = ui::rowIn(column);
     phonesHead->addWidget(plainLabel(i18n::tr("locations.phones"), 14, QFont::DemiBold), 1);
     auto *addPhone = new QPushButton(i18n::tr("loc.addPhone"));
     addPhone->setObjectName(QStringLiteral("locationAddPhone"));
@@ -276,7 +275,6 @@ QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
     addPhone->setIcon(icons::icon(QStringLiteral("add"), &T::accent));
     connect(addPhone, &QPushButton::clicked, this, [this] { utils::detached(this->addPhone(), "location phone"); });
     phonesHead->addWidget(addPhone);
-    column->addLayout(phonesHead);
     auto *phones = new QWidget;
     phonesBox_ = ui::bareColumn(phones);
     column->addWidget(phones);
@@ -307,12 +305,10 @@ void LocationForm::showPhones()
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 4, 0, 4);
         row->addWidget(iconLabel(QStringLiteral("phone"), T::muted, 18));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        auto *texts = ui::columnIn(row, 0, 1);
         texts->addWidget(plainLabel(phone.phoneNumber, 13));
         const QString extension = phone.extension.value_or(QString());
         texts->addWidget(mutedLabel(i18n::codeLabel(QStringLiteral("loc.phone."), phone.phoneType) + (extension.isEmpty() ? QString() : QStringLiteral(" · ext ") + extension), 11));
-        row->addLayout(texts, 1);
         QToolButton *remove = ui::iconButton(QStringLiteral("phoneRemove"), QStringLiteral("close"),
                                              i18n::tr("common.delete"), &T::muted);
         remove->setAccessibleName(i18n::tr("common.delete") + QStringLiteral(": ") + phone.phoneNumber);

@@ -152,13 +152,12 @@ void WarehouseItemsScreen::present()
         auto *end = new QWidget;
         auto *endRow = new QHBoxLayout(end);
         endRow->setContentsMargins(0, 0, 0, 0);
-        auto *figures = new QVBoxLayout;
+        auto *figures = ui::columnIn(endRow);
         QLabel *quantity = plainLabel(quantityShown(row), 14, QFont::Bold);
         quantity->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(quantityColor(row))));
         figures->addWidget(quantity, 0, Qt::AlignRight);
         figures->addWidget(mutedLabel(i18n::tr("wh.available") + u' ' + QString::number(row.available), 11), 0,
                            Qt::AlignRight);
-        endRow->addLayout(figures);
         if (manage) {
             QToolButton *button =
                 ui::iconButton(QStringLiteral("itemEdit"), QStringLiteral("edit"), i18n::tr("wh.editReorder"), ui::IconTone::muted);

@@ -76,8 +76,7 @@ QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &ti
     card->setObjectName(QStringLiteral("rowCard"));
     auto *row = ui::paddedRow(card, {12, 8, 8, 8}, 12);
     row->addWidget(iconLabel(icon, iconColor, 22));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = ui::columnIn(row, 2, 1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     texts->addWidget(titleLabel);
@@ -88,7 +87,6 @@ QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &ti
     subtitleLabel->setPalette(muted);
     subtitleLabel->setVisible(!subtitle.isEmpty());
     texts->addWidget(subtitleLabel);
-    row->addLayout(texts, 1);
     if (trailing)
         row->addWidget(trailing);
     return card;
@@ -142,8 +140,7 @@ ListPage ListPage::build(QWidget *page, const QString &prefix, const QString &ti
                          QWidget *header, std::function<void()> refresh)
 {
     auto *column = ui::paddedColumn(page, {20, 16, 20, 12}, 12);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    auto *heading = ui::rowIn(column, 8);
     QLabel *titleLabel = plainLabel(title, 21, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("listTitle"));
     heading->addWidget(titleLabel, 1);
@@ -152,7 +149,6 @@ ListPage ListPage::build(QWidget *page, const QString &prefix, const QString &ti
     QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     QObject::connect(again, &QToolButton::clicked, page, refresh);
     heading->addWidget(again);
-    column->addLayout(heading);
     if (header)
         column->addWidget(header);
 

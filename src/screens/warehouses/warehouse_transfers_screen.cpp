@@ -97,8 +97,7 @@ QWidget *WarehouseTransfersScreen::buildFilters()
     warehouse_ = new WarehouseFilter("transferWarehouse");
     connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });
     column->addWidget(warehouse_);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto *chips = ui::rowIn(column, 8);
     statuses_ = new QButtonGroup(this);
     statuses_->setExclusive(true);
     const auto addChip = [this, chips](const QString &label, int id) {
@@ -115,7 +114,6 @@ QWidget *WarehouseTransfersScreen::buildFilters()
     connect(statuses_, &QButtonGroup::idClicked, this, [this](int id) {
         area_->setStatus(id == 0 ? std::nullopt : std::optional<QString>(kStatuses.at(id - 1)));
     });
-    column->addLayout(chips);
     return filters;
 }
 
@@ -208,14 +206,13 @@ TransferDetail::TransferDetail(const StockTransfer &transfer, bool mayManage, QW
     const QString number = orDash(transfer.number);
     setRouteTitle(this, number);
     auto *column = ui::paddedColumn(this, {20, 18, 20, 18}, 4);
-    auto *top = new QHBoxLayout;
+    auto *top = ui::rowIn(column);
     QLabel *title = plainLabel(number, 18, QFont::Bold);
     title->setObjectName(QStringLiteral("transferNumber"));
     top->addWidget(title);
     const QString status = transfer.status;
     top->addWidget(entity_list::makePill(entity_list::statusPill(status)));
     top->addStretch(1);
-    column->addLayout(top);
     QLabel *sides = mutedLabel(route(transfer), 13);
     sides->setObjectName(QStringLiteral("transferRoute"));
     column->addWidget(sides);
@@ -256,7 +253,7 @@ TransferForm::TransferForm(TransfersArea *area, const QList<PickOption> &warehou
     auto *column = ui::bareColumn(fields, 12);
     column->addWidget(ui::labeled(i18n::tr("wh.from"), from_));
     column->addWidget(ui::labeled(i18n::tr("wh.to"), to_));
-    auto *heading = new QHBoxLayout;
+    auto *heading = ui::rowIn(column);
     heading->addWidget(mutedLabel(i18n::tr("wh.product"), 13, QFont::DemiBold), 1);
     auto *add = new QPushButton(i18n::tr("wh.addItem"));
     add->setObjectName(QStringLiteral("transferAddItem"));
@@ -265,7 +262,6 @@ TransferForm::TransferForm(TransfersArea *area, const QList<PickOption> &warehou
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(addItem(), "transfer line"); });
     lockWhileBusy(add);
     heading->addWidget(add);
-    column->addLayout(heading);
     auto *lines = new QWidget;
     linesBox_ = ui::bareColumn(lines);
     column->addWidget(lines);

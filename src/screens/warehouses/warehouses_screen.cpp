@@ -303,7 +303,7 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     auto *view = new QWidget;
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
-    auto *filters = new QHBoxLayout;
+    auto *filters = ui::rowIn(viewColumn);
     search_ = ui::searchField(QStringLiteral("seedSearch"));
     connect(search_, &QLineEdit::textChanged, this, &SeedDialog::showRows);
     filters->addWidget(search_, 2);
@@ -314,9 +314,8 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
         category_ = index <= 0 ? std::nullopt : std::optional<QString>(categoryBox_->itemText(index));
         showRows();
     });
-    viewColumn->addLayout(filters);
 
-    auto *toggles = new QHBoxLayout;
+    auto *toggles = ui::rowIn(viewColumn);
     all_ = new QCheckBox(i18n::tr("common.selectAll"));
     all_->setObjectName(QStringLiteral("seedSelectAll"));
     connect(all_, &QCheckBox::clicked, this, &SeedDialog::toggleAll);
@@ -338,7 +337,6 @@ SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehou
     count_ = mutedLabel(QString(), 13);
     count_->setObjectName(QStringLiteral("seedCount"));
     toggles->addWidget(count_);
-    viewColumn->addLayout(toggles);
     viewColumn->addWidget(makeDivider());
 
     auto *scroll = new QScrollArea;
@@ -467,9 +465,8 @@ QWidget *SeedDialog::row(const SeedableProduct &product)
     });
     layout->addWidget(check);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *top = new QHBoxLayout;
+    auto *texts = ui::columnIn(layout, 2, 1);
+    auto *top = ui::rowIn(texts);
     QLabel *title = active && !existing ? plainLabel(name, 14) : mutedLabel(name, 14);
     title->setObjectName(QStringLiteral("seedName"));
     top->addWidget(title);
@@ -478,7 +475,6 @@ QWidget *SeedDialog::row(const SeedableProduct &product)
     if (existing)
         top->addWidget(new Pill(i18n::tr("m2.seedExisting"), palette::amber, true));
     top->addStretch(1);
-    texts->addLayout(top);
     const QString current = existing ? product.warehouseQuantity : product.stockQuantity;
     QLabel *second = mutedLabel(joinParts({product.sku, product.categoryName,
                                            current.isEmpty() ? QString()
@@ -486,7 +482,6 @@ QWidget *SeedDialog::row(const SeedableProduct &product)
                                 12);
     second->setObjectName(QStringLiteral("seedDetails"));
     texts->addWidget(second);
-    layout->addLayout(texts, 1);
 
     auto *quantity = new QLineEdit(quantityText(product));
     quantity->setObjectName(QStringLiteral("seedQuantity"));

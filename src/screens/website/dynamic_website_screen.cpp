@@ -161,7 +161,7 @@ QWidget *DynamicWebsiteScreen::buildHeader()
 {
     auto *bar = new QWidget;
     auto *row = ui::paddedRow(bar, {20, 16, 20, 0}, 8);
-    auto *titles = new QVBoxLayout;
+    auto *titles = ui::columnIn(row, ui::kOwnersSpacing, 1);
     QLabel *title = plainLabel(dwText("dw.title"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("dwTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
@@ -169,7 +169,6 @@ QWidget *DynamicWebsiteScreen::buildHeader()
     QLabel *subtitle = mutedLabel(dwText("dw.subtitle"), 12);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
     row->addWidget(openSiteButton(QStringLiteral("dwOpenSite")));
     row->addWidget(saveButton(QStringLiteral("dwSave"), dwText("common.save")));
     return bar;
@@ -308,9 +307,8 @@ QWidget *DynamicWebsiteScreen::previewTab()
     frame->addWidget(loading);
     connect(width, &SegmentedControl::currentChanged, frame,
             [frame](const QString &value) { frame->setMaximumWidth(value == u"phone" ? 400 : 4000); });
-    auto *centre = new QHBoxLayout;
+    auto *centre = ui::rowIn(column, ui::kOwnersSpacing, 1);
     centre->addWidget(frame, 1);
-    column->addLayout(centre, 1);
     // The web engine loads with the first page received.
     bind_->follow(frame, [this, frame] {
         const QString html = area_->previewHtml();

@@ -340,7 +340,7 @@ QWidget *MediaLibraryModal::buildFilesPane()
 
     filesView_ = new QWidget;
     auto *column = ui::paddedColumn(filesView_, {0, 8, 0, 0}, 4);
-    auto *top = new QHBoxLayout;
+    auto *top = ui::rowIn(column);
     top->setContentsMargins(14, 0, 10, 0);
     filesCount_ = mutedLabel(QString(), 12.5);
     filesCount_->setObjectName(QStringLiteral("mediaPickerFileCount"));
@@ -355,7 +355,6 @@ QWidget *MediaLibraryModal::buildFilesPane()
     clear->setProperty("variant", QStringLiteral("text"));
     connect(clear, &QPushButton::clicked, this, &MediaLibraryModal::clearShown);
     top->addWidget(clear);
-    column->addLayout(top);
     grid_ = new LazyGrid([this](int index, QWidget *parent) { return tile(index, parent); },
                          [](int) { return kGridColumns; }, 120, kTileGap, 14);
     grid_->setObjectName(QStringLiteral("mediaPickerGrid"));

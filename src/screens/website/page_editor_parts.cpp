@@ -55,15 +55,13 @@ ProductsTile::ProductsTile(QWidget *parent) : QWidget(parent)
     category_ = website_ui::dropdown(QStringLiteral("productsCategory"), {{QString(), i18n::tr("wp.allCategories")}},
                                      QString());
     fields->addWidget(ui::labeled(i18n::tr("wp.category"), category_));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *row = ui::rowIn(fields, 8);
     count_ = website_ui::lineField(QStringLiteral("productsCount"), QStringLiteral("12"), QString());
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
     row->addWidget(ui::labeled(i18n::tr("wp.count"), count_), 1);
     sort_ = website_ui::dropdown(QStringLiteral("productsSort"), translated(website::productSorts()),
                                  QStringLiteral("newest"));
     row->addWidget(ui::labeled(i18n::tr("wp.sort"), sort_), 2);
-    fields->addLayout(row);
     featured_ = website_ui::toggle(QStringLiteral("productsFeatured"), i18n::tr("wp.featuredOnly"), false);
     search_ = website_ui::toggle(QStringLiteral("productsSearch"), i18n::tr("wp.searchBox"), false);
     price_ = website_ui::toggle(QStringLiteral("productsPrice"), i18n::tr("wp.showPrices"), true);

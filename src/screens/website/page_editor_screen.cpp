@@ -139,13 +139,11 @@ QWidget *PageEditorScreen::buildHeader()
     ui::centreOn(tile, iconLabel(QStringLiteral("code"), kAccentBlue, 22));
     row->addWidget(tile);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    auto *texts = ui::columnIn(row, 3, 1);
     titleLabel_ = elidedLine(QString(), 16, T::text, QFont::Bold);
     titleLabel_->setObjectName(QStringLiteral("pageEditorTitle"));
     texts->addWidget(titleLabel_);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    auto *line = ui::rowIn(texts, 8);
     slugLabel_ = mutedLabel(QString(), 12);
     slugLabel_->setObjectName(QStringLiteral("pageEditorSlug"));
     line->addWidget(slugLabel_);
@@ -156,8 +154,6 @@ QWidget *PageEditorScreen::buildHeader()
     draftBadge_->setObjectName(QStringLiteral("pageEditorDraft"));
     line->addWidget(draftBadge_);
     line->addStretch(1);
-    texts->addLayout(line);
-    row->addLayout(texts, 1);
 
     restoreButton_ = ui::iconButton(QStringLiteral("pageEditorRestore"), QStringLiteral("restore"),
                                     i18n::tr("wp.restore"), kRestoreAmber);
@@ -446,7 +442,7 @@ QWidget *PageEditorScreen::buildGlobalPane()
 {
     auto *pane = new QWidget;
     auto *column = ui::paddedColumn(pane, {12, 12, 12, 12}, 10);
-    auto *top = new QHBoxLayout;
+    auto *top = ui::rowIn(column);
     QLabel *info = mutedLabel(i18n::tr("wp.globalCssInfo"), 12.5);
     info->setWordWrap(true);
     top->addWidget(info, 1);
@@ -454,7 +450,6 @@ QWidget *PageEditorScreen::buildGlobalPane()
                                      QStringLiteral("save"), T::accent);
     connect(saveGlobalButton_, &QPushButton::clicked, this, [this] { utils::detached(saveGlobal(), "global style"); });
     top->addWidget(saveGlobalButton_);
-    column->addLayout(top);
     fonts_ = website_ui::codeField(QStringLiteral("pageFonts"), QString());
     fonts_->setFixedHeight(80);
     column->addWidget(ui::labeled(QStringLiteral("Fonts (@import)"), fonts_, nullptr, ui::Density::compact));

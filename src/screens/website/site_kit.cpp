@@ -236,7 +236,7 @@ SiteRowList::SiteRowList(SiteBindings *bind, const QString &key, const QString &
 {
     setObjectName(QStringLiteral("dwRows-") + key);
     auto *column = ui::paddedColumn(this, {0, 4, 0, 4}, 6);
-    auto *header = new QHBoxLayout;
+    auto *header = ui::rowIn(column);
     header->addWidget(iconLabel(icon, T::accent, 18));
     header->addWidget(plainLabel(title, 13.5, QFont::Bold), 1);
     QPushButton *adder =
@@ -245,7 +245,6 @@ SiteRowList::SiteRowList(SiteBindings *bind, const QString &key, const QString &
     adder->setEnabled(bind->canEdit());
     connect(adder, &QPushButton::clicked, this, [add] { add(); });
     header->addWidget(adder);
-    column->addLayout(header);
     auto *holder = new QWidget;
     if (wraps)
         rows_ = new FlowLayout(holder, 8, 8);

@@ -193,10 +193,9 @@ StockImagePicker::StockImagePicker(DynamicWebsiteArea *area, QWidget *parent) : 
         if (!typed.isEmpty())
             responsive::closeRoute(this, typed);
     });
-    auto *ownRow = new QHBoxLayout;
+    auto *ownRow = ui::rowIn(column);
     ownRow->addWidget(own, 1);
     ownRow->addWidget(use);
-    column->addLayout(ownRow);
     QPushButton *cancel = ui::labelButton(QStringLiteral("dwStockCancel"), i18n::tr("common.cancel"), QString(),
                                           ui::ButtonFill::outlined);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });

@@ -125,7 +125,7 @@ QWidget *siteCard(SiteBindings *bind)
     auto *text = new QWidget;
     auto *column = ui::bareColumn(text, 6);
     column->addWidget(cardTitle(tr("dw.enable_title"), tr("dw.enable_text")));
-    auto *status = new QHBoxLayout;
+    auto *status = ui::rowIn(column);
     QLabel *pill = namedLabel(QStringLiteral("dwStatus"), 12, QFont::DemiBold, nullptr);
     status->addWidget(pill);
     auto *link = new QPushButton;
@@ -138,7 +138,6 @@ QWidget *siteCard(SiteBindings *bind)
     QObject::connect(link, &QPushButton::clicked, area, [area] { web_preview::openExternalUrl(area->siteUrl()); });
     status->addWidget(link);
     status->addStretch(1);
-    column->addLayout(status);
     QWidget *noDomain = site_kit::warning(QStringLiteral("dwNoDomainWarn"), tr("dw.no_domain_warn"));
     QWidget *takeover = site_kit::warning(QStringLiteral("dwTakeoverWarn"), tr("dw.takeover_warn"));
     column->addWidget(noDomain);
@@ -234,8 +233,7 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
     const QString name = siteTheme.displayName(L10n::currentLang());
     box->setAccessibleName(name);
     auto *column = ui::paddedColumn(box, {10, 10, 10, 10}, 7);
-    auto *swatches = new QHBoxLayout;
-    swatches->setSpacing(4);
+    auto *swatches = ui::rowIn(column, 4);
     for (const QString &colour : {siteTheme.primary, siteTheme.accent, siteTheme.background, siteTheme.text}) {
         auto *swatch = new QFrame;
         swatch->setFixedSize(22, 14);
@@ -243,7 +241,6 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
         swatches->addWidget(swatch);
     }
     swatches->addStretch(1);
-    column->addLayout(swatches);
     QLabel *label = plainLabel(name, 12.5, QFont::Bold);
     label->setObjectName(QStringLiteral("dwThemeName"));
     column->addWidget(label);

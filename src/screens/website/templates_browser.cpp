@@ -105,7 +105,7 @@ public:
             clear = website_ui::toggle(QStringLiteral("templateClearExisting"), i18n::tr("wp.tplClearExisting"), false);
             column->addWidget(clear);
         }
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = ui::rowIn(column);
         buttons->addStretch(1);
         auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("templateImportCancel"));
@@ -119,7 +119,6 @@ public:
                 [this, clear] { responsive::closeRoute(this, clear ? clear->isChecked() : false); });
         setRoutePrimary(confirm);
         buttons->addWidget(confirm);
-        column->addLayout(buttons);
     }
 };
 

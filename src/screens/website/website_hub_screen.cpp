@@ -224,15 +224,13 @@ HubCard::HubCard(WebTool tool, QWidget *parent) : QWidget(parent), tool_(tool), 
     for (const char *feature : {"f1", "f2", "f3"})
         column->addWidget(featureLine(hubText(tool, feature)));
     column->addStretch(1);
-    auto *open = new QHBoxLayout;
-    open->setSpacing(6);
+    auto *open = ui::rowIn(column, 6);
     QLabel *label = plainLabel(i18n::tr("pages.website_hub.open"), 14, QFont::DemiBold);
     label->setObjectName(QStringLiteral("hubCardOpen"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
     open->addWidget(label);
     open->addWidget(iconLabel(QStringLiteral("arrow_forward"), T::accent, 18));
     open->addStretch(1);
-    column->addLayout(open);
     openRow_ = open;
 
     animation_->setDuration(kHoverMs);

@@ -165,21 +165,17 @@ QWidget *AiChatOverlay::buildHeader()
     bar->setCursor(Qt::SizeAllCursor);
     auto *line = ui::paddedRow(bar, {14, 10, 8, 10}, 10);
     line->addWidget(chatAvatar(false, 19));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    auto *titles = ui::columnIn(line, 2, 1);
     auto *title = new ElidedLabel(i18n::tr("ai.title"));
     title->setFont(theme::font(15, QFont::Bold));
     titles->addWidget(title);
-    auto *online = new QHBoxLayout;
-    online->setSpacing(5);
+    auto *online = ui::rowIn(titles, 5);
     auto *dot = new QWidget;
     dot->setFixedSize(7, 7);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(theme::css(palette::green)));
     online->addWidget(dot);
     online->addWidget(mutedLabel(i18n::tr("ai.online"), 11.5));
     online->addStretch(1);
-    titles->addLayout(online);
-    line->addLayout(titles, 1);
 
     QToolButton *history = headerButton(QStringLiteral("aiChatHistory"), QStringLiteral("history"), "ai.history");
     connect(history, &QToolButton::clicked, this, &AiChatOverlay::openSessions);

@@ -426,14 +426,12 @@ QWidget *SessionsPanel::tile(const ChatSessionRow &session, const std::optional<
     auto *name = new ElidedLabel(title);
     name->setObjectName(QStringLiteral("aiSessionTitle"));
     column->addWidget(name);
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(4);
+    auto *meta = ui::rowIn(column, 4);
     meta->addWidget(new Glyph(QStringLiteral("chat_bubble_outline"), 12, &T::muted));
     meta->addWidget(mutedLabel(QString::number(session.messageCount), 11.5));
     meta->addStretch(1);
     if (const auto at = models::localTime(session.lastMessageAt))
         meta->addWidget(mutedLabel(i18n::fmtShortDateTime(*at), 11.5));
-    column->addLayout(meta);
     HoverFeedback *feedback = HoverFeedback::attach(tile, 10);
     connect(feedback, &HoverFeedback::clicked, this, [this, uuid] { pick_(uuid); });
     return tile;

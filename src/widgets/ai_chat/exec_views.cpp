@@ -102,13 +102,11 @@ void ExecProgress::redraw()
         line->setProperty("status", known ? entry->status : QStringLiteral("pending"));
         auto *row = ui::bareRow(line, 10);
         row->addWidget(progressIcon(known ? entry->status : QString()), 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto *texts = ui::columnIn(row, 2, 1);
         texts->addWidget(wrappedLabel(item.description, 13));
         QLabel *detail = mutedLabel(known ? entry->text : i18n::tr("ai.execPending"), 12);
         detail->setWordWrap(true);
         texts->addWidget(detail);
-        row->addLayout(texts, 1);
         lines_->addWidget(line);
     }
 }
@@ -119,8 +117,7 @@ ExecResultsView::ExecResultsView(const QList<ChangeBatchResult> &results, QWidge
     auto *column = ui::bareColumn(this, 6);
     const RunCounts counts = countResults(results);
     const QColor tone = counts.failed > 0 ? palette::amber : palette::green;
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    auto *head = ui::rowIn(column, 6);
     head->addWidget(new Glyph(counts.failed > 0 ? QStringLiteral("warning_amber") : QStringLiteral("check_circle"), 18,
                               tone),
                     0, Qt::AlignTop);
@@ -128,10 +125,8 @@ ExecResultsView::ExecResultsView(const QList<ChangeBatchResult> &results, QWidge
     outcome->setObjectName(QStringLiteral("aiExecOutcome"));
     outcome->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(tone)));
     head->addWidget(outcome, 1);
-    column->addLayout(head);
     for (const ChangeBatchResult &result : results) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(6);
+        auto *line = ui::rowIn(column, 6);
         line->addWidget(resultIcon(result.status), 0, Qt::AlignTop);
         QString label = result.description.isEmpty() ? result.action : result.description;
         if (!result.message.isEmpty())
@@ -139,7 +134,6 @@ ExecResultsView::ExecResultsView(const QList<ChangeBatchResult> &results, QWidge
         QLabel *text = wrappedLabel(label, 12.5);
         text->setObjectName(QStringLiteral("aiExecResultLine"));
         line->addWidget(text, 1);
-        column->addLayout(line);
     }
 }
 

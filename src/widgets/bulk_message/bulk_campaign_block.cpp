@@ -29,14 +29,12 @@ BulkCampaignBlock::BulkCampaignBlock(QWidget *parent) : QFrame(parent)
                       .arg(theme::css(T::border)));
     auto *column = ui::paddedColumn(this, {12, 10, 12, 12}, 8);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(6);
+    auto *header = ui::rowIn(column, 6);
     header->addWidget(iconLabel(QStringLiteral("campaign"), T::accent, 18));
     header->addWidget(plainLabel(i18n::contactsText("c2.campaign"), 13, QFont::Bold));
     auto *hint = new ElidedLabel(QStringLiteral("(") + i18n::contactsText("c2.campaignHint") + QLatin1Char(')'));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     header->addWidget(hint, 1);
-    column->addLayout(header);
 
     campaign_ = new QComboBox;
     campaign_->setObjectName(QStringLiteral("campaignChoice"));

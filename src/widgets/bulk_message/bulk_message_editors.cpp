@@ -111,10 +111,9 @@ BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
     messageBox_ = new QWidget;
     auto *messageColumn = ui::bareColumn(messageBox_, 4);
     messageColumn->addWidget(ui::labeled(i18n::tr("bulk.message"), message_));
-    auto *counters = new QHBoxLayout;
+    auto *counters = ui::rowIn(messageColumn);
     counters->addWidget(smsCounter_, 1);
     counters->addWidget(lengthCounter_);
-    messageColumn->addLayout(counters);
     column->addWidget(messageBox_);
 
     updateCounters();

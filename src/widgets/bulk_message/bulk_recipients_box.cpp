@@ -124,13 +124,12 @@ QWidget *BulkRecipientsBox::funnel(const State &state)
                                 state.channel.toUpper() + QLatin1Char(' ') + i18n::contactsText("c2.willSend"), c.unique, true));
     const qint64 repeated = c.reachable - c.unique;
     if (repeated > 0) {
-        auto *hint = new QHBoxLayout;
+        auto *hint = ui::rowIn(column);
         hint->addWidget(iconLabel(QStringLiteral("info_outline"), T::muted, 16));
         QLabel *label = mutedLabel(withFirst(i18n::contactsText("c2.dupHint"), QStringLiteral("{n}"), repeated), 12);
         label->setObjectName(QStringLiteral("dupHint"));
         label->setWordWrap(true);
         hint->addWidget(label, 1);
-        column->addLayout(hint);
     }
     return box;
 }
