@@ -23,6 +23,13 @@ std::optional<QString> plainText(const Json &record, const char *key)
     return supStr(value);
 }
 
+// A row the server sends without "is_active" counts as active.
+bool activeUnlessOff(const Json &record)
+{
+    const Json &active = models::member(record, "is_active");
+    return active.is_null() || supBool(active);
+}
+
 std::optional<qint64> counterOf(const Json &data, const Json &reply, const char *key)
 {
     if (data.is_object()) {
@@ -108,8 +115,7 @@ SupplierContact readContact(const Json &record)
     c.mobile = supStr(models::member(record, "mobile"));
     c.notes = supStr(models::member(record, "notes"));
     c.primary = supBool(models::member(record, "is_primary"));
-    const Json &active = models::member(record, "is_active");
-    c.active = active.is_null() || supBool(active);
+    c.active = activeUnlessOff(record);
     return c;
 }
 
@@ -124,8 +130,7 @@ CatalogItem readCatalogItem(const Json &record)
     item.brand = supStr(models::member(record, "brand"));
     item.category = supStr(models::member(record, "category"));
     item.description = supStr(models::member(record, "description"));
-    const Json &active = models::member(record, "is_active");
-    item.active = active.is_null() || supBool(active);
+    item.active = activeUnlessOff(record);
     return item;
 }
 
