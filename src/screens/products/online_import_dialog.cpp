@@ -224,9 +224,10 @@ QWidget *captionRow(const QString &caption, int captionWidth, const QString &val
     return row;
 }
 
-// A column without margins filling `panel`.
-QWidget *spinnerRow(QLabel *text)
+// Adds to `column` a spinner beside a wrapping text named `name`, and returns the text.
+QLabel *addWaitingRow(QVBoxLayout *column, const QString &name)
 {
+    QLabel *text = namedLabel(name, 13, QFont::Normal, column->parentWidget());
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +236,8 @@ QWidget *spinnerRow(QLabel *text)
     line->addWidget(spinner);
     text->setWordWrap(true);
     line->addWidget(text, 1);
-    return row;
+    column->addWidget(row);
+    return text;
 }
 
 } // namespace
@@ -316,8 +318,7 @@ QWidget *OnlineImportDialog::buildLoading()
 {
     loadingPanel_ = new QWidget;
     QVBoxLayout *column = ui::bareColumn(loadingPanel_, 12);
-    loadingText_ = namedLabel(QStringLiteral("oimpLoadingText"), 13, QFont::Normal, loadingPanel_);
-    column->addWidget(spinnerRow(loadingText_));
+    loadingText_ = addWaitingRow(column, QStringLiteral("oimpLoadingText"));
     pageFrame_ = new QFrame;
     pageFrame_->setObjectName(QStringLiteral("oimpPage"));
     pageFrame_->setFixedHeight(kPageHeight);
@@ -333,8 +334,7 @@ QWidget *OnlineImportDialog::buildTransfer()
 {
     transferPanel_ = new QWidget;
     QVBoxLayout *column = ui::bareColumn(transferPanel_, 10);
-    transferText_ = namedLabel(QStringLiteral("oimpTransferText"), 13, QFont::Normal, transferPanel_);
-    column->addWidget(spinnerRow(transferText_));
+    transferText_ = addWaitingRow(column, QStringLiteral("oimpTransferText"));
     transferBar_ = new QProgressBar;
     transferBar_->setObjectName(QStringLiteral("oimpTransferBar"));
     transferBar_->setAccessibleName(i18n::tr("oimp.downloading"));
