@@ -7,9 +7,11 @@
 
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "widgets/page_head.h"
 
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -113,6 +115,28 @@ private Q_SLOTS:
         const QRect inside = head_->contentsRect();
         for (QPushButton *button : std::as_const(buttons_))
             QVERIFY2(inside.contains(QRect(button->mapTo(head_, QPoint()), button->size())), qPrintable(button->text()));
+    }
+
+    // A text button and a shorter icon button of one row share its middle line,
+    // beside the title and stacked under it alike.
+    void buttonsOfARowShareItsMiddle_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the title") << 1200;
+        QTest::newRow("under the title") << 420;
+    }
+    void buttonsOfARowShareItsMiddle()
+    {
+        QFETCH(int, width);
+        build(width, u"Samples"_s);
+        QToolButton *icon = ui::iconButton(u"sampleRefresh"_s, u"refresh"_s, u"Refresh"_s);
+        head_->addButton(icon);
+        QPushButton *text = buttons_.last();
+        QTRY_VERIFY(icon->isVisible() && text->height() > icon->height());
+        const QRect textAt(text->mapTo(head_, QPoint()), text->size());
+        const QRect iconAt(icon->mapTo(head_, QPoint()), icon->size());
+        QVERIFY2(textAt.top() <= iconAt.top() && iconAt.bottom() <= textAt.bottom(), "not on one row");
+        QVERIFY(qAbs(textAt.center().y() - iconAt.center().y()) <= 1);
     }
 };
 

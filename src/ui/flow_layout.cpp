@@ -30,12 +30,14 @@ int FlowLayout::arrange(const QRect &area, bool place) const
     int y = area.y();
     int rowHeight = 0;
     // The items of the row being filled, placed once the row is complete (to
-    // the right end of the area with Qt::AlignRight).
+    // the right end of the area with Qt::AlignRight, each in the middle of the
+    // row's height with Qt::AlignVCenter).
     QList<std::pair<QLayoutItem *, QRect>> row;
     const auto placeRow = [&] {
         const int shift = (alignment() & Qt::AlignRight) && !row.isEmpty() ? area.right() - row.last().second.right() : 0;
+        const bool centred = alignment() & Qt::AlignVCenter;
         for (const auto &[item, geometry] : row)
-            item->setGeometry(geometry.translated(shift, 0));
+            item->setGeometry(geometry.translated(shift, centred ? (rowHeight - geometry.height()) / 2 : 0));
         row.clear();
     };
     for (QLayoutItem *item : items()) {

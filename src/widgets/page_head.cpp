@@ -41,6 +41,8 @@ PageHead::PageHead(const QString &prefix, const QString &title, QWidget *parent)
     buttons_ = new QWidget;
     flow_ = new FlowLayout(buttons_, 8, 6);
     flow_->setContentsMargins(0, 0, 0, 0);
+    // A text button and an icon button of one row stand on one middle line.
+    flow_->setAlignment(Qt::AlignVCenter);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     buttons_->setSizePolicy(policy);
