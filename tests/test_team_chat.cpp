@@ -550,10 +550,16 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), u"Too big"_s);
         QTRY_VERIFY(shown<QToolButton>(u"teamChatAttach"_s)->isEnabled());
         QCOMPARE(requests(POST, kUpload).size(), 2);
-        const QList<QWidget *> chips = shownAll(u"teamChatPendingFile"_s);
-        QCOMPARE(chips.size(), 1);
-        QVERIFY(chips.constFirst()->findChild<QLabel *>());
-        QCOMPARE(chips.constFirst()->findChild<QLabel *>()->text(), u"one.txt"_s);
+        // The chips are drawn anew on every change and show a turn later.
+        const auto chipNames = [this] {
+            QStringList names;
+            for (QWidget *chip : shownAll(u"teamChatPendingFile"_s)) {
+                const auto *name = chip->findChild<QLabel *>();
+                names << (name ? name->text() : QString());
+            }
+            return names;
+        };
+        QTRY_COMPARE(chipNames(), QStringList{u"one.txt"_s});
     }
 
     void createsGroupsOnlyWithATickedUser()

@@ -60,6 +60,10 @@ void ImageCache::abortAll()
 {
     for (QNetworkReply *reply : nam_->findChildren<QNetworkReply *>())
         reply->abort();
+    // Ends the manager's network thread while events still run: ended later, in
+    // the manager's destructor at exit, it can go with the deletion of a
+    // request's other half still queued to it, and that half is never freed.
+    nam_->clearConnectionCache();
 }
 
 std::optional<QImage> ImageCache::cached(const QUrl &url) const

@@ -32,9 +32,10 @@ public:
     void load(const QUrl &url);
     void evict(const QUrl &url);
     bool isLoading(const QUrl &url) const;
-    // Ends every download under way (each answers failed()). Done when the
-    // application is about to quit: Qt's network thread must hear of the end
-    // before the network manager goes, or its side of the request is never freed.
+    // Ends every download under way (each answers failed()) and the network
+    // thread behind them. Done when the application is about to quit: Qt's
+    // network thread must hear of the end before the network manager goes, or
+    // its side of the request is never freed.
     void abortAll();
 
     // The most memory the decoded pictures may take; the least recently used go first.

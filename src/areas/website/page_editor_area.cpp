@@ -6,8 +6,8 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "utils/detached.h"
+#include "utils/pause.h"
 
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QUrl>
@@ -285,7 +285,7 @@ QCoro::Task<PageEditorArea::AiOutcome> PageEditorArea::waitForJob(qint64 id, QSt
                          + QString::fromLatin1(QUrl::toPercentEncoding(jobId));
     AiOutcome outcome;
     for (int polls = 0; polls < timings_.maxPolls && !deadline.hasExpired(); ++polls) {
-        co_await QCoro::sleepFor(timings_.pollGap);
+        co_await utils::pauseWhileAlive(this, timings_.pollGap);
         // A closed editor asks nothing more; the job's result is dropped.
         if (!self)
             co_return outcome;

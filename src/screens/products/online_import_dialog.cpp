@@ -16,6 +16,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
+#include "utils/pause.h"
 #include "web_engine/web_engine_api.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/form/field_problems.h"
@@ -552,7 +553,7 @@ QCoro::Task<std::optional<QString>> OnlineImportDialog::grabImage(QString url)
     const std::chrono::milliseconds interval(timing_.grabIntervalMs);
     const QString script = online_import::canvasScript();
     for (int attempt = 0; attempt < timing_.grabTries; ++attempt) {
-        co_await QCoro::sleepFor(interval);
+        co_await utils::pauseWhileAlive(this, interval);
         if (!self || !page_)
             co_return std::nullopt;
         try {
