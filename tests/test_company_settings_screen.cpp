@@ -414,22 +414,27 @@ private Q_SLOTS:
         QCOMPARE(requests(PUT, kSettings).size(), 1);
     }
 
-    // After the switch is saved (or refused) the next delete question asks the server again.
+    // Once the switch moves (while its save is out, and after it is stored or
+    // refused) the next delete question asks the server again.
     void theDeleteReasonIsReadAfreshAfterItsSave_data()
     {
         QTest::addColumn<bool>("refused");
-        QTest::newRow("stored") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<bool>("askedDuringTheSave");
+        QTest::newRow("stored") << false << false;
+        QTest::newRow("refused") << true << false;
+        QTest::newRow("asked while the save is out") << false << true;
     }
     void theDeleteReasonIsReadAfreshAfterItsSave()
     {
         QFETCH(bool, refused);
+        QFETCH(bool, askedDuringTheSave);
         QVERIFY(signIn(u"owner"_s, kAllRights));
         server->onJson(GET, kSettings, test::envelope(settingsMap()));
         if (refused)
             server->onJson(PUT, kSettings, test::failure("No"), 403);
         else
-            server->onJson(PUT, kSettings, test::envelope(Json::object()));
+            server->on(PUT, kSettings, askedDuringTheSave ? test::ScriptedReply::json(test::envelope(Json::object())).held()
+                                                          : test::ScriptedReply::json(test::envelope(Json::object())));
         server->onJson(GET, kAiKeys, test::envelope(Json::array()));
         open();
         showTab(u"customers"_s);
@@ -437,9 +442,18 @@ private Q_SLOTS:
         forgetRequests();
         QVERIFY(test::await(app_dialog::deleteReasonRequired()).ok());
         QCOMPARE(asked(GET, kSettings), 0);
-        flip(u"csetDelReasonSwitch"_s);
+        if (askedDuringTheSave) {
+            toggle(u"csetDelReasonSwitch"_s)->click();
+            QTRY_COMPARE(server->heldCountTo(PUT, kSettings), 1);
+            QVERIFY(test::await(app_dialog::deleteReasonRequired()).ok());
+            QCOMPARE(asked(GET, kSettings), 1);
+            QVERIFY(server->release(PUT, kSettings));
+            QVERIFY(taken->waitForIdle());
+        } else {
+            flip(u"csetDelReasonSwitch"_s);
+        }
         QVERIFY(test::await(app_dialog::deleteReasonRequired()).ok());
-        QCOMPARE(asked(GET, kSettings), 1);
+        QCOMPARE(asked(GET, kSettings), askedDuringTheSave ? 2 : 1);
     }
 
     void theFrequencyCap_data()

@@ -155,8 +155,11 @@ ContactDeleteReasonCard::ContactDeleteReasonCard(CompanySettingsArea *area, bool
 
 QCoro::Task<> ContactDeleteReasonCard::save(bool required)
 {
+    // The answer read before the switch moved is old news at once, and again
+    // once the server has answered, whatever it answered: the next delete
+    // question reads the setting afresh.
+    app_dialog::resetDeleteReasonCache();
     co_await settings_->save(QString::fromLatin1(kDeleteReasonKey), required);
-    // Whatever the server answered, the next delete question reads the setting afresh.
     app_dialog::resetDeleteReasonCache();
 }
 
