@@ -226,8 +226,7 @@ private Q_SLOTS:
         server->onJson(GET, kWorkTypes, listReply(kWorkTypeRows));
         page_ = place(new FinanceEmployeesScreen);
         QVERIFY(server->waitForHeld(1));
-        test::drainEvents();
-        QCOMPARE(statValues(), (QStringList{u"0"_s, u"0.00 AMD"_s, u"0.00 AMD"_s, u"0 / 0"_s}));
+        QTRY_COMPARE(statValues(), (QStringList{u"0"_s, u"0.00 AMD"_s, u"0.00 AMD"_s, u"0 / 0"_s}));
         QVERIFY(server->release(GET, kEmployees));
         QVERIFY(taken->waitForIdle());
         QTRY_COMPARE(statValues(), (QStringList{u"3"_s, u"350,000.00 AMD"_s, u"35,000.50 AMD"_s, u"1 / 3"_s}));

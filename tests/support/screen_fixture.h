@@ -60,10 +60,13 @@ enum class Shown { exposed, active };
 [[nodiscard]] bool showAt(QWidget *widget, QSize size, Shown wait = Shown::exposed);
 
 // The first of `root`'s children of that name and type that is shown. Replaced
-// widgets linger hidden until deleted, so the hidden ones do not count.
+// widgets linger hidden until deleted, so the hidden ones do not count. None
+// while there is no root: a check waiting for a widget keeps waiting.
 template <typename W = QWidget>
 W *shownChild(const QWidget *root, const QString &name = QString())
 {
+    if (!root)
+        return nullptr;
     for (W *w : root->findChildren<W *>(name)) {
         if (w->isVisible())
             return w;
@@ -82,11 +85,14 @@ W *childOf(const QWidget *root, const QString &name)
 // "cancelled", in a bool column "confirm".
 void confirmAnswerRows();
 
-// Every shown child of that name and type, in tree order.
+// Every shown child of that name and type, in tree order; none while there
+// is no root (a row of cards rebuilt shows on the next turn).
 template <typename W = QWidget>
 QList<W *> shownChildren(const QWidget *root, const QString &name = QString())
 {
     QList<W *> out;
+    if (!root)
+        return out;
     for (W *w : root->findChildren<W *>(name)) {
         if (w->isVisibleTo(root))
             out << w;
