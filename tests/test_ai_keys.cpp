@@ -298,7 +298,8 @@ private Q_SLOTS:
         // The switch shows the server's state until the reload is in.
         QVERIFY(shown<SwitchToggle>(u"aikActive_claude"_s)->isChecked());
         server->releaseAll();
-        QTRY_VERIFY(!shown<SwitchToggle>(u"aikActive_claude"_s)->isChecked());
+        // The rows are built anew from the reload and show a turn later.
+        QTRY_VERIFY(shown<SwitchToggle>(u"aikActive_claude"_s) && !shown<SwitchToggle>(u"aikActive_claude"_s)->isChecked());
     }
 
     void deleteAsksFirst_data()
