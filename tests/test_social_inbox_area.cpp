@@ -244,7 +244,8 @@ private Q_SLOTS:
         QSignalSpy changed(inbox_.get(), &SocialInboxArea::changed);
         server->dropConnections();
         QTRY_VERIFY(!inbox_->isLive());
-        QVERIFY(!changed.isEmpty());   // the views hear of it
+        // The views hear of it from the event loop, a turn after the stream knows.
+        QTRY_VERIFY(!changed.isEmpty());
         QTRY_VERIFY(count(kConversations) >= 2);
         QTRY_VERIFY(count(kStats) >= stats + 1);
         QTRY_VERIFY(count(kOpen + u"fb-1"_s) >= 2);
