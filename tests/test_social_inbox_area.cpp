@@ -135,8 +135,9 @@ private Q_SLOTS:
         QVERIFY(lastRequest(GET, kStats)->rawQuery.isEmpty());
         QCOMPARE(server->streams().first()->request().header(u"accept"_s), u"text/event-stream"_s);
         QCOMPARE(count(kComments), 0);
-        QCOMPARE(inbox_->stats().totalMessages, 9);
-        QCOMPARE(inbox_->comments()->stats().newComments, 1);
+        // The server has the counters' requests; their replies may still be on the way.
+        QTRY_COMPARE(inbox_->stats().totalMessages, 9);
+        QTRY_COMPARE(inbox_->comments()->stats().newComments, 1);
         QCOMPARE(inbox_->accounts().at(1).id, 3);
         QCOMPARE(inbox_->accounts().at(1).name, u"Bot"_s);
         QCOMPARE(inbox_->conversations().at(1).socialAccountId, 3);
