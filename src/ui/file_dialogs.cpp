@@ -2,6 +2,7 @@
 
 #include "ui/window_fit.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -9,7 +10,9 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QtConcurrentRun>
 #include <stdexcept>
 
 namespace {
@@ -48,6 +51,34 @@ QStringList owned(QStringList paths)
             ownFiles().insert(ownFileKey(path));
     }
     return paths;
+}
+
+// Everything `source` gives, written through a file beside `path` that takes
+// its place only once complete: QSaveFile keeps the mode of a file it
+// replaces and gives a new one the user's usual mode (the umask).
+bool saveFrom(const QString &path, QIODevice &source)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return false;   // the partial file goes with `file`; what was at `path` stays
+        if (got == 0)
+            break;
+        if (file.write(chunk.constData(), got) != got)
+            return false;
+    }
+    return file.commit();
+}
+
+// A body kept in a file, saved that way; run off the UI thread (it copies on the disk).
+bool saveKept(const QString &path, const QString &kept)
+{
+    QFile source(kept);
+    return source.open(QIODevice::ReadOnly) && saveFrom(path, source);
 }
 
 // One platform dialog, opened with open() and awaited: the chosen paths, none when cancelled.
@@ -126,8 +157,15 @@ QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString fi
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    return writeAllFrom(path, source);
+}
+
+bool writeAllFrom(const QString &path, QIODevice &source)
+{
+    if (!saveFrom(path, source))
         return false;
     ownFiles().insert(ownFileKey(path));
     return true;
@@ -157,14 +195,16 @@ QCoro::Task<QString> saveDownloadAt(QWidget *parent, QString title, QString prop
     const QString path = co_await askSavePath(parent, title, proposedName, filter);
     if (path.isEmpty())
         co_return path;
-    // The dialog asked before replacing a file; a rename within a disk, a copy across disks.
+    // The dialog asked before replacing a file; the old one stays until the new one is whole.
+    // The download holds the kept file until the copy is done; it goes with its last holder.
     QTemporaryFile &kept = *download.file;
     const QString spooled = kept.fileName();   // names a file the system made without one
     kept.close();
-    QFile::remove(path);
-    if (!QFile::rename(spooled, path))
+    QFuture<bool> copying = QtConcurrent::run(saveKept, path, spooled);
+    const bool saved = co_await copying;
+    if (!saved)
         throw std::runtime_error("cannot write " + path.toStdString());
-    kept.setAutoRemove(false);
+    ownFiles().insert(ownFileKey(path));
     co_return path;
 }
 

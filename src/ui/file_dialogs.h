@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+class QIODevice;
 class QWidget;
 
 namespace file_dialogs {
@@ -37,8 +38,13 @@ QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter 
 // Several existing files at once, in the order the dialog gives them.
 QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter = {});
 
-// Writes the whole file or nothing; false when it could not be written.
+// The one save of every download and export: the whole file or nothing. The
+// file at `path` is replaced only once the new one is complete (a failure
+// midway leaves it as it was); a new file takes the user's usual mode (the
+// umask), a replaced one keeps its own. False when it could not be written.
 bool writeAll(const QString &path, const QByteArray &bytes);
+// The same for everything `source` gives.
+bool writeAllFrom(const QString &path, QIODevice &source);
 
 // Whether the client wrote the file itself (writeAll) or the user chose it in
 // one of these dialogs during this run: the only local files it hands to the
@@ -53,7 +59,7 @@ QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName
 QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
                                  QString filter = {});
 // A download saved the same way, whether held in memory or kept in a file
-// (moved into place, not read back into memory).
+// (copied into place off the UI thread, a piece at a time, not read into memory).
 QCoro::Task<QString> saveDownloadAt(QWidget *parent, QString title, QString proposedName, RawDownload download,
                                     QString filter = {});
 
