@@ -1,11 +1,13 @@
 // The open and save dialogs as a user works them: the toolkit's own dialog,
 // driven with the keyboard, hands its answer back to the awaiting caller.
 #include "await.h"
+#include "file_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
+#include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -164,6 +167,7 @@ test::Outcome<QString> saveAs(const QString &path, bool kept, const QByteArray &
 } // namespace
 
 Q_DECLARE_METATYPE(Ask)
+Q_DECLARE_METATYPE(test::NotAFile)
 
 class TestFileDialogs : public QObject
 {
@@ -457,6 +461,35 @@ private Q_SLOTS:
         QCOMPARE(int(status.st_mode & 0777), mode);
     }
 #endif
+
+    // A pipe, a device or a folder handed back by a dialog is left out at
+    // once and the user told why; the regular files picked with it stay.
+    void onlyRegularFilesArePicked_data()
+    {
+        QTest::addColumn<test::NotAFile>("kind");
+        for (const auto &[name, kind] : test::kNotAFiles)
+            QTest::newRow(name) << kind;
+    }
+    void onlyRegularFilesArePicked()
+    {
+        QFETCH(test::NotAFile, kind);
+        QTemporaryDir elsewhere;
+        const QString odd = test::notAFile(elsewhere, kind);
+        if (odd.isEmpty())
+            QSKIP("the platform has none");
+        QWidget window;
+        window.show();
+        const QString regular = at(u"people.csv"_s);
+        file_dialogs::setOpenFilesDialog([=](QWidget *, const QString &, const QString &) { return QStringList{odd, regular}; });
+        const auto picked = test::await(file_dialogs::askOpenPaths(&window, u"Attach files"_s));
+        file_dialogs::setOpenFilesDialog({});
+        QVERIFY2(picked.ok(), qPrintable(picked.failure()));
+        QCOMPARE(*picked.value, QStringList{regular});
+        const SnackBar *bar = SnackBar::current(&window);
+        QCOMPARE(bar ? bar->message() : QString(),
+                 i18n::trv(u"common.notAFile"_s, {{u"name"_s, QFileInfo(odd).fileName()}}));
+        QVERIFY(!file_dialogs::isOwnFile(odd));
+    }
 
     // The toolkit's texts come in the UI language where the toolkit has them, and go
     // back to English for one it has none for.

@@ -1,5 +1,7 @@
 #include "ui/file_dialogs.h"
 
+#include "i18n/i18n.h"
+#include "ui/snack_bar.h"
 #include "ui/window_fit.h"
 
 #include <QBuffer>
@@ -51,6 +53,24 @@ QStringList owned(QStringList paths)
             ownFiles().insert(ownFileKey(path));
     }
     return paths;
+}
+
+// The regular files of what was picked to be read: a named pipe, a device or
+// a folder typed into the dialog is left out at once, and the user told why.
+QStringList readable(QWidget *parent, const QStringList &paths)
+{
+    QStringList kept;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (local_file::isRegularFile(path)) {
+            kept.append(path);
+            continue;
+        }
+        if (parent)
+            SnackBar::enqueue(parent, file_dialogs::cannotReadText(path, local_file::Refusal::notAFile));
+    }
+    return owned(kept);
 }
 
 // Everything `source` gives, written through a file beside `path` that takes
@@ -137,22 +157,24 @@ QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter)
 {
     if (openHook()) {
         const QStringList chosen{openHook()(parent, title, filter)};
-        co_return owned(chosen).value(0);
+        co_return readable(parent, chosen).value(0);
     }
+    QPointer<QWidget> guard(parent);
     const QStringList paths =
         co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, title, QString(), filter);
-    co_return owned(paths).value(0);
+    co_return readable(guard, paths).value(0);
 }
 
 QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter)
 {
     if (openFilesHook()) {
         const QStringList chosen = openFilesHook()(parent, title, filter);
-        co_return owned(chosen);
+        co_return readable(parent, chosen);
     }
+    QPointer<QWidget> guard(parent);
     const QStringList paths =
         co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, title, QString(), filter);
-    co_return owned(paths);
+    co_return readable(guard, paths);
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
@@ -169,6 +191,21 @@ bool writeAllFrom(const QString &path, QIODevice &source)
         return false;
     ownFiles().insert(ownFileKey(path));
     return true;
+}
+
+QString cannotReadText(const QString &path, local_file::Refusal why)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (why == local_file::Refusal::notAFile)
+        return i18n::trv(QStringLiteral("common.notAFile"), {{QStringLiteral("name"), name}});
+    return i18n::tr("common.error") + QStringLiteral(": ") + name;
+}
+
+QCoro::Task<local_file::Read> readPicked(QString path, qint64 cap)
+{
+    const auto read = [](const QString &file, qint64 most) { return local_file::readCapped(file, most); };
+    QFuture<local_file::Read> reading = QtConcurrent::run(read, path, cap);
+    co_return co_await reading;
 }
 
 bool isOwnFile(const QString &path) { return !path.isEmpty() && ownFiles().contains(ownFileKey(path)); }

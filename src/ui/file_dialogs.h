@@ -3,6 +3,7 @@
 // and the one place tests replace them.
 
 #include "api/request_types.h"
+#include "utils/local_file.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -34,9 +35,18 @@ QString baseFileName(const QString &proposed);
 // Asks where to save, proposing the base name of `proposedName`; a name typed
 // without an extension gets the proposed one.
 QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter = {});
+// A file to read: only a regular file is handed back; a named pipe, a device
+// or a folder is refused at once with a message over `parent`.
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter = {});
-// Several existing files at once, in the order the dialog gives them.
+// Several existing files at once, in the order the dialog gives them (the
+// regular files among them, as askOpenPath).
 QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter = {});
+// A picked file read whole off the UI thread, at most `cap` bytes
+// (local_file::readCapped).
+QCoro::Task<local_file::Read> readPicked(QString path, qint64 cap);
+// What the user is told of a picked file that was not read (for a file past
+// its cap, the reader's own limit says more).
+QString cannotReadText(const QString &path, local_file::Refusal why);
 
 // The one save of every download and export: the whole file or nothing. The
 // file at `path` is replaced only once the new one is complete (a failure

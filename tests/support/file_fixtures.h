@@ -2,9 +2,17 @@
 // Files a test puts on disk for a picker or an upload to read.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace test {
 
@@ -17,6 +25,38 @@ inline QString writtenFile(const QTemporaryDir &dir, const QString &name, const 
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QString();
     return path;
+}
+
+// What a picker may be handed that is not a regular file: a named pipe with no
+// writer (opening it waits for one), a device that never ends, a folder.
+enum class NotAFile { pipe, device, folder };
+inline const QList<std::pair<const char *, NotAFile>> kNotAFiles{
+    {"named pipe", NotAFile::pipe}, {"device", NotAFile::device}, {"folder", NotAFile::folder}};
+
+// Such a thing, made in `dir` where it must be made: its path, or an empty one
+// where the platform has none.
+inline QString notAFile(const QTemporaryDir &dir, NotAFile kind)
+{
+    switch (kind) {
+    case NotAFile::pipe: {
+#ifdef Q_OS_UNIX
+        const QString path = dir.filePath(QStringLiteral("pipe.csv"));
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 || QFileInfo::exists(path) ? path : QString();
+#else
+        return QString();
+#endif
+    }
+    case NotAFile::device:
+#ifdef Q_OS_UNIX
+        return QStringLiteral("/dev/zero");
+#else
+        return QString();
+#endif
+    case NotAFile::folder:
+        break;
+    }
+    const QString path = dir.filePath(QStringLiteral("folder.csv"));
+    return QDir().mkpath(path) ? path : QString();
 }
 
 } // namespace test
