@@ -89,8 +89,6 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
 
 } // namespace
 
-Q_DECLARE_METATYPE(test::NotAFile)
-
 class TestApiClient : public QObject
 {
     Q_OBJECT

@@ -41,8 +41,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(ContactsView)
-Q_DECLARE_METATYPE(test::NotAFile)
-
 namespace {
 
 const QString GET = u"GET"_s;
@@ -613,12 +611,7 @@ private Q_SLOTS:
 
     // A pipe, a device or a folder picked is refused at once with a word on
     // what it is, the window never waiting on it; a file afterwards reads as always.
-    void refusesWhatIsNotARegularFile_data()
-    {
-        QTest::addColumn<test::NotAFile>("kind");
-        for (const auto &[name, kind] : test::kNotAFiles)
-            QTest::newRow(name) << kind;
-    }
+    void refusesWhatIsNotARegularFile_data() { test::notAFileRows(); }
     void refusesWhatIsNotARegularFile()
     {
         QFETCH(test::NotAFile, kind);

@@ -150,14 +150,17 @@ RawDownload keptDownload(const QByteArray &body)
     return download;
 }
 
-// Saves `bytes` at `path` the way a case says: held in memory, or kept in a file.
-test::Outcome<QString> saveAs(const QString &path, bool kept, const QByteArray &bytes)
+// A download held in memory.
+RawDownload heldDownload(const QByteArray &body)
 {
     RawDownload download;
-    if (kept)
-        download = keptDownload(bytes);
-    else
-        download.bytes = bytes;
+    download.bytes = body;
+    return download;
+}
+
+// Saves the download where the save dialog answers `path`.
+test::Outcome<QString> saveAt(const QString &path, const RawDownload &download)
+{
     file_dialogs::setSaveDialog([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
     test::Outcome<QString> saved = test::await(file_dialogs::saveDownloadAt(nullptr, u"Save"_s, u"a.bin"_s, download));
     file_dialogs::setSaveDialog({});
@@ -167,8 +170,6 @@ test::Outcome<QString> saveAs(const QString &path, bool kept, const QByteArray &
 } // namespace
 
 Q_DECLARE_METATYPE(Ask)
-Q_DECLARE_METATYPE(test::NotAFile)
-
 class TestFileDialogs : public QObject
 {
     Q_OBJECT
@@ -407,11 +408,9 @@ private Q_SLOTS:
         const QString target = QDir(folder.path()).filePath(u"recording.mp3"_s);
         QVERIFY(file_dialogs::writeAll(target, "older"));
         if (kept) {
-            RawDownload download = keptDownload("the whole recording");
+            const RawDownload download = keptDownload("the whole recording");
             QVERIFY(QFile::remove(download.file->fileName()));
-            file_dialogs::setSaveDialog([target](QWidget *, const QString &, const QString &, const QString &) { return target; });
-            const auto saved = test::await(file_dialogs::saveDownloadAt(nullptr, u"Save"_s, u"a.mp3"_s, download));
-            file_dialogs::setSaveDialog({});
+            const test::Outcome<QString> saved = saveAt(target, download);
             QVERIFY(!saved.ok());
             QVERIFY2(saved.otherError, qPrintable(saved.failure()));
         } else {
@@ -452,7 +451,7 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(existing)) == 0);
         }
         const mode_t before = ::umask(mode_t(umask));
-        const test::Outcome<QString> saved = saveAs(target, kept, "frames");
+        const test::Outcome<QString> saved = saveAt(target, kept ? keptDownload("frames") : heldDownload("frames"));
         ::umask(before);
         QVERIFY2(saved.ok(), qPrintable(saved.failure()));
         QCOMPARE(contentOf(target), QByteArray("frames"));
@@ -464,12 +463,7 @@ private Q_SLOTS:
 
     // A pipe, a device or a folder handed back by a dialog is left out at
     // once and the user told why; the regular files picked with it stay.
-    void onlyRegularFilesArePicked_data()
-    {
-        QTest::addColumn<test::NotAFile>("kind");
-        for (const auto &[name, kind] : test::kNotAFiles)
-            QTest::newRow(name) << kind;
-    }
+    void onlyRegularFilesArePicked_data() { test::notAFileRows(); }
     void onlyRegularFilesArePicked()
     {
         QFETCH(test::NotAFile, kind);

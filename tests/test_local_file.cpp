@@ -46,8 +46,6 @@ constexpr qint64 kEndless = std::numeric_limits<qint64>::max();
 } // namespace
 
 Q_DECLARE_METATYPE(Refusal)
-Q_DECLARE_METATYPE(test::NotAFile)
-
 class TestLocalFile : public QObject
 {
     Q_OBJECT
@@ -58,12 +56,7 @@ private Q_SLOTS:
 
     // A pipe with no writer is refused as promptly as a folder: were it
     // opened, the read would wait for a writer that never comes.
-    void onlyARegularFileIsOpened_data()
-    {
-        QTest::addColumn<test::NotAFile>("kind");
-        for (const auto &[name, kind] : test::kNotAFiles)
-            QTest::newRow(name) << kind;
-    }
+    void onlyARegularFileIsOpened_data() { test::notAFileRows(); }
     void onlyARegularFileIsOpened()
     {
         QFETCH(test::NotAFile, kind);

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -32,6 +34,9 @@ inline QString writtenFile(const QTemporaryDir &dir, const QString &name, const 
 enum class NotAFile { pipe, device, folder };
 inline const QList<std::pair<const char *, NotAFile>> kNotAFiles{
     {"named pipe", NotAFile::pipe}, {"device", NotAFile::device}, {"folder", NotAFile::folder}};
+
+// A row per such thing, in a column "kind".
+inline void notAFileRows();
 
 // Such a thing, made in `dir` where it must be made: its path, or an empty one
 // where the platform has none.
@@ -60,3 +65,12 @@ inline QString notAFile(const QTemporaryDir &dir, NotAFile kind)
 }
 
 } // namespace test
+
+Q_DECLARE_METATYPE(test::NotAFile)
+
+inline void test::notAFileRows()
+{
+    QTest::addColumn<NotAFile>("kind");
+    for (const auto &[name, kind] : kNotAFiles)
+        QTest::newRow(name) << kind;
+}
