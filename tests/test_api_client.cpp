@@ -2,6 +2,7 @@
 // headers, token renewal and storage, uploads and downloads.
 #include "await.h"
 #include "fake_server.h"
+#include "file_fixtures.h"
 #include "replies_taken.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -1045,6 +1046,35 @@ private Q_SLOTS:
         const auto missing = test::await(api.uploadFile(u"/media/upload"_s, files.filePath(u"gone.png"_s)));
         QVERIFY2(missing.apiError, qPrintable(missing.failure()));
         QCOMPARE(server->requests().size(), 1);
+    }
+
+    // A pipe, a device or a folder is refused before anything is sent, at
+    // once: opening a pipe for reading would wait for a writer.
+    void uploadsSendOnlyRegularFiles_data()
+    {
+        QTest::addColumn<test::NotAFile>("kind");
+        QTest::addColumn<bool>("several");
+        for (const auto &[name, kind] : test::kNotAFiles) {
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + u", one file"_s)) << kind << false;
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + u", among several"_s)) << kind << true;
+        }
+    }
+    void uploadsSendOnlyRegularFiles()
+    {
+        QFETCH(test::NotAFile, kind);
+        QFETCH(bool, several);
+        const QString odd = test::notAFile(files, kind);
+        if (odd.isEmpty())
+            QSKIP("the platform has none");
+        signIn(u"t-1"_s);
+        server->onJson(u"POST"_s, u"/api/v1/media/upload"_s, j(R"({"success":true})"));
+        const QString regular = writeFile(u"fine.txt"_s, "fine");
+        const auto outcome = several
+            ? test::await(api.postMultipart(u"/media/upload"_s, {}, {{u"files"_s, regular, {}}, {u"files"_s, odd, {}}}))
+            : test::await(api.uploadFile(u"/media/upload"_s, odd));
+        QVERIFY2(outcome.apiError, qPrintable(outcome.failure()));
+        QVERIFY2(outcome.apiError->error.endsWith(u"not a regular file"_s), qPrintable(outcome.apiError->error));
+        QVERIFY(server->requests().isEmpty());
     }
 
     void uploadFailures_data()

@@ -321,6 +321,8 @@ private Q_SLOTS:
 
     void theCallerOpensOnceKnown()
     {
+        // The card is the customers' record: its list's right lets it open.
+        QVERIFY(signIn(u"staff"_s, kRights + QStringList{u"customers.view"_s}));
         active_call::Timings slow;
         slow.afterSave = std::chrono::milliseconds(60000);
         server->onJson(POST, u"/api/v1/calls/5/comment"_s, test::envelope(test::j(R"({"contact_id": 42})")));

@@ -6,6 +6,7 @@
 #include "await.h"
 #include "custom_fields/cache.h"
 #include "fake_server.h"
+#include "file_fixtures.h"
 #include "json_fixtures.h"
 #include "replies_taken.h"
 #include "session_fixtures.h"
@@ -40,7 +41,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(ContactsView)
-
 namespace {
 
 const QString GET = u"GET"_s;
@@ -607,6 +607,24 @@ private Q_SLOTS:
         processFile();
         QTRY_COMPARE(screen()->rows().size(), 5);
         QVERIFY(server->requestsTo(POST, kBulkPath).isEmpty());
+    }
+
+    // A pipe, a device or a folder picked is refused at once with a word on
+    // what it is, the window never waiting on it; a file afterwards reads as always.
+    void refusesWhatIsNotARegularFile_data() { test::notAFileRows(); }
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(test::NotAFile, kind);
+        openPath = test::notAFile(files, kind);
+        if (openPath.isEmpty())
+            QSKIP("the platform has none");
+        openPage();
+        QTest::mouseClick(find<QToolButton>(u"importDropZone"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), i18n::trv(u"common.notAFile"_s, {{u"name"_s, QFileInfo(openPath).fileName()}}));
+        QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
+        SnackBar::current(window.get())->dismiss();
+        processFile();
+        QTRY_COMPARE(screen()->rows().size(), 5);
     }
 
     void leavingOrClearingWhileReadingDropsTheResult_data()

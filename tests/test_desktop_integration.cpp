@@ -224,6 +224,30 @@ private Q_SLOTS:
         QCOMPARE(toasts->count(), 0);
     }
 
+    // The server's text reaches the notification service as text: the subset
+    // of HTML those services read would make a link of it, or fetch a picture.
+    void notificationTextGoesAsText()
+    {
+        KeyValueStore::instance().setInt(DesktopIntegration::lastToastedIdKey(), 5);
+        Json item = Json::object();
+        item["id"] = 6;
+        item["title"] = "<b>Order</b> & co";
+        item["message"] = R"(<a href="file:///etc/passwd">open</a><img src="http://x.test/p.png">)";
+        item["is_read"] = false;
+        script(test::envelope(Json::array({item})), 0);
+        start();
+        signIn();
+        QCOMPARE(toasts->count(), 1);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        QCOMPARE(toasts->at(0).at(0).toString(), u"&lt;b&gt;Order&lt;/b&gt; &amp; co"_s);
+        QCOMPARE(toasts->at(0).at(1).toString(),
+                 u"&lt;a href=&quot;file:///etc/passwd&quot;&gt;open&lt;/a&gt;&lt;img src=&quot;http://x.test/p.png&quot;&gt;"_s);
+#else
+        // Windows and macOS show what they are given as plain text.
+        QCOMPARE(toasts->at(0).at(0).toString(), u"<b>Order</b> & co"_s);
+#endif
+    }
+
     void noToastWhenUnwanted_data()
     {
         QTest::addColumn<QString>("situation");

@@ -1,11 +1,13 @@
 // The open and save dialogs as a user works them: the toolkit's own dialog,
 // driven with the keyboard, hands its answer back to the awaiting caller.
 #include "await.h"
+#include "file_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
+#include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,8 +25,13 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -103,10 +111,65 @@ bool touch(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write("name\n") > 0;
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// Gives `before` bytes, then fails, as a disk or a link does midway.
+class FailingSource final : public QIODevice
+{
+public:
+    explicit FailingSource(qint64 before) : left_(before) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (left_ == 0)
+            return -1;
+        const qint64 n = std::min(most, left_);
+        std::fill_n(data, n, 'n');
+        left_ -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 left_;
+};
+
+// A download kept in a file, as the client spools one.
+RawDownload keptDownload(const QByteArray &body)
+{
+    RawDownload download;
+    download.file = std::make_shared<QTemporaryFile>();
+    if (download.file->open())
+        download.file->write(body);
+    return download;
+}
+
+// A download held in memory.
+RawDownload heldDownload(const QByteArray &body)
+{
+    RawDownload download;
+    download.bytes = body;
+    return download;
+}
+
+// Saves the download where the save dialog answers `path`.
+test::Outcome<QString> saveAt(const QString &path, const RawDownload &download)
+{
+    file_dialogs::setSaveDialog([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    test::Outcome<QString> saved = test::await(file_dialogs::saveDownloadAt(nullptr, u"Save"_s, u"a.bin"_s, download));
+    file_dialogs::setSaveDialog({});
+    return saved;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Ask)
-
 class TestFileDialogs : public QObject
 {
     Q_OBJECT
@@ -307,8 +370,8 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("a;b\n1;2\n"));
     }
 
-    // A download kept in a file is moved into place over the file the user
-    // chose to replace, and no copy stays behind in the cache.
+    // A download kept in a file is saved over the file the user chose to
+    // replace, and no copy stays behind in the cache.
     void keptDownloadIsMovedIntoPlace()
     {
         const QString target = at(u"recording.mp3"_s);
@@ -328,6 +391,98 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("the whole recording"));
         QVERIFY(!QFile::exists(spooled));
+    }
+
+    // A save that fails before it is whole leaves the file it was to replace as
+    // it was, and nothing of its own beside it.
+    void aFailedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the source fails midway") << false;
+        QTest::newRow("the kept download is gone") << true;
+    }
+    void aFailedSaveKeepsTheOldFile()
+    {
+        QFETCH(bool, kept);
+        QTemporaryDir folder;
+        const QString target = QDir(folder.path()).filePath(u"recording.mp3"_s);
+        QVERIFY(file_dialogs::writeAll(target, "older"));
+        if (kept) {
+            const RawDownload download = keptDownload("the whole recording");
+            QVERIFY(QFile::remove(download.file->fileName()));
+            const test::Outcome<QString> saved = saveAt(target, download);
+            QVERIFY(!saved.ok());
+            QVERIFY2(saved.otherError, qPrintable(saved.failure()));
+        } else {
+            FailingSource source(600 * 1024);
+            QVERIFY(!file_dialogs::writeAllFrom(target, source));
+        }
+        QCOMPARE(contentOf(target), QByteArray("older"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"recording.mp3"_s});
+    }
+
+#ifdef Q_OS_UNIX
+    // A saved file takes the mode the user gives new files (the umask), as
+    // every other program's do, whether the download was held in memory or
+    // kept in a file; a file it replaces keeps its own.
+    void savedFilesTakeTheUsualMode_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("existing");   // the mode of the file replaced; 0 for none
+        QTest::addColumn<int>("mode");
+        for (const bool kept : {false, true}) {
+            const QString way = kept ? u"kept in a file"_s : u"in memory"_s;
+            QTest::newRow(qPrintable(way + u", shared"_s)) << kept << 022 << 0 << 0644;
+            QTest::newRow(qPrintable(way + u", private"_s)) << kept << 077 << 0 << 0600;
+            QTest::newRow(qPrintable(way + u", over a group file"_s)) << kept << 022 << 0640 << 0640;
+        }
+    }
+    void savedFilesTakeTheUsualMode()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, umask);
+        QFETCH(int, existing);
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        const QString target = QDir(folder.path()).filePath(u"clip.mp4"_s);
+        if (existing) {
+            QVERIFY(touch(target));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(existing)) == 0);
+        }
+        const mode_t before = ::umask(mode_t(umask));
+        const test::Outcome<QString> saved = saveAt(target, kept ? keptDownload("frames") : heldDownload("frames"));
+        ::umask(before);
+        QVERIFY2(saved.ok(), qPrintable(saved.failure()));
+        QCOMPARE(contentOf(target), QByteArray("frames"));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), mode);
+    }
+#endif
+
+    // A pipe, a device or a folder handed back by a dialog is left out at
+    // once and the user told why; the regular files picked with it stay.
+    void onlyRegularFilesArePicked_data() { test::notAFileRows(); }
+    void onlyRegularFilesArePicked()
+    {
+        QFETCH(test::NotAFile, kind);
+        QTemporaryDir elsewhere;
+        const QString odd = test::notAFile(elsewhere, kind);
+        if (odd.isEmpty())
+            QSKIP("the platform has none");
+        QWidget window;
+        window.show();
+        const QString regular = at(u"people.csv"_s);
+        file_dialogs::setOpenFilesDialog([=](QWidget *, const QString &, const QString &) { return QStringList{odd, regular}; });
+        const auto picked = test::await(file_dialogs::askOpenPaths(&window, u"Attach files"_s));
+        file_dialogs::setOpenFilesDialog({});
+        QVERIFY2(picked.ok(), qPrintable(picked.failure()));
+        QCOMPARE(*picked.value, QStringList{regular});
+        const SnackBar *bar = SnackBar::current(&window);
+        QCOMPARE(bar ? bar->message() : QString(),
+                 i18n::trv(u"common.notAFile"_s, {{u"name"_s, QFileInfo(odd).fileName()}}));
+        QVERIFY(!file_dialogs::isOwnFile(odd));
     }
 
     // The toolkit's texts come in the UI language where the toolkit has them, and go

@@ -360,21 +360,32 @@ private Q_SLOTS:
         QVERIFY(opened.isEmpty());
     }
 
-    // "Download & open" opens what was saved, and only for a video: a
-    // document asked to open after saving is only saved.
+    // "Download & open" opens what was saved only when it is a video by the
+    // name it was saved under, as the system's handler tells it: the server's
+    // word "video" does not get a program or a launcher run, and a document
+    // asked to open after saving is only saved.
     void onlyAVideoIsOpenedAfterSaving_data()
     {
         QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("savedAs");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("the video") << 1 << true;
-        QTest::newRow("a document") << 2 << false;
+        QTest::newRow("the video") << 1 << u"tour.mp4"_s << true;
+        QTest::newRow("the video, its name in capitals") << 1 << u"TOUR.MP4"_s << true;
+        QTest::newRow("the video as another video") << 1 << u"tour.webm"_s << true;
+        QTest::newRow("the video as a launcher") << 1 << u"tour.desktop"_s << false;
+        QTest::newRow("the video as a script") << 1 << u"tour.sh"_s << false;
+        QTest::newRow("the video as a program") << 1 << u"tour.mp4.exe"_s << false;
+        QTest::newRow("the video with no extension") << 1 << u"tour"_s << false;
+        QTest::newRow("a document") << 2 << u"prices.pdf"_s << false;
+        QTest::newRow("a document named as a video") << 2 << u"prices.mp4"_s << false;
     }
 
     void onlyAVideoIsOpenedAfterSaving()
     {
         QFETCH(int, row);
+        QFETCH(QString, savedAs);
         QFETCH(bool, opens);
-        savePath = files.filePath(u"saved-%1"_s.arg(row));
+        savePath = files.filePath(savedAs);
         server->on(GET, u"/uploads/media/tour.mp4"_s, test::ScriptedReply::raw("MP4", 200, "video/mp4"));
         server->on(GET, u"/uploads/media/prices.pdf"_s, test::ScriptedReply::raw("PDF", 200, "application/pdf"));
         openScreen(std::nullopt);

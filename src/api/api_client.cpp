@@ -8,6 +8,7 @@
 #include "models/readers.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "utils/local_file.h"
 #include "utils/log_redaction.h"
 
 #include <QCoroNetworkReply>
@@ -53,6 +54,18 @@ std::shared_ptr<QTemporaryFile> spoolFile()
 QString cannotWrite(const QFile &file)
 {
     return kNetworkError + QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+}
+
+// A file to send, opened only when it is a regular file: a named pipe would
+// hold the window until a writer came, a device might never end.
+void openToSend(QFile &file)
+{
+    const local_file::Refusal refused = local_file::openRegular(file);
+    if (refused == local_file::Refusal::notAFile)
+        throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + file.fileName()
+                           + QStringLiteral(": not a regular file"));
+    if (refused != local_file::Refusal::none)
+        throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + file.fileName());
 }
 
 // One renewal of the access token that concurrent calls wait on together.
@@ -491,9 +504,7 @@ QCoro::Task<Json> ApiClient::uploadFile(QString path, QString filePath, Query fi
                                         bool apiRoot)
 {
     auto file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::ReadOnly))
-        throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + filePath + QStringLiteral(": ")
-                           + file->errorString());
+    openToSend(*file);
     QHttpMultiPart *multipart = multipartWithFields(fields);
     QHttpPart part = filePart(fileField, QFileInfo(filePath).fileName(),
                               mediaTypeForPath(filePath).value_or(kOctetStream));
@@ -527,9 +538,7 @@ QHttpMultiPart *multipartWithFiles(const Query &fields, const QList<UploadPart> 
     auto multipart = std::unique_ptr<QHttpMultiPart>(multipartWithFields(fields));
     for (const UploadPart &upload : files) {
         auto *file = new QFile(upload.path, multipart.get());
-        if (!file->open(QIODevice::ReadOnly))
-            throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + upload.path + QStringLiteral(": ")
-                               + file->errorString());
+        openToSend(*file);
         QHttpPart part = filePart(upload.field, QFileInfo(upload.path).fileName(),
                                   upload.contentType.value_or(
                                       ApiClient::mediaTypeForPath(upload.path).value_or(kOctetStream)));

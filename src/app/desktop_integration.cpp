@@ -68,6 +68,19 @@ QCoro::Task<int> countDueScheduledActions(QDateTime from, QDateTime until)
     co_return count;
 }
 
+// A notification's text as the desktop's notification service is handed it.
+// The freedesktop services (and Qt's own balloon there) read a subset of HTML,
+// so the server's text goes escaped and shows as the text it is, never as a
+// link or a picture; Windows and macOS show plain text as it is.
+QString noticeText(const QString &text)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return text.toHtmlEscaped();
+#else
+    return text;
+#endif
+}
+
 // The string escapes of a desktop-entry value.
 QString escapeEntryValue(const QString &value)
 {
@@ -437,9 +450,11 @@ void DesktopIntegration::announceTeamChat(qint64 total)
 void DesktopIntegration::showToast(const QString &title, const QString &body, const QString &pageId)
 {
     lastToastPage_ = pageId;
+    const QString shownTitle = noticeText(title);
+    const QString shownBody = noticeText(body);
     if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages())
-        tray_->showMessage(title, body, tray_->icon());
-    Q_EMIT toastShown(title, body, pageId);
+        tray_->showMessage(shownTitle, shownBody, tray_->icon());
+    Q_EMIT toastShown(shownTitle, shownBody, pageId);
 }
 
 bool DesktopIntegration::shouldToast() const

@@ -76,7 +76,8 @@ public Q_SLOTS:
     void quit();
 
 Q_SIGNALS:
-    // A desktop notification was raised (shown through the tray where there is one).
+    // A desktop notification was raised (shown through the tray where there is
+    // one), with its texts as the notification service is handed them.
     void toastShown(const QString &title, const QString &body, const QString &pageId);
     // A pass of the poll ended.
     void polled();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -496,6 +497,41 @@ bool admit(QWidget *context, const QString &pageId)
     if (mayOpen(pageId))
         return true;
     SnackBar::enqueue(context, i18n::tr("shell.pageNotAllowed"));
+    return false;
+}
+
+namespace {
+
+// The pages that list a record: the contacts lists of every view, the catalogue.
+const QStringList &listingPages(Record record)
+{
+    static const QStringList customers{QStringLiteral("contacts-customers"), QStringLiteral("contacts-all")};
+    static const QStringList contacts = customers + QStringList{QStringLiteral("contacts-leads")};
+    static const QStringList products{QStringLiteral("products-all")};
+    switch (record) {
+    case Record::customerCard:
+        return customers;
+    case Record::contactCommunications:
+        return contacts;
+    case Record::productDetails:
+        break;
+    }
+    return products;
+}
+
+} // namespace
+
+bool mayOpenRecord(Record record)
+{
+    const QStringList &pages = listingPages(record);
+    return std::any_of(pages.cbegin(), pages.cend(), [](const QString &page) { return mayOpen(page); });
+}
+
+bool admitRecord(QWidget *context, Record record)
+{
+    if (mayOpenRecord(record))
+        return true;
+    SnackBar::enqueue(context, i18n::tr("shell.recordNotAllowed"));
     return false;
 }
 

@@ -98,4 +98,13 @@ bool mayOpen(const QString &pageId);
 // it first.
 bool admit(QWidget *context, const QString &pageId);
 
+// The records one screen set opens over another's page (the caller's customer
+// card from the live-call card, a product's details from the assistant's
+// reply): each opens for a user who may open a page that lists it.
+enum class Record { customerCard, contactCommunications, productDetails };
+bool mayOpenRecord(Record record);
+// The same gate with its reason: false, and why shown over `context`, for a
+// record the user may not see. Every opener of such a record asks it first.
+bool admitRecord(QWidget *context, Record record);
+
 } // namespace app_nav

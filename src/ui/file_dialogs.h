@@ -3,6 +3,7 @@
 // and the one place tests replace them.
 
 #include "api/request_types.h"
+#include "utils/local_file.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+class QIODevice;
 class QWidget;
 
 namespace file_dialogs {
@@ -33,12 +35,26 @@ QString baseFileName(const QString &proposed);
 // Asks where to save, proposing the base name of `proposedName`; a name typed
 // without an extension gets the proposed one.
 QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter = {});
+// A file to read: only a regular file is handed back; a named pipe, a device
+// or a folder is refused at once with a message over `parent`.
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter = {});
-// Several existing files at once, in the order the dialog gives them.
+// Several existing files at once, in the order the dialog gives them (the
+// regular files among them, as askOpenPath).
 QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter = {});
+// A picked file read whole off the UI thread, at most `cap` bytes
+// (local_file::readCapped).
+QCoro::Task<local_file::Read> readPicked(QString path, qint64 cap);
+// What the user is told of a picked file that was not read (for a file past
+// its cap, the reader's own limit says more).
+QString cannotReadText(const QString &path, local_file::Refusal why);
 
-// Writes the whole file or nothing; false when it could not be written.
+// The one save of every download and export: the whole file or nothing. The
+// file at `path` is replaced only once the new one is complete (a failure
+// midway leaves it as it was); a new file takes the user's usual mode (the
+// umask), a replaced one keeps its own. False when it could not be written.
 bool writeAll(const QString &path, const QByteArray &bytes);
+// The same for everything `source` gives.
+bool writeAllFrom(const QString &path, QIODevice &source);
 
 // Whether the client wrote the file itself (writeAll) or the user chose it in
 // one of these dialogs during this run: the only local files it hands to the
@@ -53,7 +69,7 @@ QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName
 QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
                                  QString filter = {});
 // A download saved the same way, whether held in memory or kept in a file
-// (moved into place, not read back into memory).
+// (copied into place off the UI thread, a piece at a time, not read into memory).
 QCoro::Task<QString> saveDownloadAt(QWidget *parent, QString title, QString proposedName, RawDownload download,
                                     QString filter = {});
 

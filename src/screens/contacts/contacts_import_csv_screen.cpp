@@ -23,7 +23,6 @@
 #include "widgets/app_dialog.h"
 
 #include <QAbstractTableModel>
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -517,19 +516,23 @@ QCoro::Task<> ContactsImportCsvScreen::pickFile()
         co_await file_dialogs::askOpenPath(this, i18n::tr("importcsv.attachFile"), QStringLiteral("CSV (*.csv *.txt)"));
     if (!self || path.isEmpty())
         co_return;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        SnackBar::enqueue(this, i18n::tr("common.error") + QStringLiteral(": ") + QFileInfo(path).fileName());
+    // Read off the window's thread and never past the cap, whatever size the
+    // file claims; the page keeps what it had until the file is in hand.
+    const quint64 pick = ++picks_;
+    const local_file::Read read = co_await file_dialogs::readPicked(path, csv_import::kMaxFileBytes);
+    if (!self || pick != picks_)
+        co_return;
+    if (read.refusal == local_file::Refusal::tooLarge) {
+        SnackBar::enqueue(this, refusalText(csv_import::Refusal::fileTooLarge));
         co_return;
     }
-    // Refused before a byte is read: the page keeps what it had.
-    if (source.size() > csv_import::kMaxFileBytes) {
-        SnackBar::enqueue(this, refusalText(csv_import::Refusal::fileTooLarge));
+    if (read.refusal != local_file::Refusal::none) {
+        SnackBar::enqueue(this, file_dialogs::cannotReadText(path, read.refusal));
         co_return;
     }
     ChosenFile chosen;
     chosen.name = QFileInfo(path).fileName();
-    chosen.content = source.readAll();
+    chosen.content = read.bytes;
     stopReading();
     file_ = std::move(chosen);
     rows_.clear();
@@ -540,6 +543,7 @@ QCoro::Task<> ContactsImportCsvScreen::pickFile()
 
 void ContactsImportCsvScreen::clearFile()
 {
+    ++picks_;   // a file still being read is not taken in
     stopReading();
     file_.reset();
     rows_.clear();

@@ -82,6 +82,7 @@ private:
     bool importing_ = false;
     bool encodingWarning_ = false;
     bool editing_ = false;
+    quint64 picks_ = 0;   // the files picked, or cleared; only the latest is taken in
 
     QBoxLayout *cardsRow_ = nullptr;
     QWidget *chips_ = nullptr;

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "models/readers.h"
+#include "nav/app_nav.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/boxes.h"
@@ -605,6 +606,8 @@ namespace contact_communications {
 
 QCoro::Task<> open(QWidget *context, qint64 contactId, QString displayName)
 {
+    if (!app_nav::admitRecord(context, app_nav::Record::contactCommunications))
+        co_return;
     auto build = [contactId, displayName](QWidget *parent) -> QWidget * {
         return new ContactCommunicationsScreen(contactId, displayName, parent);
     };

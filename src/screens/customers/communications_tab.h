@@ -120,6 +120,7 @@ private:
 };
 
 namespace contact_communications {
-// Pushes the page over the window; completes when it is closed.
+// Pushes the page over the window for a user who may see a list of the contact (else says
+// why); completes when it is closed.
 QCoro::Task<> open(QWidget *context, qint64 contactId, QString displayName);
 } // namespace contact_communications

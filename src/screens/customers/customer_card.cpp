@@ -5,6 +5,7 @@
 #include "areas/customers/record_list_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "nav/app_nav.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/communications_tab.h"
 #include "screens/customers/record_cells.h"
@@ -347,6 +348,8 @@ QString activitySubtitle(const ActivityEntry &entry)
 
 QCoro::Task<> open(QWidget *context, qint64 contactId)
 {
+    if (!app_nav::admitRecord(context, app_nav::Record::customerCard))
+        co_return;
     auto build = [contactId](QWidget *parent) -> QWidget * { return new CustomerDetailScreen(contactId, parent); };
     co_await responsive::pushPage(context, build);
 }

@@ -44,7 +44,8 @@ QString recordSubtitle(const RecordRow &row);
 QString activityTitle(const ActivityEntry &entry);
 QString activitySubtitle(const ActivityEntry &entry);
 
-// Pushes the card over the window; completes when it is closed.
+// Pushes the card over the window for a user who may see a list of it (else says why);
+// completes when it is closed.
 QCoro::Task<> open(QWidget *context, qint64 contactId);
 
 } // namespace customer_card

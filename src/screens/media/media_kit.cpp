@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPointer>
 #include <stdexcept>
 
@@ -21,6 +23,15 @@ namespace {
 
 // The most room a category's name takes in a drop-down; a longer one is cut.
 constexpr int kCategoryLabelWidth = 360;
+
+// Whether a saved video is handed to the system's handler: by the type of the
+// name it was saved under, as the handler will choose, so a program or a
+// launcher the server calls a video is only saved.
+bool opensAfterSaving(const QString &savedPath)
+{
+    static const QMimeDatabase types;
+    return types.mimeTypeForFile(savedPath, QMimeDatabase::MatchExtension).name().startsWith(u"video/");
+}
 
 } // namespace
 
@@ -76,8 +87,7 @@ QCoro::Task<> downloadMedia(QWidget *context, MediaFile file, bool openAfter)
     }
     if (!window || saved.isEmpty())
         co_return;
-    // Only a video is handed on: a saved document could be anything the system runs.
-    if (openAfter && file.isVideo())
+    if (openAfter && file.isVideo() && opensAfterSaving(saved))
         web_preview::openExternalUrl(saved);
     SnackBar::enqueue(window, i18n::tr("common.done"));
 }

@@ -30,7 +30,8 @@ NetworkImage *picture(const QString &address, QSize size, int radius, const QStr
 void copyUrl(QWidget *context, const MediaFile &file);
 
 // Fetches the file, asks where to save it (proposing its own name) and writes
-// it there; with `openAfter`, a video is then opened by the system's handler.
+// it there; with `openAfter`, a video saved under a video's name is then opened
+// by the system's handler.
 // A cancelled save says nothing; a failure says why. The messages go to the
 // window `context` is in when called, also when `context` has gone since.
 QCoro::Task<> downloadMedia(QWidget *context, MediaFile file, bool openAfter = false);

@@ -5,6 +5,7 @@
 #include "custom_fields/cache.h"
 #include "i18n/dash.h"
 #include "i18n/i18n.h"
+#include "nav/app_nav.h"
 #include "screens/products/online_import_dialog.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/product_form_screen.h"
@@ -98,6 +99,8 @@ QString exportFileName(const std::optional<QString> &serverName)
 
 QCoro::Task<> showProductDetailById(QWidget *context, qint64 id)
 {
+    if (!app_nav::admitRecord(context, app_nav::Record::productDetails))
+        co_return;
     QPointer<QWidget> guard(context);
     std::optional<Product> product = co_await ProductArea::fetchDetail(id);
     if (!product || !guard)

@@ -35,7 +35,8 @@ namespace products_screen {
 
 // The name an export is saved under when the server gives none.
 QString exportFileName(const std::optional<QString> &serverName);
-// Opens the detail sheet of a product by id; nothing (and no message) when it cannot be read.
+// Opens the detail sheet of a product by id for a user who may see the catalogue (else says
+// why); nothing (and no message) when it cannot be read.
 QCoro::Task<> showProductDetailById(QWidget *context, qint64 id);
 
 } // namespace products_screen
