@@ -12,8 +12,9 @@ target_compile_definitions(kelo_policy INTERFACE
   QT_DISABLE_DEPRECATED_BEFORE=0x060400
   KELO_VERSION="${PROJECT_VERSION}")
 # In a unity batch every source but the batch file counts as a header to GCC,
-# which then warns about any class of ours holding a file-local type.
-target_compile_options(kelo_policy INTERFACE -Wall -Wextra -Wno-subobject-linkage)
+# which then warns about any class of ours holding a file-local type (clang, which
+# builds the fuzz entries, has no such warning and would warn about the option).
+target_compile_options(kelo_policy INTERFACE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # Debug builds carry line tables only (enough for backtraces and stepping by
 # line): full debug information triples the objects and the link time of every
