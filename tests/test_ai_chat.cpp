@@ -17,6 +17,7 @@
 #include "ui/elided_label.h"
 #include "widgets/ai_chat/ai_chat_overlay.h"
 #include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/chat_parts.h"
 #include "widgets/ai_chat/exec_views.h"
 
 #include <QApplication>
@@ -443,15 +444,56 @@ private Q_SLOTS:
         QVERIFY2(made < 60, qPrintable(QString::number(made)));   // the middle is left for later
         QScrollArea *list = nullptr;
         QVERIFY(list = find<QScrollArea>(u"aiMessages"_s));
-        // The glide to the end is over.
-        QTRY_VERIFY([list] {
+        // The glide to the end is over: the welcome's may end before the
+        // history's starts, so the check is made again once what is queued ran.
+        const auto atEnd = [list] {
             const auto *glide = list->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
             const QScrollBar *bar = list->verticalScrollBar();
             return glide && glide->state() == QAbstractAnimation::Stopped && bar->value() == bar->maximum();
-        }());
+        };
+        QTRY_VERIFY(atEnd());
+        test::drainEvents();
+        QTRY_VERIFY(atEnd());
         QVERIFY(list->verticalScrollBar()->value() > 0);
         list->verticalScrollBar()->setValue(0);
         QTRY_COMPARE(bubbles().value(0), u"U:Message 0"_s);
+    }
+
+    // A list on screen while its rows come in, as when a long conversation is
+    // opened: whether it goes to its end or stays at the top, it makes the rows
+    // near where it stands and leaves the rest, however the turns fall.
+    void aLongListMakesOnlyTheRowsWhereItStands_data()
+    {
+        QTest::addColumn<bool>("toEnd");
+        QTest::newRow("to the end") << true;
+        QTest::newRow("at the top") << false;
+    }
+    void aLongListMakesOnlyTheRowsWhereItStands()
+    {
+        QFETCH(bool, toEnd);
+        QList<int> made;
+        ai_chat::MessageList list([&made](int message) {
+            made.append(message);
+            auto *row = new QLabel(u"Message %1"_s.arg(message));
+            row->setFixedHeight(30);
+            return row;
+        });
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        constexpr int kRows = 200;
+        for (int i = 0; i < kRows; ++i)
+            list.append();
+        if (toEnd)
+            list.scrollToBottom();
+        const QScrollBar *bar = list.verticalScrollBar();
+        QTRY_VERIFY(made.contains(toEnd ? kRows - 1 : 0));
+        QTRY_VERIFY(!list.findChild<QPropertyAnimation *>() || list.findChild<QPropertyAnimation *>()->state() == QAbstractAnimation::Stopped);
+        test::drainEvents();
+        QCOMPARE(bar->value(), toEnd ? bar->maximum() : 0);
+        QVERIFY2(made.size() < 40, qPrintable(QString::number(made.size())));
+        const int far = toEnd ? 0 : kRows - 1;
+        QVERIFY(!made.contains(far));
     }
 
     void attachments()

@@ -149,7 +149,19 @@ void MessageList::append()
     holder->show();   // now, so that the layout counts it at once
     if (typing_)
         rows_->addWidget(typing_);   // moves it back to the end
-    QTimer::singleShot(0, this, [this] { buildVisible(); });
+    buildSoon();
+}
+
+void MessageList::buildSoon()
+{
+    // One build for every row that came in this turn.
+    if (buildQueued_)
+        return;
+    buildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        buildQueued_ = false;
+        buildVisible();
+    });
 }
 
 void MessageList::clear()
@@ -187,8 +199,11 @@ void MessageList::setTyping(bool on)
 
 void MessageList::scrollToBottom()
 {
+    // From now on rows are made at the end, not where the list stands until the glide starts.
+    toEnd_ = true;
     QTimer::singleShot(0, this, [this] {
         buildVisible();
+        toEnd_ = false;
         column_->layout()->activate();
         if (!glide_) {
             glide_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
@@ -254,8 +269,10 @@ void MessageList::buildVisible()
     ui::fitToRows(column_);
     // While gliding, rows are made where the glide stops, whatever asks
     // meanwhile (a late resize, a queued retry): those it passes over stay unmade.
-    const bool gliding = isGliding();
-    const int value = gliding ? glide_->endValue().toInt() : verticalScrollBar()->value();
+    const bool gliding = toEnd_ || isGliding();
+    const int value = isGliding() ? glide_->endValue().toInt()
+                      : toEnd_    ? verticalScrollBar()->maximum()
+                                  : verticalScrollBar()->value();
     const int top = value - kBuildMargin;
     const int bottom = value + viewport()->height() + kBuildMargin;
     bool waiting = false;
@@ -279,7 +296,7 @@ void MessageList::buildVisible()
         }
     }
     if (waiting)
-        QTimer::singleShot(0, this, [this] { buildVisible(); });
+        buildSoon();
 }
 
 void MessageList::build(QWidget *holder, int message)
@@ -289,7 +306,11 @@ void MessageList::build(QWidget *holder, int message)
     holder->setMaximumHeight(QWIDGETSIZE_MAX);
     auto *line = new QVBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(build_(message));
+    QWidget *row = build_(message);
+    line->addWidget(row);
+    // Now, not a turn later as a layout would: until then the row counts as
+    // empty, and the rows below it would seem to be in view and be made too.
+    row->show();
 }
 
 AttachmentBar::AttachmentBar(Remove remove, QWidget *parent) : QWidget(parent), remove_(std::move(remove))

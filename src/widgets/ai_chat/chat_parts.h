@@ -83,6 +83,7 @@ protected:
 
 private:
     void buildVisible();
+    void buildSoon();
     bool isGliding() const;
     void build(QWidget *holder, int message);
     void followEnd(int maximum);
@@ -94,6 +95,8 @@ private:
     QList<QWidget *> holders_;
     QWidget *typing_ = nullptr;
     QPropertyAnimation *glide_ = nullptr;
+    bool toEnd_ = false;   // a glide to the end is asked for and not started yet
+    bool buildQueued_ = false;
     int bubbleLimit_ = 600;
 };
 
