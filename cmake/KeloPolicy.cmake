@@ -12,8 +12,9 @@ target_compile_definitions(kelo_policy INTERFACE
   QT_DISABLE_DEPRECATED_BEFORE=0x060400
   KELO_VERSION="${PROJECT_VERSION}")
 # In a unity batch every source but the batch file counts as a header to GCC,
-# which then warns about any class of ours holding a file-local type.
-target_compile_options(kelo_policy INTERFACE -Wall -Wextra -Wno-subobject-linkage)
+# which then warns about any class of ours holding a file-local type (clang, which
+# builds the fuzz entries, has no such warning and would warn about the option).
+target_compile_options(kelo_policy INTERFACE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # Debug builds carry line tables only (enough for backtraces and stepping by
 # line): full debug information triples the objects and the link time of every
@@ -53,13 +54,15 @@ if(KELO_SANITIZER_FLAGS)
   target_link_options(kelo_policy INTERFACE ${KELO_SANITIZER_FLAGS})
 endif()
 
-# ccache when present. The source folder is the base directory and the working
-# directory is left out of the hash, so a fresh clone in another folder hits the
-# objects a first clone compiled.
+# ccache when present. The repository's root is the base directory (also for the
+# fuzz build, whose source folder is fuzz/ but whose readers and build folder lie
+# beside it) and the working directory is left out of the hash, so a fresh clone
+# in another folder hits the objects a first clone compiled.
 find_program(KELO_CCACHE ccache)
 if(KELO_CCACHE)
+  cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH KELO_REPOSITORY_ROOT)
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${KELO_REPOSITORY_ROOT} CCACHE_NOHASHDIR=1
       "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
       ${KELO_CCACHE})
 endif()

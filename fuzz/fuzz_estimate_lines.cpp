@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkAmounts(estimate_lines::totalsOf({line, chosen}));
 
     try {
-        if (EstimatePage::fromReply(parsed).rows.size() > estimates::kMaxRows)
+        if (models::dataRows(estimates::listPage(parsed), &EstimateRow::fromJson).size() > estimates::kMaxRows)
             __builtin_trap();
     } catch (const models::FormatError &) {
     }

@@ -3,6 +3,7 @@
 // suggested from a preview; the supplier pages' rows and the price
 // comparison's offers; price lists, versions, price items, share links with
 // their rows, history and addresses; what a screen shows stays within its caps.
+#include "models/readers.h"
 #include "models/supplier_import.h"
 #include "models/supplier_prices.h"
 #include "models/suppliers.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)supDate(parsed);
     (void)recordId(parsed);
     (void)recordName(parsed);
-    (void)suppliers::readPage(parsed);
+    (void)models::dataRows(suppliers::listPage(parsed), &suppliers::readRow);
     (void)supplier_prices::shareAddress(supData(parsed), QStringLiteral("https://crm.example"));
     (void)supplier_prices::editableNumber(parsed);
     const QDateTime now = QDateTime::currentDateTime();

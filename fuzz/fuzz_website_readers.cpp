@@ -5,6 +5,7 @@
 // object or a text of one), its plain text, its JS made safe for the
 // products script, the preview document, the last version's label, an AI
 // job's state and result, and the media summary.
+#include "models/media.h"
 #include "models/page_editor.h"
 #include "models/readers.h"
 #include "models/website.h"
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parts.html = text;
     parts.js = text;
     parts.companySlug = text;
-    parts.productSettings = website::productSettingsBody(fromText.value_or(ProductsDisplay{.enabled = true}));
+    ProductsDisplay shown;
+    shown.enabled = true;
+    parts.productSettings = website::productSettingsBody(fromText.value_or(shown));
     // A display read as off has no settings object (the preview leaves its script out).
     if (parts.productSettings && website::productsConfig(*parts.productSettings, text).contains(QStringLiteral("</")))
         __builtin_trap();
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)website::readProductSettings(models::member(stored, "product_settings"));
     (void)website::versionLabel(stored);
     (void)website::mediaSummary(models::member(reply, "selected"), models::member(reply, "prompts"));
-    (void)website::mediaKey(stored);
+    (void)website::mediaKey(MediaFile::fromJson(stored));
     const AiJobState job = AiJobState::fromReply(reply);
     try {
         if (job.isDone())
@@ -68,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const models::FormatError &) {
         // A result that is no object is refused.
     }
-    (void)website::pageBody(PageInput{.title = detail.title, .slug = detail.slug, .htmlCode = detail.htmlCode,
-                                      .products = detail.products.value_or(ProductsDisplay())},
-                            std::pair(detail.title, detail.slug));
+    PageInput input;
+    input.title = detail.title;
+    input.slug = detail.slug;
+    input.htmlCode = detail.htmlCode;
+    input.products = detail.products.value_or(ProductsDisplay());
+    (void)website::pageBody(input, std::pair(detail.title, detail.slug));
     const Json &record = models::member(reply, "data").is_object() ? models::member(reply, "data") : reply;
     const WebsitePage page = WebsitePage::fromJson(record);
     const WebsiteAddress address = WebsiteAddress::fromJson(record);

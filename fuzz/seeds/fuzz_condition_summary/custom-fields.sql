@@ -1,0 +1,1 @@
+SELECT * FROM contacts WHERE json_extract(custom_fields, '$.budget') = 'high' AND json_extract(custom_fields, '$.budget') = 'x' AND c.custom_fields->>'$.city' = 'Yerevan' AND is_active = 1

@@ -1,0 +1,1 @@
+SELECT c.id FROM contacts c JOIN orders o ON o.contact_id = c.id WHERE o.status = 'paid' GROUP BY c.id having sum(o.total) > 100000 AND cast(c.score as decimal) >= 5

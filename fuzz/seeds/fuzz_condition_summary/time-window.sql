@@ -1,0 +1,1 @@
+SELECT c.id FROM contacts c WHERE contact_type = 'lead' AND created_at >= date_sub(now(), interval 7 day) AND last_contacted_at < date_add(now(), interval 30 minute)
